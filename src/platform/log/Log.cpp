@@ -1,0 +1,102 @@
+#include "platform/log/Log.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <typeinfo>
+
+namespace halvory {
+namespace {
+
+struct LogState {
+    std::ofstream file;
+    std::filesystem::path path;
+    bool echo = true;
+    Event<LogType, const std::string&, const std::string&> onMessage;
+    bool inHandler = false;
+};
+
+LogState& State() {
+    static LogState state;
+    return state;
+}
+
+std::string Stamp() {
+    auto now = std::chrono::system_clock::now();
+    std::time_t t = std::chrono::system_clock::to_time_t(now);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1,
+                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+    return buf;
+}
+
+}  // namespace
+
+const char* LogTypeName(LogType type) {
+    switch (type) {
+        case LogType::Log: return "Log";
+        case LogType::Warning: return "Warning";
+        case LogType::Error: return "Error";
+        case LogType::Exception: return "Exception";
+    }
+    return "Log";
+}
+
+void Log::Info(std::string_view message) { Write(LogType::Log, message); }
+void Log::Warning(std::string_view message) { Write(LogType::Warning, message); }
+void Log::Error(std::string_view message) { Write(LogType::Error, message); }
+
+void Log::Exception(const std::exception& e, std::string_view context) {
+    std::string text = context.empty() ? std::string() : std::string(context) + ": ";
+    text += e.what();
+    Write(LogType::Exception, text, typeid(e).name());
+}
+
+void Log::Write(LogType type, std::string_view message, std::string_view stack) {
+    LogState& s = State();
+    std::string line = Stamp() + " [" + LogTypeName(type) + "] " + std::string(message);
+    if (s.echo) std::cerr << line << '\n';
+    if (s.file.is_open()) {
+        s.file << line << '\n';
+        if (!stack.empty()) s.file << "    " << stack << '\n';
+        s.file.flush();
+    }
+    // A handler that logs must not recurse into the handlers again.
+    if (s.inHandler) return;
+    s.inHandler = true;
+    std::string msg(message), st(stack);
+    s.onMessage.Invoke(type, msg, st);
+    s.inHandler = false;
+}
+
+bool Log::OpenFile(const std::filesystem::path& path) {
+    LogState& s = State();
+    CloseFile();
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    s.file.open(path, std::ios::app);
+    if (!s.file.is_open()) {
+        std::cerr << "log: cannot open " << path << ", logging to stderr only\n";
+        return false;
+    }
+    s.path = path;
+    return true;
+}
+
+void Log::CloseFile() {
+    LogState& s = State();
+    if (s.file.is_open()) s.file.close();
+    s.path.clear();
+}
+
+std::filesystem::path Log::FilePath() { return State().path; }
+
+void Log::SetEchoToStderr(bool echo) { State().echo = echo; }
+
+Event<LogType, const std::string&, const std::string&>& Log::OnMessage() { return State().onMessage; }
+
+}  // namespace halvory

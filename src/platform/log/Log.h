@@ -1,0 +1,39 @@
+#pragma once
+
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/runtime/Event.h"
+
+namespace halvory {
+
+enum class LogType { Log, Warning, Error, Exception };
+
+const char* LogTypeName(LogType type);
+
+// The engine log: every message goes to stderr, to the log file once one is opened, and
+// to `OnMessage` (error reports and the on-screen log listen there). Main thread only.
+class Log {
+public:
+    static void Info(std::string_view message);
+    static void Warning(std::string_view message);
+    static void Error(std::string_view message);
+    static void Exception(const std::exception& e, std::string_view context = {});
+    static void Write(LogType type, std::string_view message, std::string_view stack = {});
+
+    // Appends to `path` (its folder is created). A file that cannot be opened is reported
+    // on stderr and the log goes on without it.
+    static bool OpenFile(const std::filesystem::path& path);
+    static void CloseFile();
+    static std::filesystem::path FilePath();
+
+    // Silences stderr (tests that provoke many errors); the file and the event still see all.
+    static void SetEchoToStderr(bool echo);
+
+    // type, message, stack trace (empty when there is none)
+    static Event<LogType, const std::string&, const std::string&>& OnMessage();
+};
+
+}  // namespace halvory
