@@ -1,0 +1,65 @@
+#include "platform/runtime/FrameLoop.h"
+
+#include <algorithm>
+
+#include "platform/runtime/Time.h"
+
+namespace halvory {
+namespace {
+FrameLoop* g_current = nullptr;
+}
+
+FrameLoop::FrameLoop(Scene& scene, IClock& clock) : scene_(scene), clock_(clock), previous_(g_current) {
+    g_current = this;
+    Time::Reset();
+    start_ = lastFrame_ = clock_.Now();
+}
+
+FrameLoop::~FrameLoop() {
+    if (g_current == this) g_current = previous_;
+}
+
+FrameLoop* FrameLoop::Current() { return g_current; }
+
+void FrameLoop::SetFrameCap(int framesPerSecond) { frameCap_ = std::max(0, framesPerSecond); }
+
+void FrameLoop::Step() {
+    if (frameCap_ > 0 && !first_) clock_.SleepUntil(lastFrame_ + 1.0 / frameCap_);
+    const double now = clock_.Now();
+    double dt = now - lastFrame_;
+    first_ = false;
+    lastFrame_ = now;
+    dt = std::clamp(dt, 0.0, static_cast<double>(Time::maximumDeltaTime));
+
+    onInput_.Invoke();
+
+    ++Time::frameCount;
+    Time::unscaledDeltaTime = static_cast<float>(dt);
+    const double scaled = dt * Time::timeScale;
+    Time::deltaTime = static_cast<float>(scaled);
+    Time::timeAsDouble += scaled;
+    Time::time = static_cast<float>(Time::timeAsDouble);
+    Time::realtimeAsDouble = now - start_;
+    Time::realtimeSinceStartup = static_cast<float>(Time::realtimeAsDouble);
+
+    scene_.RunStarts();
+    scene_.RunTimedCalls();
+    scene_.RunUpdate();
+    scene_.RunRoutines();
+    onPump_.Invoke();
+    scene_.RunLateUpdate();
+    onRender_.Invoke();
+    scene_.RunEndOfFrame();
+    scene_.FlushDestroyed();
+}
+
+int FrameLoop::Run(int maxFrames) {
+    int frames = 0;
+    while (!quit_ && (maxFrames < 0 || frames < maxFrames)) {
+        Step();
+        ++frames;
+    }
+    return frames;
+}
+
+}  // namespace halvory

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <functional>
+
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/Event.h"
+#include "platform/runtime/Scene.h"
+
+namespace halvory {
+
+// Runs frames of one scene:
+//   input, Time, starts, timed calls, Update, routines, network pumps, LateUpdate,
+//   render, end-of-frame routines, deferred destroys;
+// then sleeps to the frame cap, so an idle game costs almost nothing.
+class FrameLoop {
+public:
+    FrameLoop(Scene& scene, IClock& clock);
+    ~FrameLoop();
+
+    // The loop that is running frames now, if any.
+    static FrameLoop* Current();
+
+    void SetFrameCap(int framesPerSecond);  // 0: no cap
+    int FrameCap() const { return frameCap_; }
+
+    Event<>& OnInput() { return onInput_; }
+    Event<>& OnPump() { return onPump_; }
+    Event<>& OnRender() { return onRender_; }
+
+    // One frame; waits first for the frame cap's next slot.
+    void Step();
+    // Frames until Quit, or until `maxFrames` frames ran (< 0: no limit). Returns the count.
+    int Run(int maxFrames = -1);
+    void Quit() { quit_ = true; }
+    bool QuitRequested() const { return quit_; }
+
+    Scene& scene() { return scene_; }
+    IClock& clock() { return clock_; }
+
+private:
+    Scene& scene_;
+    IClock& clock_;
+    int frameCap_ = 60;
+    double start_ = 0.0;
+    double lastFrame_ = 0.0;
+    bool first_ = true;
+    bool quit_ = false;
+    FrameLoop* previous_ = nullptr;
+    Event<> onInput_, onPump_, onRender_;
+};
+
+}  // namespace halvory

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include "RuntimeFixture.h"
+
+namespace halvory::test {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class LifecycleTest : public RuntimeTest {};
+
+TEST_F(LifecycleTest, HooksRunInTheUsualOrder) {
+    Node* n = scene.CreateNode("a");
+    auto* r = n->AddComponent<Recorder>(&log);
+    r->recordUpdates = true;
+    EXPECT_EQ(log, (Strings{"Awake", "OnEnable"}));
+    Frame();
+    EXPECT_EQ(log, (Strings{"Awake", "OnEnable", "Start", "Update", "LateUpdate"}));
+    log.clear();
+    n->SetActive(false);
+    Frame();
+    n->SetActive(true);
+    n->Destroy();
+    EXPECT_EQ(log, (Strings{"OnDisable", "OnEnable"}));
+    Frame();  // destroyed at the end of this frame, after its Update
+    EXPECT_EQ(log, (Strings{"OnDisable", "OnEnable", "Update", "LateUpdate", "OnDisable", "OnDestroy"}));
+    EXPECT_EQ(scene.root()->childCount(), 0u);
+}
+
+TEST_F(LifecycleTest, AnInactiveNodeIsAwokenWhenFirstActivated) {
+    Node* parent = scene.CreateNode("parent");
+    parent->SetActive(false);
+    Node* child = parent->AddChild("child");
+    auto* r = child->AddComponent<Recorder>(&log);
+    Frame();
+    EXPECT_TRUE(log.empty());
+    EXPECT_FALSE(child->activeInHierarchy());
+    r->SetEnabled(false);
+    parent->SetActive(true);
+    EXPECT_EQ(log, (Strings{"Awake"}));  // awoken even while disabled, but not enabled
+    r->SetEnabled(true);
+    Frame();
+    EXPECT_EQ(log, (Strings{"Awake", "OnEnable", "Start"}));
+}
+
+TEST_F(LifecycleTest, ActivationFollowsTheHierarchy) {
+    Node* a = scene.CreateNode("a");
+    Node* b = a->AddChild("b");
+    Node* c = b->AddChild("c");
+    c->AddComponent<Recorder>(&log, "c");
+    b->SetActive(false);
+    a->SetActive(false);
+    b->SetActive(true);  // still under an inactive parent
+    EXPECT_FALSE(c->activeInHierarchy());
+    a->SetActive(true);
+    EXPECT_TRUE(c->activeInHierarchy());
+    EXPECT_EQ(log, (Strings{"c:Awake", "c:OnEnable", "c:OnDisable", "c:OnEnable"}));
+
+    Node* other = scene.CreateNode("other");
+    other->SetActive(false);
+    c->SetParent(other);
+    EXPECT_FALSE(c->activeInHierarchy());
+    EXPECT_EQ(log.back(), "c:OnDisable");
+    EXPECT_EQ(c->Path(), "other/c");
+}
+
+TEST_F(LifecycleTest, FindAndSiblingOrder) {
+    Node* panel = scene.CreateNode("Panel");
+    Node* x = panel->AddChild("X");
+    panel->AddChild("Y")->AddChild("Deep");
+    Node* z = panel->AddChild("Z");
+    EXPECT_EQ(scene.root()->Find("Panel/Y/Deep")->name(), "Deep");
+    EXPECT_EQ(panel->FindDeep("Deep")->Path(), "Panel/Y/Deep");
+    EXPECT_EQ(panel->Find("Nope"), nullptr);
+    EXPECT_EQ(panel->Find("Y/Nope"), nullptr);
+    z->SetAsFirstSibling();
+    x->SetAsLastSibling();
+    EXPECT_EQ(panel->GetChild(0), z);
+    EXPECT_EQ(panel->GetChild(2), x);
+    EXPECT_EQ(x->GetSiblingIndex(), 2);
+}
+
+TEST_F(LifecycleTest, DestroyingInsideHooksIsSafe) {
+    struct Killer : Behaviour {
+        Node* victim = nullptr;
+        void OnDestroy() override {
+            if (victim) victim->Destroy();
+        }
+    };
+    Node* a = scene.CreateNode("a");
+    Node* killer = a->AddChild("killer");
+    Node* child = a->AddChild("child");  // torn down after the killer's hook scheduled it
+    child->AddComponent<Recorder>(&log, "child");
+    killer->AddComponent<Killer>()->victim = child;
+    Node* b = scene.CreateNode("b");
+    b->AddComponent<Recorder>(&log, "b");
+    a->AddComponent<Killer>()->victim = b;  // outside the dying subtree
+    a->Destroy();
+    Frame();
+    EXPECT_EQ(scene.root()->childCount(), 0u);
+    EXPECT_NE(std::find(log.begin(), log.end(), "child:OnDestroy"), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "b:OnDestroy"), log.end());
+}
+
+TEST_F(LifecycleTest, AThrowingHookIsLoggedAndTheFrameGoesOn) {
+    struct Thrower : Behaviour {
+        void Update() override { throw std::runtime_error("bad update"); }
+    };
+    scene.CreateNode("bad")->AddComponent<Thrower>();
+    auto* r = scene.CreateNode("good")->AddComponent<Recorder>(&log);
+    r->recordUpdates = true;
+    Frame();
+    EXPECT_NE(std::find(log.begin(), log.end(), "Update"), log.end());
+}
+
+struct Single : Behaviour {
+    static inline Single* instance = nullptr;
+    void Awake() override { PublishInstance(instance, this); }
+};
+
+TEST(SceneTeardown, ClearsEveryPublishedInstance) {
+    {
+        Scene scene;
+        scene.CreateNode("s")->AddComponent<Single>();
+        ASSERT_NE(Single::instance, nullptr);
+        EXPECT_EQ(Scene::Current(), &scene);
+    }
+    EXPECT_EQ(Single::instance, nullptr);
+    EXPECT_EQ(Scene::Current(), nullptr);
+}
+
+TEST(FrameCap, AnIdleFrameSleepsToTheCap) {
+    Scene scene;
+    ManualClock clock;
+    FrameLoop loop(scene, clock);
+    loop.SetFrameCap(50);
+    loop.Run(11);
+    EXPECT_NEAR(clock.Now(), 10 * 0.02, 1e-9);  // the first frame does not wait
+    EXPECT_EQ(Time::frameCount, 11);
+    EXPECT_NEAR(Time::deltaTime, 0.02, 1e-6);
+}
+
+}  // namespace
+}  // namespace halvory::test
