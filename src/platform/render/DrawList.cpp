@@ -1,0 +1,51 @@
+#include "platform/render/DrawList.h"
+
+#include <algorithm>
+
+namespace halvory {
+
+RectF RectF::Intersect(const RectF& o) const {
+    const float x0 = std::max(x, o.x), y0 = std::max(y, o.y);
+    const float x1 = std::min(x + w, o.x + o.w), y1 = std::min(y + h, o.y + o.h);
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+void DrawList::AddTriangles(TextureId texture, bool greyscale, const RectF* clip, const Vertex* vertices,
+                            std::size_t count) {
+    const bool clipped = clip != nullptr;
+    if (batches_.empty() || batches_.back().texture != texture || batches_.back().greyscale != greyscale ||
+        batches_.back().clipped != clipped || (clipped && !(batches_.back().clip == *clip))) {
+        DrawBatch batch;
+        batch.texture = texture;
+        batch.greyscale = greyscale;
+        batch.clipped = clipped;
+        if (clip) batch.clip = *clip;
+        batches_.push_back(std::move(batch));
+    }
+    auto& out = batches_.back().vertices;
+    out.insert(out.end(), vertices, vertices + count);
+}
+
+void DrawList::AddQuad(TextureId texture, bool greyscale, const RectF* clip, const RectF& r, const RectF& uv,
+                       Color32 color) {
+    const Vertex corners[4] = {
+        {r.x, r.y, uv.x, uv.y, color},
+        {r.x + r.w, r.y, uv.x + uv.w, uv.y, color},
+        {r.x + r.w, r.y + r.h, uv.x + uv.w, uv.y + uv.h, color},
+        {r.x, r.y + r.h, uv.x, uv.y + uv.h, color},
+    };
+    AddQuad(texture, greyscale, clip, corners);
+}
+
+void DrawList::AddQuad(TextureId texture, bool greyscale, const RectF* clip, const Vertex c[4]) {
+    const Vertex tris[6] = {c[0], c[1], c[2], c[0], c[2], c[3]};
+    AddTriangles(texture, greyscale, clip, tris, 6);
+}
+
+std::size_t DrawList::TriangleCount() const {
+    std::size_t n = 0;
+    for (const auto& b : batches_) n += b.vertices.size() / 3;
+    return n;
+}
+
+}  // namespace halvory

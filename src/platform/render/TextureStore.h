@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/render/DrawList.h"
+
+namespace halvory {
+
+// RGBA8 pixels, rows top to bottom.
+struct PixelImage {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;
+};
+
+// Every picture the game draws, by id, on the CPU side. A picture file is registered cheaply
+// and decoded the first time it is needed; decoded files beyond the memory budget are
+// dropped least-recently-used first and decoded again on demand. Generated textures (glyph
+// atlases, drawn pictures) stay. Backends upload by id and re-upload when Version changes.
+// Main thread only.
+class TextureStore {
+public:
+    static TextureStore& Instance();
+
+    // Registers a PNG file; the same path gives the same id. Never fails: a file that cannot
+    // be decoded is logged once and draws as nothing (GetInfo reports it invalid).
+    TextureId Load(const std::filesystem::path& path);
+    // A generated texture, cleared to transparent.
+    TextureId Create(int width, int height, std::string debugName = {});
+    TextureId CreateFrom(PixelImage image, std::string debugName = {});
+
+    struct Info {
+        int width = 0, height = 0;
+        bool valid = false;
+    };
+    Info GetInfo(TextureId id);
+    // Decodes if needed; nullptr for an unknown or invalid id. Valid until the next call
+    // that may evict (Load, Pixels of another file).
+    const PixelImage* Pixels(TextureId id);
+    // Writes a block of RGBA pixels into a generated texture and bumps its version.
+    void Update(TextureId id, int x, int y, int width, int height, const std::uint8_t* rgba);
+    std::uint64_t Version(TextureId id) const;
+    std::filesystem::path PathOf(TextureId id) const;
+
+    void SetBudgetBytes(std::size_t bytes) { budget_ = bytes; }
+    std::size_t DecodedBytes() const { return decodedBytes_; }
+    // Forgets everything (tests, scene reloads); ids are not reused.
+    void Reset();
+
+private:
+    struct Entry {
+        std::filesystem::path path;  // empty for generated textures
+        std::string name;
+        std::unique_ptr<PixelImage> image;
+        bool failed = false;
+        std::uint64_t version = 1;
+        std::uint64_t lastUse = 0;
+    };
+    Entry* Find(TextureId id);
+    void Decode(Entry& e);
+    void Evict(TextureId keep);
+
+    std::unordered_map<TextureId, Entry> entries_;
+    std::unordered_map<std::string, TextureId> byPath_;
+    TextureId lastId_ = 0;
+    std::uint64_t useCounter_ = 0;
+    std::size_t decodedBytes_ = 0;
+    std::size_t budget_ = 256u << 20;
+};
+
+}  // namespace halvory
