@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/runtime/Behaviour.h"
+#include "platform/runtime/RectTransform.h"
 
 namespace halvory {
 
@@ -45,6 +46,10 @@ public:
     // The first node of that name anywhere below, depth first.
     Node* FindDeep(std::string_view name) const;
     std::string Path() const;
+
+    // Placement on the canvas; resolved into screen rectangles by the scene layer.
+    RectTransform& rect() { return rect_; }
+    const RectTransform& rect() const { return rect_; }
 
     // Activity.
     bool activeSelf() const { return activeSelf_; }
@@ -112,6 +117,7 @@ private:
 
     Scene* scene_;
     std::string name_;
+    RectTransform rect_;
     Node* parent_ = nullptr;
     std::vector<std::unique_ptr<Node>> children_;
     std::vector<std::unique_ptr<Behaviour>> components_;
