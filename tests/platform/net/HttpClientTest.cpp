@@ -318,6 +318,28 @@ TEST_F(HttpClientTest, ResponseOverTheLimitFails) {
     EXPECT_EQ(fits->body.size(), 4096u);
 }
 
+TEST_F(HttpClientTest, LogLinesLeaveCredentialsOut) {
+    std::vector<std::string> lines;
+    auto token = Log::OnMessage().Subscribe(
+        [&](LogType, const std::string& message, const std::string&) { lines.push_back(message); });
+    Log::SetEchoToStderr(false);
+    auto url = server_.Url("/big?key=SECRET-KEY&token=T0K");
+    url.insert(url.find("127.0.0.1"), "user:PASSW0RD@");
+    auto request = std::make_shared<HttpRequest>("GET", url);
+    request->maxResponseBytes = 16;
+    http_.Send(request);
+    PumpUntilDone(http_, request);
+    Log::SetEchoToStderr(true);
+    Log::OnMessage().Unsubscribe(token);
+
+    ASSERT_FALSE(lines.empty());
+    for (const auto& line : lines) {
+        EXPECT_EQ(line.find("SECRET"), std::string::npos) << line;
+        EXPECT_EQ(line.find("PASSW0RD"), std::string::npos) << line;
+        EXPECT_NE(line.find("127.0.0.1"), std::string::npos) << line;
+    }
+}
+
 TEST_F(HttpClientTest, SilentServerHitsTotalTimeoutWhileFramesGoOn) {
     SilentServer silent;
     ASSERT_GT(silent.Port(), 0);
