@@ -161,6 +161,9 @@ protected:
             gate_.Wait();
             res.set_content("held", "text/plain");
         });
+        // One request per connection: idle kept-alive connections would tie up the
+        // server's few worker threads while many requests queue.
+        s.set_keep_alive_max_count(1);
         ASSERT_TRUE(server_.Start());
     }
 
@@ -407,7 +410,6 @@ TEST_F(HttpClientTest, RequestsThatMustNotLeaveFailOnTheNextPump) {
 }
 
 TEST_F(HttpClientTest, ManyRequestsInFlightAllCompleteInsidePump) {
-    server_.Server().set_keep_alive_max_count(1);
     constexpr int kCount = 40;
     std::vector<std::shared_ptr<HttpRequest>> requests;
     int callbacks = 0;
