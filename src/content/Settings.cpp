@@ -1,0 +1,432 @@
+#include "content/Settings.h"
+
+#include <toml++/toml.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/log/Log.h"
+
+namespace halvory {
+namespace {
+
+std::string LowerAscii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+// Outside text shown in a log line: no control characters, bounded length.
+std::string Shown(std::string_view text) {
+    std::string out;
+    for (char c : text.substr(0, 120)) {
+        auto u = static_cast<unsigned char>(c);
+        out += (u < 0x20 || u == 0x7f) ? '?' : c;
+    }
+    if (text.size() > 120)
+        out += "...";
+    return out;
+}
+
+std::string TomlQuoted(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string FlagName(const char* name) {
+    std::string flag = std::string("--") + name;
+    for (char& c : flag) {
+        if (c == '_')
+            c = '-';
+    }
+    return flag;
+}
+
+const char* TypeName(SettingType type) {
+    switch (type) {
+        case SettingType::String:
+            return "a string";
+        case SettingType::Int:
+            return "an integer";
+        case SettingType::Bool:
+            return "true or false";
+    }
+    return "a value";
+}
+
+bool ParseInt(std::string_view text, int& out) {
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    if (begin != end && *begin == '+')
+        ++begin;
+    auto [ptr, ec] = std::from_chars(begin, end, out);
+    return ec == std::errc() && ptr == end && begin != end;
+}
+
+bool ParseBool(std::string_view text, bool& out) {
+    std::string lower = LowerAscii(text);
+    if (lower == "true" || lower == "1" || lower == "yes" || lower == "on") {
+        out = true;
+        return true;
+    }
+    if (lower == "false" || lower == "0" || lower == "no" || lower == "off") {
+        out = false;
+        return true;
+    }
+    return false;
+}
+
+bool IsChoice(const char* choices, std::string_view value) {
+    std::string_view rest = choices;
+    while (true) {
+        auto bar = rest.find('|');
+        if (rest.substr(0, bar) == value)
+            return true;
+        if (bar == std::string_view::npos)
+            return false;
+        rest = rest.substr(bar + 1);
+    }
+}
+
+}  // namespace
+
+const char* SettingSourceName(Settings::Source source) {
+    switch (source) {
+        case Settings::Source::Default:
+            return "default";
+        case Settings::Source::File:
+            return "file";
+        case Settings::Source::Environment:
+            return "environment";
+        case Settings::Source::Flag:
+            return "flag";
+    }
+    return "default";
+}
+
+const std::vector<SettingSpec>& Settings::GameTable() {
+    static const std::vector<SettingSpec> table = {
+        {.name = "device",
+         .type = SettingType::String,
+         .defaultValue = "pc",
+         .doc = "\"pc\" or \"mobile\": the desktop or the phone profile",
+         .envVar = "HALVORY_DEVICE",
+         .choices = "pc|mobile"},
+        {.name = "local_encryption_key",
+         .type = SettingType::String,
+         .defaultValue = "HalvoryLocalKey2026",
+         .doc = "Key that deciphers the built-in endpoint table",
+         .envVar = "HALVORY_LOCAL_KEY",
+         .secret = true,
+         .nonEmpty = true},
+        {.name = "web_encryption_key",
+         .type = SettingType::String,
+         .defaultValue = "",
+         .doc = "Key for the maker's web service (unused for now)",
+         .envVar = "HALVORY_WEB_KEY",
+         .secret = true},
+        {.name = "maker_server",
+         .type = SettingType::String,
+         .defaultValue = "",
+         .doc =
+             "Origin of the maker's server, e.g. \"https://example.org\"; empty keeps the built-in addresses",
+         .envVar = "HALVORY_MAKER_SERVER"},
+        {.name = "privacy_policy_url",
+         .type = SettingType::String,
+         .defaultValue = "http://127.0.0.1:8765/privacypolicy",
+         .doc = "Address of the privacy policy page"},
+        {.name = "frame_cap",
+         .type = SettingType::Int,
+         .defaultValue = "60",
+         .doc = "Frames per second at most",
+         .minInt = 1,
+         .maxInt = 1000},
+        {.name = "language",
+         .type = SettingType::String,
+         .defaultValue = "",
+         .doc = "Language of the game (\"English\", \"Spanish\", ...); empty follows the system"},
+    };
+    return table;
+}
+
+Settings::Settings() : Settings(GameTable()) {}
+
+Settings::Settings(std::vector<SettingSpec> table) : table_(std::move(table)) {
+    for (const SettingSpec& spec : table_)
+        values_[spec.name] = Entry{spec.defaultValue, Source::Default};
+}
+
+Settings Settings::Load(const std::filesystem::path& file, const Flags& flags, const EnvLookup& env) {
+    Settings settings;
+    if (!file.empty())
+        settings.LoadFile(file);
+    if (env) {
+        settings.ApplyEnvironment(env);
+    } else {
+        settings.ApplyEnvironment(
+            [](const char* name) { return static_cast<const char*>(std::getenv(name)); });
+    }
+    settings.ApplyFlags(flags);
+    return settings;
+}
+
+const SettingSpec* Settings::Find(std::string_view name) const {
+    for (const SettingSpec& spec : table_) {
+        if (name == spec.name)
+            return &spec;
+    }
+    return nullptr;
+}
+
+bool Settings::Accept(const SettingSpec& spec, std::string_view value, Source source,
+                      const std::string& origin) {
+    auto reject = [&](const std::string& why) {
+        std::string shown = spec.secret ? std::string("(hidden)") : "\"" + Shown(value) + "\"";
+        Log::Warning("settings: " + origin + ": " + spec.name + " = " + shown + " ignored: " + why);
+        return false;
+    };
+    std::string stored(value);
+    switch (spec.type) {
+        case SettingType::String:
+            if (spec.choices) {
+                stored = LowerAscii(value);
+                if (!IsChoice(spec.choices, stored))
+                    return reject(std::string("expected one of ") + spec.choices);
+            }
+            if (spec.nonEmpty && stored.empty())
+                return reject("must not be empty");
+            break;
+        case SettingType::Int: {
+            int number = 0;
+            if (!ParseInt(value, number))
+                return reject("expected an integer");
+            if (spec.minInt < spec.maxInt && (number < spec.minInt || number > spec.maxInt)) {
+                return reject("expected " + std::to_string(spec.minInt) + " to " +
+                              std::to_string(spec.maxInt));
+            }
+            stored = std::to_string(number);
+            break;
+        }
+        case SettingType::Bool: {
+            bool flag = false;
+            if (!ParseBool(value, flag))
+                return reject("expected true or false");
+            stored = flag ? "true" : "false";
+            break;
+        }
+    }
+    values_[spec.name] = Entry{std::move(stored), source};
+    return true;
+}
+
+bool Settings::Set(std::string_view name, std::string_view value, Source source) {
+    const SettingSpec* spec = Find(name);
+    if (!spec) {
+        Log::Warning("settings: unknown setting \"" + Shown(name) + "\" ignored");
+        return false;
+    }
+    return Accept(*spec, value, source, SettingSourceName(source));
+}
+
+bool Settings::LoadFile(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) {
+        Log::Info("settings: no settings file at " + file.string() + "; using defaults");
+        return true;
+    }
+    toml::table root;
+    try {
+        root = toml::parse_file(file.string());
+    } catch (const toml::parse_error& error) {
+        // The parser's own description may quote the file's text, secrets included.
+        const auto& where = error.source().begin;
+        Log::Error("settings: " + file.string() + " is not valid TOML (line " + std::to_string(where.line) +
+                   ", column " + std::to_string(where.column) + "); using defaults");
+        return false;
+    }
+    const std::string origin = file.string();
+    for (auto&& [key, node] : root) {
+        std::string_view name = key.str();
+        const SettingSpec* spec = Find(name);
+        if (!spec) {
+            Log::Warning("settings: " + origin + ": unknown setting \"" + Shown(name) + "\" ignored");
+            continue;
+        }
+        std::string text;
+        bool typed = false;
+        switch (spec->type) {
+            case SettingType::String:
+                if (auto* s = node.as_string()) {
+                    text = s->get();
+                    typed = true;
+                }
+                break;
+            case SettingType::Int:
+                if (auto* i = node.as_integer()) {
+                    int64_t v = i->get();
+                    text = std::to_string(v);
+                    typed = true;
+                }
+                break;
+            case SettingType::Bool:
+                if (auto* b = node.as_boolean()) {
+                    text = b->get() ? "true" : "false";
+                    typed = true;
+                }
+                break;
+        }
+        if (!typed) {
+            Log::Warning("settings: " + origin + ": " + spec->name + " should be " + TypeName(spec->type) +
+                         "; ignored");
+            continue;
+        }
+        Accept(*spec, text, Source::File, origin);
+    }
+    return true;
+}
+
+void Settings::ApplyEnvironment(const EnvLookup& env) {
+    for (const SettingSpec& spec : table_) {
+        if (!spec.envVar)
+            continue;
+        const char* value = env(spec.envVar);
+        if (!value || value[0] == '\0')
+            continue;
+        Accept(spec, value, Source::Environment, std::string("environment ") + spec.envVar);
+    }
+}
+
+void Settings::ApplyFlags(const Flags& flags) {
+    for (const auto& [rawName, value] : flags) {
+        std::string name = rawName;
+        if (name.rfind("--", 0) == 0)
+            name = name.substr(2);
+        for (char& c : name) {
+            if (c == '-')
+                c = '_';
+        }
+        const SettingSpec* spec = Find(name);
+        if (!spec) {
+            Log::Warning("settings: unknown flag \"" + Shown(rawName) + "\" ignored");
+            continue;
+        }
+        // A command line is visible to every user of the machine.
+        if (spec->secret) {
+            Log::Warning("settings: flag " + FlagName(spec->name) +
+                         " ignored: secrets are read only from the " + "settings file or the environment");
+            continue;
+        }
+        Accept(*spec, value, Source::Flag, "flag " + FlagName(spec->name));
+    }
+}
+
+const Settings::Entry* Settings::Lookup(std::string_view name, SettingType type) const {
+    const SettingSpec* spec = Find(name);
+    if (!spec) {
+        Log::Error("settings: no setting named \"" + Shown(name) + "\"");
+        return nullptr;
+    }
+    if (spec->type != type) {
+        Log::Error(std::string("settings: ") + spec->name + " is not " + TypeName(type));
+        return nullptr;
+    }
+    auto it = values_.find(name);
+    return it == values_.end() ? nullptr : &it->second;
+}
+
+std::string Settings::GetString(std::string_view name) const {
+    const Entry* entry = Lookup(name, SettingType::String);
+    return entry ? entry->value : std::string();
+}
+
+int Settings::GetInt(std::string_view name) const {
+    const Entry* entry = Lookup(name, SettingType::Int);
+    int value = 0;
+    if (entry)
+        ParseInt(entry->value, value);
+    return value;
+}
+
+bool Settings::GetBool(std::string_view name) const {
+    const Entry* entry = Lookup(name, SettingType::Bool);
+    return entry && entry->value == "true";
+}
+
+Settings::Source Settings::SourceOf(std::string_view name) const {
+    auto it = values_.find(name);
+    return it == values_.end() ? Source::Default : it->second.source;
+}
+
+std::string Settings::Describe() const {
+    std::string text;
+    for (const SettingSpec& spec : table_) {
+        const Entry& entry = values_.at(spec.name);
+        std::string shown;
+        if (spec.secret) {
+            shown = entry.value.empty() ? "(not set)" : "(set)";
+        } else if (spec.type == SettingType::String) {
+            shown = "\"" + Shown(entry.value) + "\"";
+        } else {
+            shown = entry.value;
+        }
+        text += std::string(spec.name) + " = " + shown + " (" + SettingSourceName(entry.source) + ")\n";
+    }
+    return text;
+}
+
+void Settings::LogEffective() const {
+    std::string text = Describe();
+    if (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    Log::Info(">>> Settings:\n" + text);
+}
+
+std::string Settings::ExampleText() const {
+    std::string text =
+        "# Halvory settings. Put this file at $XDG_CONFIG_HOME/halvory/halvory.toml\n"
+        "# (~/.config/halvory/halvory.toml) or pass --config FILE, and uncomment what you change.\n"
+        "# Environment variables override this file; command-line flags override both.\n"
+        "# Secrets are best given through their environment variable, not kept in a shared file.\n";
+    for (const SettingSpec& spec : table_) {
+        text += "\n# " + std::string(spec.doc) + ".\n# ";
+        text += spec.secret ? std::string("Secret, so no flag") : "Flag " + FlagName(spec.name);
+        if (spec.envVar)
+            text += std::string("; environment ") + spec.envVar;
+        text += ".\n";
+        std::string value;
+        if (spec.secret) {
+            value = TomlQuoted("<" + std::string(spec.name) + ">");
+        } else if (spec.type == SettingType::String) {
+            value = TomlQuoted(spec.defaultValue);
+        } else {
+            value = spec.defaultValue;
+        }
+        text += "# " + std::string(spec.name) + " = " + value + "\n";
+    }
+    return text;
+}
+
+bool Settings::WriteExample(const std::filesystem::path& file) const {
+    std::error_code ec;
+    if (file.has_parent_path())
+        std::filesystem::create_directories(file.parent_path(), ec);
+    std::ofstream out(file, std::ios::trunc);
+    out << ExampleText();
+    out.close();
+    if (!out) {
+        Log::Error("settings: cannot write the example settings to " + file.string());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace halvory
