@@ -1,0 +1,73 @@
+#include "platform/text/CaseMap.h"
+
+#include <utf8proc.h>
+
+#include <cstdlib>
+
+#include "platform/text/Utf8.h"
+
+namespace halvory {
+
+char32_t ToUpper(char32_t c) {
+    // utf8proc gives the sharp s the capital U+1E9E; Unicode's simple mapping (and en-US) keeps it.
+    if (c == U'\u00DF')
+        return c;
+    return static_cast<char32_t>(utf8proc_toupper(static_cast<utf8proc_int32_t>(c)));
+}
+
+char32_t ToLower(char32_t c) {
+    return static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(c)));
+}
+
+std::u32string ToUpper(std::u32string_view text) {
+    std::u32string out(text);
+    for (char32_t& c : out)
+        c = ToUpper(c);
+    return out;
+}
+
+std::u32string ToLower(std::u32string_view text) {
+    std::u32string out(text);
+    for (char32_t& c : out)
+        c = ToLower(c);
+    return out;
+}
+
+std::string ToUpper(std::string_view text) {
+    return EncodeUtf8(ToUpper(DecodeUtf8(text)));
+}
+std::string ToLower(std::string_view text) {
+    return EncodeUtf8(ToLower(DecodeUtf8(text)));
+}
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+    if (a == b)
+        return true;
+    const std::u32string ua = DecodeUtf8(a), ub = DecodeUtf8(b);
+    if (ua.size() != ub.size())
+        return false;
+    for (std::size_t i = 0; i < ua.size(); ++i) {
+        if (ua[i] != ub[i] && ToUpper(ua[i]) != ToUpper(ub[i]))
+            return false;
+    }
+    return true;
+}
+
+std::string Nfc(std::string_view text) {
+    if (text.empty())
+        return {};
+    const std::string clean = SanitizeUtf8(text);
+    utf8proc_uint8_t* mapped = nullptr;
+    const utf8proc_ssize_t length = utf8proc_map(
+        reinterpret_cast<const utf8proc_uint8_t*>(clean.data()), static_cast<utf8proc_ssize_t>(clean.size()),
+        &mapped, static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
+    if (length < 0 || mapped == nullptr) {
+        std::free(mapped);
+        return clean;  // cannot happen for well-formed input; keep the text rather than lose it
+    }
+    std::string out(reinterpret_cast<const char*>(mapped), static_cast<std::size_t>(length));
+    std::free(mapped);
+    return out;
+}
+
+}  // namespace halvory

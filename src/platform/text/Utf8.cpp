@@ -1,0 +1,269 @@
+#include "platform/text/Utf8.h"
+
+#include <cstdint>
+#include <utility>
+
+namespace halvory {
+namespace {
+
+// Reads one code point at `pos` and moves past it. An ill-formed sequence yields U+FFFD and
+// consumes its maximal subpart: the lead byte and the continuation bytes that were valid so far.
+char32_t DecodeOne(std::string_view s, std::size_t& pos) {
+    const auto byte = [&](std::size_t at) { return static_cast<std::uint8_t>(s[at]); };
+    const std::uint8_t b0 = byte(pos);
+    if (b0 < 0x80) {
+        ++pos;
+        return b0;
+    }
+    int need = 0;
+    std::uint8_t lo = 0x80, hi = 0xBF;
+    char32_t cp = 0;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        need = 1;
+        cp = b0 & 0x1F;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        need = 2;
+        cp = b0 & 0x0F;
+        if (b0 == 0xE0)
+            lo = 0xA0;  // overlong
+        if (b0 == 0xED)
+            hi = 0x9F;  // surrogates
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        need = 3;
+        cp = b0 & 0x07;
+        if (b0 == 0xF0)
+            lo = 0x90;  // overlong
+        if (b0 == 0xF4)
+            hi = 0x8F;  // beyond U+10FFFF
+    } else {
+        ++pos;
+        return kReplacementChar;
+    }
+    std::size_t at = pos + 1;
+    for (int k = 0; k < need; ++k, ++at) {
+        const std::uint8_t lower = k == 0 ? lo : 0x80;
+        const std::uint8_t upper = k == 0 ? hi : 0xBF;
+        if (at >= s.size() || byte(at) < lower || byte(at) > upper) {
+            pos = at;
+            return kReplacementChar;
+        }
+        cp = (cp << 6) | (byte(at) & 0x3F);
+    }
+    pos = at;
+    return cp;
+}
+
+bool IsEncodable(char32_t c) {
+    return c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
+}
+
+// Byte offsets of the first and one past the last non-white code point.
+std::pair<std::size_t, std::size_t> NonWhiteBounds(std::string_view text) {
+    std::size_t first = text.size(), last = 0;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t start = pos;
+        if (!IsWhiteSpace(DecodeOne(text, pos))) {
+            if (first == text.size())
+                first = start;
+            last = pos;
+        }
+    }
+    if (first == text.size())
+        return {text.size(), text.size()};
+    return {first, last};
+}
+
+}  // namespace
+
+std::u32string DecodeUtf8(std::string_view text) {
+    std::u32string out;
+    out.reserve(text.size());
+    std::size_t pos = 0;
+    while (pos < text.size())
+        out.push_back(DecodeOne(text, pos));
+    return out;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (!IsEncodable(c))
+        c = kReplacementChar;
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+std::string EncodeUtf8(std::u32string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char32_t c : text)
+        AppendUtf8(out, c);
+    return out;
+}
+
+std::string EncodeUtf8(char32_t c) {
+    std::string out;
+    AppendUtf8(out, c);
+    return out;
+}
+
+bool IsValidUtf8(std::string_view text) {
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t start = pos;
+        if (DecodeOne(text, pos) == kReplacementChar) {
+            // A genuine U+FFFD in the text is three well-formed bytes.
+            if (pos - start != 3 || text.substr(start, 3) != "\xEF\xBF\xBD")
+                return false;
+        }
+    }
+    return true;
+}
+
+std::string SanitizeUtf8(std::string_view text) {
+    if (IsValidUtf8(text))
+        return std::string(text);
+    return EncodeUtf8(DecodeUtf8(text));
+}
+
+std::size_t CodePointLength(std::string_view text) {
+    std::size_t count = 0, pos = 0;
+    while (pos < text.size()) {
+        DecodeOne(text, pos);
+        ++count;
+    }
+    return count;
+}
+
+std::u16string ToUtf16(std::string_view text) {
+    std::u16string out;
+    out.reserve(text.size());
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const char32_t c = DecodeOne(text, pos);
+        if (c < 0x10000) {
+            out.push_back(static_cast<char16_t>(c));
+        } else {
+            const char32_t v = c - 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (v >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
+        }
+    }
+    return out;
+}
+
+std::size_t Utf16Length(std::string_view text) {
+    std::size_t count = 0, pos = 0;
+    while (pos < text.size())
+        count += DecodeOne(text, pos) < 0x10000 ? 1 : 2;
+    return count;
+}
+
+std::string FromUtf16(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i];
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            AppendUtf8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00));
+            ++i;
+        } else {
+            AppendUtf8(out, u);  // a lone surrogate becomes U+FFFD
+        }
+    }
+    return out;
+}
+
+bool IsWhiteSpace(char32_t c) {
+    if (c <= 0x20)
+        return c == 0x20 || (c >= 0x09 && c <= 0x0D);
+    switch (c) {
+        case 0x85:
+        case 0xA0:
+        case 0x1680:
+        case 0x2028:
+        case 0x2029:
+        case 0x202F:
+        case 0x205F:
+        case 0x3000:
+            return true;
+        default:
+            return c >= 0x2000 && c <= 0x200A;
+    }
+}
+
+std::string Trim(std::string_view text) {
+    const auto [first, last] = NonWhiteBounds(text);
+    return std::string(text.substr(first, last - first));
+}
+
+std::string TrimStart(std::string_view text) {
+    const auto [first, last] = NonWhiteBounds(text);
+    (void)last;
+    return std::string(text.substr(first));
+}
+
+std::string TrimEnd(std::string_view text) {
+    const auto [first, last] = NonWhiteBounds(text);
+    if (first == text.size())
+        return {};
+    return std::string(text.substr(0, last));
+}
+
+bool Contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
+bool StartsWith(std::string_view text, std::string_view prefix) {
+    return text.starts_with(prefix);
+}
+bool EndsWith(std::string_view text, std::string_view suffix) {
+    return text.ends_with(suffix);
+}
+
+std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
+    if (from.empty())
+        return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    std::size_t pos = 0;
+    while (true) {
+        const std::size_t hit = text.find(from, pos);
+        if (hit == std::string_view::npos)
+            break;
+        out.append(text.substr(pos, hit - pos));
+        out.append(to);
+        pos = hit + from.size();
+    }
+    out.append(text.substr(pos));
+    return out;
+}
+
+std::string SubstringCodePoints(std::string_view text, std::size_t start, std::size_t count) {
+    std::size_t pos = 0, index = 0;
+    while (pos < text.size() && index < start) {
+        DecodeOne(text, pos);
+        ++index;
+    }
+    const std::size_t begin = pos;
+    std::size_t taken = 0;
+    while (pos < text.size() && taken < count) {
+        DecodeOne(text, pos);
+        ++taken;
+    }
+    return std::string(text.substr(begin, pos - begin));
+}
+
+}  // namespace halvory
