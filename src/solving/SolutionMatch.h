@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace halvory {
+
+// Whole-text comparisons of a typed or chatted answer with the compacted solution. Case
+// follows en-US rules, per code point; accents count.
+class SolutionMatch {
+public:
+    // Ignores case, blanks, "-", "." and the difference between "Ñ" and "N".
+    static bool IsSolutionMatch(std::string_view compactedSolution, std::string_view userInput);
+    // Ignores case, blanks, "-", "~" and ".".
+    static bool IsWholeSolution(std::string_view compactedSolution, std::string_view playerInput);
+};
+
+}  // namespace halvory

@@ -1,0 +1,94 @@
+#include "solving/AnswerLayout.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/text/Utf8.h"
+#include "solving/LogLines.h"
+
+namespace halvory {
+namespace {
+
+std::vector<std::string> Rows(const AnswerRows& layout) {
+    std::vector<std::string> out;
+    for (const auto& row : layout.rows)
+        out.push_back(EncodeUtf8(row));
+    return out;
+}
+
+struct LayoutCase {
+    const char* answer;
+    std::vector<std::string> rows;  // padded to three rows
+    std::vector<std::pair<std::size_t, std::string>> marks;
+};
+
+class AnswerLayoutRows : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(AnswerLayoutRows, PlacesWordsAndMarks) {
+    const LayoutCase& c = GetParam();
+    test::LogLines log;
+    const AnswerRows layout = AnswerLayout::Layout(c.answer, 3);
+    EXPECT_EQ(Rows(layout), c.rows);
+    std::vector<std::pair<std::size_t, std::string>> marks;
+    for (const auto& m : layout.marks)
+        marks.emplace_back(m.row, m.text);
+    EXPECT_EQ(marks, c.marks);
+    EXPECT_TRUE(log.errors.empty()) << log.errors.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, AnswerLayoutRows,
+    ::testing::Values(
+        // 4 + 1 + 5 > 9: the second word opens row 1; 4 + 1 + 4 = 9 shares row 0 with a gap.
+        LayoutCase{"BLUE WHALE", {"BLUE", "WHALE", ""}, {}},
+        LayoutCase{"DOGS BARK", {"DOGS BARK", "", ""}, {}},
+        LayoutCase{"SPIDERMAN", {"SPIDERMAN", "", ""}, {}}, LayoutCase{"T-REX", {"T", "REX", ""}, {{0, "-"}}},
+        LayoutCase{"BUTTER~FLY", {"BUTTER", "FLY", ""}, {{0, "..."}}},
+        // Only the first hyphen of a word splits; later words still fill the current row.
+        LayoutCase{"ICE CREAM-CONE", {"ICE CREAM", "CONE", ""}, {{0, "-"}}},
+        LayoutCase{"UP AND DOWN", {"UP AND", "DOWN", ""}, {}},
+        LayoutCase{"A BB CCC DDDD EEEEE", {"A BB CCC", "DDDD", "EEEEE"}, {}},
+        // Accented letters and "Ñ" are one character each.
+        LayoutCase{"ÑANDÚ AZUL", {"ÑANDÚ", "AZUL", ""}, {}},
+        LayoutCase{"CAFÉ CAFÉ", {"CAFÉ CAFÉ", "", ""}, {}},
+        LayoutCase{"TIC-TAC TOE", {"TIC", "TAC TOE", ""}, {{0, "-"}}}));
+
+TEST(AnswerLayout, TokenizeSplitsFirstSeparatorAndTrims) {
+    EXPECT_EQ(AnswerLayout::Tokenize("A-B-C"), (std::vector<std::string>{"A", "-", "B-C"}));
+    EXPECT_EQ(AnswerLayout::Tokenize("A~B-C"), (std::vector<std::string>{"A~B", "-", "C"}));
+    EXPECT_EQ(AnswerLayout::Tokenize("X  Y"), (std::vector<std::string>{"X", "", "Y"}));
+    EXPECT_EQ(AnswerLayout::Tokenize("AB\t-\tCD"), (std::vector<std::string>{"AB", "-", "CD"}));
+}
+
+TEST(AnswerLayout, LongWordKeepsOneRowAndLogs) {
+    test::LogLines log;
+    const AnswerRows layout = AnswerLayout::Layout("HIPPOPOTAMUS", 3);
+    EXPECT_EQ(Rows(layout), (std::vector<std::string>{"HIPPOPOTAMUS", "", ""}));
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_EQ(log.errors[0],
+              "Parece que hay la linea [HIPPOPOTAMUS] en HIPPOPOTAMUS es de más de 9 de largo.");
+}
+
+TEST(AnswerLayout, LostWordsAndMissingRowsAreReported) {
+    test::LogLines log;
+    // The fourth word finds no row: the row counter stops at 2.
+    const AnswerRows layout = AnswerLayout::Layout("AAAAA BBBBB CCCCC DDDDD", 3);
+    EXPECT_EQ(Rows(layout), (std::vector<std::string>{"AAAAA", "BBBBB", "CCCCC"}));
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_EQ(log.errors[0],
+              "Texto no se ha generado correctamente. Es AAAAABBBBBCCCCC en lugar de AAAAABBBBBCCCCCDDDDD");
+
+    log.errors.clear();
+    const AnswerRows twoRows = AnswerLayout::Layout("AAAAA BBBBB CCCCC", 2);
+    EXPECT_EQ(twoRows.rows.size(), 3u);
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_NE(log.errors[0].find("necesita 3 filas y solo hay 2"), std::string::npos);
+}
+
+TEST(AnswerLayout, CompactSolutionDropsBlanksAndSeparators) {
+    EXPECT_EQ(AnswerLayout::CompactSolution("T-REX"), "TREX");
+    EXPECT_EQ(AnswerLayout::CompactSolution("Sr. ÑU~ES - X"), "SrÑUESX");
+    EXPECT_EQ(AnswerLayout::CompactSolution(""), "");
+}
+
+}  // namespace
+}  // namespace halvory
