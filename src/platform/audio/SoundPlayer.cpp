@@ -1,0 +1,148 @@
+#include "platform/audio/SoundPlayer.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/log/Log.h"
+
+namespace halvory {
+namespace {
+
+constexpr int kChannels = 16;  // a burst of letter clicks still overlaps cleanly
+
+SoundPlayer* g_installed = nullptr;
+
+void InitCodecsOnce() {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    // Mix_Init does not stack: once per process. WAV needs no codec.
+    if ((Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0) {
+        Log::Warning(std::string("OGG sounds are not available: ") + Mix_GetError());
+    }
+}
+
+}  // namespace
+
+SoundPlayer::~SoundPlayer() {
+    if (g_installed == this)
+        g_installed = nullptr;
+    Close();
+}
+
+bool SoundPlayer::Open() {
+    if (open_)
+        return true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        Log::Warning(std::string("no audio: ") + SDL_GetError() + "; sounds are off");
+        return false;
+    }
+    InitCodecsOnce();
+    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        Log::Warning(std::string("no audio device: ") + Mix_GetError() + "; sounds are off");
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    Mix_AllocateChannels(kChannels);
+    open_ = true;
+    return true;
+}
+
+void SoundPlayer::Close() {
+    if (!open_)
+        return;
+    Mix_HaltChannel(-1);
+    FreeChunks();
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    open_ = false;
+}
+
+void SoundPlayer::FreeChunks() {
+    for (Entry& e : entries_) {
+        if (e.chunk)
+            Mix_FreeChunk(e.chunk);
+        e.chunk = nullptr;
+    }
+}
+
+SoundClip SoundPlayer::Load(const std::filesystem::path& path) {
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (entries_[i].path == path)
+            return {static_cast<std::uint32_t>(i + 1)};
+    }
+    entries_.push_back({path});
+    Entry& e = entries_.back();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        Log::Error("sound file not found: " + path.string());
+        e.failed = true;
+    } else if (open_) {
+        Decode(e);
+    }
+    return {static_cast<std::uint32_t>(entries_.size())};
+}
+
+void SoundPlayer::Decode(Entry& e) {
+    if (e.chunk || e.failed || !open_)
+        return;
+    e.chunk = Mix_LoadWAV(e.path.string().c_str());
+    if (!e.chunk) {
+        Log::Error("sound file cannot be read: " + e.path.string() + ": " + Mix_GetError());
+        e.failed = true;
+    }
+}
+
+bool SoundPlayer::IsLoaded(SoundClip clip) const {
+    return clip.id > 0 && clip.id <= entries_.size() && entries_[clip.id - 1].chunk != nullptr;
+}
+
+void SoundPlayer::PlayOneShot(SoundClip clip, float volumeScale, float /*pitch*/) {
+    if (!open_ || muted_ || clip.id == 0 || clip.id > entries_.size())
+        return;
+    Entry& e = entries_[clip.id - 1];
+    Decode(e);
+    if (!e.chunk)
+        return;
+    if (!(volumeScale > 0.0f))
+        return;
+    int channel = Mix_GroupAvailable(-1);
+    if (channel < 0) {
+        // All busy: the oldest sound gives way.
+        channel = Mix_GroupOldest(-1);
+        if (channel < 0)
+            return;
+        Mix_HaltChannel(channel);
+    }
+    const int volume = static_cast<int>(std::lround(std::min(volumeScale, 1.0f) * MIX_MAX_VOLUME));
+    Mix_Volume(channel, volume);
+    if (Mix_PlayChannel(channel, e.chunk, 0) < 0) {
+        Log::Warning("a sound could not play: " + e.path.filename().string() + ": " + Mix_GetError());
+    }
+}
+
+void SoundPlayer::StopAll() {
+    if (open_)
+        Mix_HaltChannel(-1);
+}
+
+void SoundPlayer::SetMuted(bool muted) {
+    muted_ = muted;
+    if (muted)
+        StopAll();
+}
+
+void SoundPlayer::Install(SoundPlayer* player) {
+    g_installed = player;
+}
+
+SoundPlayer& SoundPlayer::Current() {
+    static SoundPlayer silent;  // never opened
+    return g_installed ? *g_installed : silent;
+}
+
+}  // namespace halvory
