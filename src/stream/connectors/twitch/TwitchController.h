@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+#include "platform/runtime/Behaviour.h"
+#include "platform/runtime/Event.h"
+
+namespace halvory {
+
+// The older Twitch chat reader. Nothing in the game starts it; the start button's label and
+// the stream reports read its instance, its connection event and its state.
+class TwitchController : public Behaviour {
+public:
+    static inline TwitchController* instance = nullptr;
+
+    // connected, extra information (the channel, or the reason of a disconnection)
+    Event<bool, std::string> OnConnection;
+
+    bool IsConnected() const { return connected_; }
+
+    // Records a connection change and tells the listeners.
+    void ReportConnection(bool connected, std::string info);
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    bool connected_ = false;
+};
+
+}  // namespace halvory

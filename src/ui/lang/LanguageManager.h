@@ -1,0 +1,97 @@
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "content/TextLookup.h"
+#include "platform/runtime/Behaviour.h"
+#include "platform/runtime/Event.h"
+#include "ui/lang/Languages.h"
+
+namespace halvory {
+
+// The localisation tables: one id -> text table per language, built once from the sheets
+// when the manager is created, and the player's language. Ids are case-insensitive; a text
+// missing in the current language falls back to English. Installs itself as the content
+// model's text lookup while it lives.
+//
+// Sheet format: records start with "|" (line breaks are not separators), fields are split at
+// tabs, field 1 is the id and the language columns come from the header record of the first
+// sheet ("|<TAB>ID<TAB>English<TAB>Spanish..."). A sheet text can therefore hold no "|".
+class LanguageManager : public Behaviour, public ITextLookup {
+public:
+    using Languages = ::halvory::Languages;
+    using TextTable = std::unordered_map<std::string, std::string>;
+
+    // A sheet's name only appears in log lines.
+    struct Sheet {
+        std::string name;
+        std::string text;
+    };
+
+    static inline LanguageManager* instance = nullptr;
+
+    static constexpr std::string_view lineStartingCharacter = "|";
+    static constexpr std::string_view fieldDelimiter = "\t";
+    static constexpr std::string_view stringDelimiter = "\"";
+
+    // Sheets in load order; the manager reads them in Awake.
+    explicit LanguageManager(std::vector<Sheet> sheets = {});
+
+    // Reads each file as one sheet, in order. A file that cannot be read is logged and left out.
+    static std::vector<Sheet> LoadSheetsFromFiles(const std::vector<std::filesystem::path>& paths);
+    // Sheets given as bare texts, named by their position.
+    static std::vector<Sheet> SheetsFromTexts(std::vector<std::string> texts);
+
+    // Raised after the language changed (or on UpdateAllTextsToNewLang), never at creation.
+    Event<> listenToLangChanges;
+    std::vector<Sheet> languageSheetsCSV;
+
+    // The text of `key` in the current language, else in English, else "" (logged when
+    // notifyErrors).
+    std::string GetText(std::string_view key, bool notifyErrors = true) override;
+    // The current language's text or "", with no fallback and no log.
+    std::string GetTextOnlyInCurrentLanguage(std::string_view key) const;
+    bool HasDescriptionInCurrentLang(std::string_view gameId) override;
+
+    void SetNewLanguage(Languages newLang);
+    // Raises the change event without a change, so every text on screen is written again.
+    void UpdateAllTextsToNewLang();
+    Languages currentLanguage() const { return currentLanguage_; }
+
+    const TextTable& currentDict() const { return *currentDict_; }
+    const TextTable& Table(Languages language) const;
+
+    // The formatting step of loading: outer quotes, "\u00A0", "\n", then the markup table.
+    static std::string FormatString(std::string_view text);
+    // Markup of the sheets -> markup of the rich-text renderer, applied in this order.
+    static const std::vector<std::pair<std::string, std::string>>& formatingDict();
+    // Column of `language` in a header record's fields; -1 when absent.
+    static int GetColumnIndex(const std::vector<std::string_view>& headerFields, Languages language);
+    // How ids are kept: trimmed, then lower-cased with en-US rules.
+    static std::string NormaliseId(std::string_view key);
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    static Languages ChooseStartLanguage();
+    void ApplyLanguage(Languages language);
+    void BuildTables();
+    void LoadSheet(const Sheet& sheet, bool isFirst);
+    TextTable& TableFor(Languages language);
+
+    std::array<TextTable, 5> tables_;  // English, Spanish, Portuguese, Italian, French
+    std::array<int, 5> columns_{-1, -1, -1, -1, -1};
+    bool headerRead_ = false;
+    TextTable* currentDict_ = &tables_[0];
+    Languages currentLanguage_ = Languages::English;
+};
+
+}  // namespace halvory

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/device/DeviceInfo.h"
+#include "platform/log/Log.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/runtime/Event.h"
+#include "platform/runtime/Scene.h"
+#include "ui/lang/LanguageManager.h"
+
+namespace halvory::test {
+
+// Only the system language matters to the language choice.
+class FakeDevice : public IDeviceInfo {
+public:
+    std::string language = "English";
+    bool mobile = false;
+
+    bool IsMobile() const override { return mobile; }
+    std::string PlatformName() const override { return "Linux"; }
+    std::string DeviceId() const override { return "test-device"; }
+    std::string SystemLanguage() const override { return language; }
+    std::string UserName() const override { return "tester"; }
+    std::string AppVersion() const override { return "0.0.0"; }
+    bool IsReachable() const override { return false; }
+    bool HasSystemKeypad() const override { return mobile; }
+};
+
+// One sheet row: id and the five texts in the column order of the header below.
+struct Row {
+    std::string id, en, es, pt, it, fr;
+};
+
+inline std::string SheetText(const std::vector<Row>& rows,
+                             std::string header = "|\tID\tEnglish\tSpanish\tPortuguese\tItalian\tFrench\n") {
+    std::string text = std::move(header);
+    for (const Row& r : rows)
+        text += "|\t" + r.id + "\t" + r.en + "\t" + r.es + "\t" + r.pt + "\t" + r.it + "\t" + r.fr + "\n";
+    return text;
+}
+
+// A fresh scene, an empty store, a fake device and the log lines of the test.
+class LangTest : public ::testing::Test {
+protected:
+    LangTest() {
+        Prefs::DeleteAll();
+        DeviceInfo::Install(&device);
+        Log::SetEchoToStderr(false);
+    }
+    ~LangTest() override {
+        DeviceInfo::Install(nullptr);
+        Log::SetEchoToStderr(true);
+    }
+
+    LanguageManager* Make(std::vector<std::string> sheetTexts) {
+        return scene.CreateNode("LanguageManager")
+            ->AddComponent<LanguageManager>(LanguageManager::SheetsFromTexts(std::move(sheetTexts)));
+    }
+
+    bool Logged(const std::string& line) const {
+        for (const auto& l : logs) {
+            if (l == line)
+                return true;
+        }
+        return false;
+    }
+
+    FakeDevice device;
+    std::vector<std::string> logs;
+    Subscription logSubscription{Log::OnMessage(), [this](LogType, const std::string& message,
+                                                          const std::string&) { logs.push_back(message); }};
+    Scene scene;
+};
+
+}  // namespace halvory::test
