@@ -1,5 +1,6 @@
 #include "ui/lang/LanguageManager.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -45,10 +46,38 @@ std::string SpriteTag(std::string_view sprite, std::string_view color) {
     return "<sprite name=\"" + std::string(sprite) + "\" color=" + std::string(color) + ">";
 }
 
+// Trim with a fast path: once the ASCII blanks are off both ends, only a non-ASCII end
+// can still be white space.
+std::string_view TrimmedView(std::string_view text, std::string& storage) {
+    const std::size_t first = text.find_first_not_of(" \t\r\n\v\f");
+    if (first == std::string_view::npos)
+        return {};
+    const std::size_t last = text.find_last_not_of(" \t\r\n\v\f");
+    text = text.substr(first, last - first + 1);
+    if (static_cast<unsigned char>(text.front()) < 0x80 && static_cast<unsigned char>(text.back()) < 0x80)
+        return text;
+    storage = Trim(text);
+    return storage;
+}
+
+// Every code point below U+0300 (where the combining marks begin) is already composed.
+bool NeedsComposition(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b < 0x80)
+            continue;
+        if (b >= 0xCC)
+            return true;  // lead bytes of U+0300 and beyond
+        ++i;              // a two-byte sequence below U+0300
+    }
+    return false;
+}
+
 // Trimmed, formatted, and composed so an accented letter is one character of an answer.
 std::string PrepareText(std::string_view field) {
-    std::string text = LanguageManager::FormatString(Trim(field));
-    if (!IsAscii(text))
+    std::string storage;
+    std::string text = LanguageManager::FormatString(TrimmedView(field, storage));
+    if (NeedsComposition(text))
         text = Nfc(text);
     return text;
 }
@@ -135,7 +164,8 @@ const LanguageManager::TextTable& LanguageManager::Table(Languages language) con
 }
 
 std::string LanguageManager::NormaliseId(std::string_view key) {
-    std::string id = Trim(key);
+    std::string storage;
+    std::string id(TrimmedView(key, storage));
     if (IsAscii(id)) {
         for (char& c : id) {
             if (c >= 'A' && c <= 'Z')
@@ -236,8 +266,13 @@ int LanguageManager::GetColumnIndex(const std::vector<std::string_view>& headerF
 }
 
 void LanguageManager::BuildTables() {
-    for (auto& table : tables_)
+    std::size_t records = 0;
+    for (const Sheet& sheet : languageSheetsCSV)
+        records += static_cast<std::size_t>(std::count(sheet.text.begin(), sheet.text.end(), '|'));
+    for (auto& table : tables_) {
         table.clear();
+        table.reserve(records);
+    }
     columns_.fill(-1);
     headerRead_ = false;
     for (const Sheet& sheet : languageSheetsCSV)
