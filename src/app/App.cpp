@@ -1,0 +1,190 @@
+#include "app/App.h"
+
+#include <iostream>
+#include <memory>
+#include <optional>
+
+#include "app/AppOptions.h"
+#include "app/QuitOnEscape.h"
+#include "app/ScriptPlayer.h"
+#include "content/ProjectConfig.h"
+#include "content/Settings.h"
+#include "platform/audio/SoundPlayer.h"
+#include "platform/device/Paths.h"
+#include "platform/input/Input.h"
+#include "platform/log/Log.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/prefs/PrefsStore.h"
+#include "platform/render/DrawList.h"
+#include "platform/render/SdlBackend.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/FrameLoop.h"
+#include "platform/runtime/Scene.h"
+#include "platform/runtime/Time.h"
+#include "platform/scene/Canvas.h"
+#include "platform/scene/LayoutCache.h"
+#include "platform/tween/TweenRunner.h"
+
+namespace halvory {
+namespace {
+
+constexpr const char* kVersionLine = "halvory " HALVORY_VERSION;
+
+// The centre of a shown node, in canvas units, as last laid out.
+std::optional<Vec2> Locate(Scene& scene, std::string_view path) {
+    Node* node = scene.root()->Find(path);
+    if (!node || !node->activeInHierarchy())
+        return std::nullopt;
+    if (Canvas* canvas = Canvas::Of(node))
+        canvas->Layout();
+    const LayoutCache* cache = LayoutCache::Find(node);
+    if (!cache || cache->stamp == 0)
+        return std::nullopt;
+    const RectF& b = cache->bounds;
+    return Vec2{b.x + b.w / 2, b.y + b.h / 2};
+}
+
+}  // namespace
+
+int App::Run(int argc, char** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i)
+        args.emplace_back(argv[i]);
+    return Run(args);
+}
+
+int App::Run(const std::vector<std::string>& args) {
+    const AppOptions::Result parsed = AppOptions::Parse(args);
+    if (!parsed.ok()) {
+        std::cerr << "halvory: " << parsed.error << "\n";
+        return 2;
+    }
+    const AppOptions& options = parsed.options;
+    if (options.help) {
+        std::cout << AppOptions::Usage();
+        return 0;
+    }
+    if (options.version) {
+        std::cout << kVersionLine << "\n";
+        return 0;
+    }
+
+    if (!options.dataDir.empty())
+        Paths::SetDataDirOverride(options.dataDir);
+    if (!options.configFile.empty())
+        Paths::SetConfigFileOverride(options.configFile);
+    Log::OpenFile(Paths::LogFile());
+    Log::Info(std::string(kVersionLine) + " starting; data in " + Paths::DataDir().string());
+    std::error_code ec;
+    if (!options.configFile.empty() && !std::filesystem::exists(options.configFile, ec)) {
+        Log::Warning("the settings file " + options.configFile.string() + " does not exist; using defaults");
+    }
+    const Settings settings = Settings::Load(Paths::ConfigFile(), options.settingFlags);
+    ProjectConfig::Initialise(settings);
+
+    PrefsStore store;
+    store.Open(Paths::PrefsFile());
+    Prefs::Install(&store);
+    SoundPlayer sound;
+    if (!options.headless)
+        sound.Open();
+    SoundPlayer::Install(&sound);
+
+    const int code = RunFrames(options, settings.GetInt("frame_cap"));
+
+    SoundPlayer::Install(nullptr);
+    if (!store.Save())
+        Log::Error("the preferences could not be saved at exit");
+    Prefs::Install(nullptr);
+    Log::Info(std::string("halvory ends with code ") + std::to_string(code));
+    Log::CloseFile();
+    return code;
+}
+
+void App::BuildScene(const AppOptions& options, Scene& scene) {
+    // First behaviour of the scene: tweens made by any Update step from the next frame.
+    scene.root()->AddComponent<TweenRunner>();
+    (void)options;
+    Node* screen = scene.CreateNode("Canvas");
+    screen->rect().Stretch();
+    screen->AddComponent<Canvas>();
+    screen->AddComponent<QuitOnEscape>();
+}
+
+int App::RunFrames(const AppOptions& options, int frameCap) {
+    std::unique_ptr<SdlBackend> window;
+    if (!options.headless) {
+        window = std::make_unique<SdlBackend>();
+        if (!window->Open()) {
+            Log::Error("no window could be opened (try --headless)");
+            return 1;
+        }
+        window->SetClearColor(Color::From32({0x24, 0x1f, 0x31, 0xff}));
+    }
+
+    Input::Reset();
+    int code = 0;
+    {
+        Scene scene("Juego");
+        SystemClock clock;
+        FrameLoop loop(scene, clock);
+        loop.SetFrameCap(frameCap);
+        BuildScene(options, scene);
+
+        std::unique_ptr<ScriptPlayer> script;
+        if (!options.script.empty()) {
+            ScriptPlayer::Hooks hooks;
+            hooks.locate = [&scene](std::string_view path) { return Locate(scene, path); };
+            hooks.screenshot = [&window](const std::filesystem::path& file) {
+                return window && window->Screenshot(file);
+            };
+            hooks.quit = [&loop] { loop.Quit(); };
+            hooks.now = [] { return Time::realtimeAsDouble; };
+            script = std::make_unique<ScriptPlayer>(Script::Load(options.script), std::move(hooks));
+        }
+
+        DrawList drawList;
+        Subscription onInput(loop.OnInput(), [&] {
+            if (window)
+                window->PumpEvents();
+            if (script)
+                script->PushFrameInput();
+            Input::BeginFrame();
+            if (Input::QuitRequested()) {
+                Log::Info("the window was closed: quitting");
+                loop.Quit();
+            }
+        });
+        Subscription onRender(loop.OnRender(), [&] {
+            if (Canvas* canvas = Canvas::current) {
+                canvas->BuildDrawList(drawList);
+            } else {
+                drawList.Clear();
+            }
+            if (window) {
+                window->Render(drawList);
+                window->Present();
+            }
+            if (script)
+                script->AfterRender();
+        });
+
+        loop.Run(options.frames);
+
+        if (!options.screenshot.empty()) {
+            if (!window) {
+                Log::Error("--screenshot needs a window; with --headless nothing is drawn");
+                code = 1;
+            } else if (!window->Screenshot(options.screenshot)) {
+                Log::Error("the screenshot " + options.screenshot.string() + " could not be written");
+                code = 1;
+            } else {
+                Log::Info("screenshot written to " + options.screenshot.string());
+            }
+        }
+    }
+    Input::Reset();
+    return code;
+}
+
+}  // namespace halvory

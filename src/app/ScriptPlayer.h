@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "app/Script.h"
+#include "platform/runtime/Vec.h"
+
+namespace halvory {
+
+// Replays a Script through Input::Push, the same queue the window backend feeds.
+// PushFrameInput runs in the frame's input phase before Input::BeginFrame; AfterRender
+// once the frame is drawn (that is when screenshots are taken).
+class ScriptPlayer {
+public:
+    struct Hooks {
+        // Canvas point at the centre of the node at that path; nullopt when there is no
+        // such node or it is not shown.
+        std::function<std::optional<Vec2>(std::string_view path)> locate;
+        std::function<bool(const std::filesystem::path& file)> screenshot;
+        std::function<void()> quit;
+        std::function<double()> now;  // real seconds
+    };
+
+    ScriptPlayer(Script script, Hooks hooks);
+
+    void PushFrameInput();
+    void AfterRender();
+    bool Finished() const;
+
+private:
+    bool Point(const ScriptStep& step, Vec2* at);
+    std::string Where(const ScriptStep& step) const;
+
+    Script script_;
+    Hooks hooks_;
+    std::size_t cursor_ = 0;
+    std::size_t typed_ = 0;  // code points of the current `type` already sent
+    int waitFrames_ = 0;
+    double waitUntil_ = -1;
+    std::optional<std::filesystem::path> shot_;
+};
+
+}  // namespace halvory
