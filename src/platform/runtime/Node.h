@@ -88,6 +88,14 @@ public:
     }
     const std::vector<std::unique_ptr<Behaviour>>& components() const { return components_; }
 
+    // Per-node data of the screen layer (its layout cache), owned and freed with the node;
+    // the runtime never looks inside.
+    struct SceneData {
+        virtual ~SceneData() = default;
+    };
+    SceneData* sceneData() const { return sceneData_.get(); }
+    void SetSceneData(std::unique_ptr<SceneData> data) { sceneData_ = std::move(data); }
+
     // Destroyed (hooks run, memory freed) at the end of the frame, or at the next
     // Scene::FlushDestroyed outside a frame.
     void Destroy();
@@ -121,6 +129,7 @@ private:
     Node* parent_ = nullptr;
     std::vector<std::unique_ptr<Node>> children_;
     std::vector<std::unique_ptr<Behaviour>> components_;
+    std::unique_ptr<SceneData> sceneData_;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool destroyed_ = false;  // Destroy was called

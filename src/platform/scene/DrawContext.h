@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/render/Color.h"
+#include "platform/render/DrawList.h"
+#include "platform/scene/Affine2D.h"
+
+namespace halvory {
+
+// Where one node draws: its rectangle in its own layout frame, the map from that frame to
+// the canvas, the clip of the masks above it and the alpha of the canvas groups above it.
+struct DrawContext {
+    DrawList* list = nullptr;
+    RectF rect;
+    Affine2D toCanvas;
+    const RectF* clip = nullptr;  // canvas units; nullptr: unclipped
+    float alpha = 1.0f;
+
+    Color32 Tint(const Color& c) const { return c.WithAlpha(c.a * alpha).To32(); }
+    // `corners` in the node's frame, clockwise from top-left; mapped to the canvas here.
+    void AddQuad(TextureId texture, bool greyscale, const Vertex corners[4]) const {
+        Vertex out[4];
+        for (int i = 0; i < 4; ++i)
+            out[i] = Map(corners[i]);
+        list->AddQuad(texture, greyscale, clip, out);
+    }
+    void AddTriangles(TextureId texture, bool greyscale, const Vertex* vertices, std::size_t count) const;
+    Vertex Map(Vertex v) const {
+        const Vec2 p = toCanvas.Apply({v.x, v.y});
+        v.x = p.x;
+        v.y = p.y;
+        return v;
+    }
+    // The canvas box of a rectangle of this frame, for culling.
+    RectF CanvasBounds(const RectF& local) const;
+    // False when the rectangle lies wholly outside the clip.
+    bool Visible(const RectF& local) const;
+};
+
+// Anything a node draws: Draw before the node's children, DrawOverChildren after them.
+class Drawable {
+public:
+    virtual ~Drawable() = default;
+    virtual void Draw(const DrawContext&) {}
+    virtual void DrawOverChildren(const DrawContext&) {}
+};
+
+}  // namespace halvory

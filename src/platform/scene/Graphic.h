@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/render/Color.h"
+#include "platform/render/DrawList.h"
+#include "platform/runtime/Behaviour.h"
+#include "platform/scene/DrawContext.h"
+
+namespace halvory {
+
+// A component that draws and can catch the pointer (Image, Text).
+class Graphic : public Behaviour, public Drawable {
+public:
+    // Whether the pointer stops here (and reaches the buttons above it). An invisible
+    // graphic still catches the pointer: that is how blockers are made.
+    bool raycastTarget = true;
+
+    // A multiplier over the graphic's own colour, set by the Button that drives it.
+    void SetStateTint(const Color& tint) { stateTint_ = tint; }
+    const Color& stateTint() const { return stateTint_; }
+
+    // Called by the canvas during layout with the node's rectangle in its layout frame.
+    virtual void OnRectResolved(const RectF&) {}
+
+private:
+    Color stateTint_ = Color::White();
+};
+
+}  // namespace halvory

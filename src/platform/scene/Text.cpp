@@ -1,0 +1,111 @@
+#include "platform/scene/Text.h"
+
+#include "platform/runtime/Node.h"
+#include "platform/runtime/Time.h"
+#include "platform/scene/Canvas.h"
+#include "platform/scene/LayoutCache.h"
+
+namespace halvory {
+namespace {
+
+Color32 Multiply(Color32 c, const Color& tint, float alpha) {
+    auto mul = [](std::uint8_t v, float f) {
+        const float r = static_cast<float>(v) * f;
+        return static_cast<std::uint8_t>(r >= 255.0f ? 255 : r <= 0.0f ? 0 : r + 0.5f);
+    };
+    return {mul(c.r, tint.r), mul(c.g, tint.g), mul(c.b, tint.b), mul(c.a, tint.a * alpha)};
+}
+
+}  // namespace
+
+bool SameTextStyle(const TextStyle& a, const TextStyle& b) {
+    return a.fontSize == b.fontSize && a.color == b.color && a.align == b.align && a.wrap == b.wrap &&
+           a.richText == b.richText && a.bold == b.bold && a.lineSpacing == b.lineSpacing &&
+           a.autoSize == b.autoSize && a.minFontSize == b.minFontSize;
+}
+
+Vec2 Text::PreferredSize(float maxWidth) {
+    if (!prefValid_ || prefMaxWidth_ != maxWidth || prefText_ != text_ || !SameTextStyle(prefStyle_, style)) {
+        float w = 0, h = 0;
+        TextEngine::Instance().PreferredSize(text_, style, maxWidth, &w, &h);
+        pref_ = {w, h};
+        prefText_ = text_;
+        prefStyle_ = style;
+        prefMaxWidth_ = maxWidth;
+        prefValid_ = true;
+    }
+    return pref_;
+}
+
+void Text::Refresh(float width, float height) {
+    if (laidOut_ && width == laidWidth_ && height == laidHeight_ && laidText_ == text_ &&
+        SameTextStyle(laidStyle_, style)) {
+        return;
+    }
+    // The engine's result lives only until its next call: keep our own copy.
+    layout_ = TextEngine::Instance().Layout(text_, style, width, height);
+    laidText_ = text_;
+    laidStyle_ = style;
+    laidWidth_ = width;
+    laidHeight_ = height;
+    laidOut_ = true;
+    ++layoutCount_;
+    frameGlyphsFrame_ = -1;
+}
+
+void Text::OnRectResolved(const RectF& rect) {
+    Refresh(rect.w, rect.h);
+}
+
+const TextLayoutResult& Text::Layout() {
+    const LayoutCache* cache = LayoutCache::Find(node());
+    if (!cache || cache->stamp == 0) {
+        if (Canvas* canvas = Canvas::Of(node()))
+            canvas->Layout();
+        cache = LayoutCache::Find(node());
+    }
+    if (cache && cache->stamp != 0) {
+        Refresh(cache->rect.w, cache->rect.h);
+    } else {
+        Refresh(node()->rect().sizeDelta.x, node()->rect().sizeDelta.y);
+    }
+    return layout_;
+}
+
+const std::vector<GlyphQuad>& Text::Glyphs() {
+    Layout();
+    return frameGlyphsFrame_ == Time::frameCount ? frameGlyphs_ : layout_.glyphs;
+}
+
+std::vector<GlyphQuad>& Text::MutableGlyphs() {
+    Layout();
+    if (frameGlyphsFrame_ != Time::frameCount) {
+        frameGlyphs_ = layout_.glyphs;
+        frameGlyphsFrame_ = Time::frameCount;
+    }
+    return frameGlyphs_;
+}
+
+void Text::Draw(const DrawContext& ctx) {
+    if (!laidOut_)
+        Refresh(ctx.rect.w, ctx.rect.h);
+    const std::vector<GlyphQuad>& glyphs =
+        frameGlyphsFrame_ == Time::frameCount ? frameGlyphs_ : layout_.glyphs;
+    const Color& tint = stateTint();
+    for (const GlyphQuad& g : glyphs) {
+        if (!g.visible)
+            continue;
+        if (maxVisibleCharacters >= 0 && g.charIndex >= maxVisibleCharacters)
+            continue;
+        Vertex corners[4];
+        for (int i = 0; i < 4; ++i) {
+            corners[i] = g.corners[i];
+            corners[i].x += ctx.rect.x;
+            corners[i].y += ctx.rect.y;
+            corners[i].color = Multiply(g.corners[i].color, tint, ctx.alpha);
+        }
+        ctx.AddQuad(g.texture, false, corners);
+    }
+}
+
+}  // namespace halvory
