@@ -19,7 +19,8 @@ void DrawList::AddTriangles(TextureId texture, bool greyscale, const RectF* clip
         batch.texture = texture;
         batch.greyscale = greyscale;
         batch.clipped = clipped;
-        if (clip) batch.clip = *clip;
+        if (clip)
+            batch.clip = *clip;
         batches_.push_back(std::move(batch));
     }
     auto& out = batches_.back().vertices;
@@ -44,7 +45,8 @@ void DrawList::AddQuad(TextureId texture, bool greyscale, const RectF* clip, con
 
 std::size_t DrawList::TriangleCount() const {
     std::size_t n = 0;
-    for (const auto& b : batches_) n += b.vertices.size() / 3;
+    for (const auto& b : batches_)
+        n += b.vertices.size() / 3;
     return n;
 }
 

@@ -39,29 +39,40 @@ public:
     };
     Info GetInfo(TextureId id);
     // Decodes if needed; nullptr for an unknown or invalid id. Valid until the next call
-    // that may evict (Load, Pixels of another file).
+    // that may evict (Pixels of another file, SetBudgetBytes, Reset).
     const PixelImage* Pixels(TextureId id);
     // Writes a block of RGBA pixels into a generated texture and bumps its version.
     void Update(TextureId id, int x, int y, int width, int height, const std::uint8_t* rgba);
     std::uint64_t Version(TextureId id) const;
     std::filesystem::path PathOf(TextureId id) const;
 
-    void SetBudgetBytes(std::size_t bytes) { budget_ = bytes; }
+    // Whether the id names a picture file (evictable) rather than a generated texture.
+    bool IsFile(TextureId id) const;
+
+    void SetBudgetBytes(std::size_t bytes);
+    std::size_t BudgetBytes() const { return budget_; }
+    // Bytes of decoded picture files (generated textures are not counted: they always stay).
     std::size_t DecodedBytes() const { return decodedBytes_; }
     // Forgets everything (tests, scene reloads); ids are not reused.
     void Reset();
+    // Bumped by Reset, so holders of derived data (uploaded textures, glyph caches) drop it.
+    std::uint64_t Generation() const { return generation_; }
 
 private:
     struct Entry {
         std::filesystem::path path;  // empty for generated textures
         std::string name;
         std::unique_ptr<PixelImage> image;
+        int width = 0, height = 0;  // known once the header or the pixels were read
         bool failed = false;
         std::uint64_t version = 1;
         std::uint64_t lastUse = 0;
     };
     Entry* Find(TextureId id);
+    const Entry* Find(TextureId id) const;
     void Decode(Entry& e);
+    bool ReadHeader(Entry& e);
+    void Fail(Entry& e, const std::string& why);
     void Evict(TextureId keep);
 
     std::unordered_map<TextureId, Entry> entries_;
@@ -70,6 +81,7 @@ private:
     std::uint64_t useCounter_ = 0;
     std::size_t decodedBytes_ = 0;
     std::size_t budget_ = 256u << 20;
+    std::uint64_t generation_ = 1;
 };
 
 }  // namespace halvory

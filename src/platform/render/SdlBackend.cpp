@@ -1,0 +1,590 @@
+#include "platform/render/SdlBackend.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+
+#include "platform/input/Input.h"
+#include "platform/log/Log.h"
+#include "platform/render/TextureStore.h"
+
+namespace halvory {
+namespace {
+
+// Contents: key translation, texture uploads, drawing, screenshots, window control, events.
+
+Key KeyFromSdl(SDL_Keycode k) {
+    if (k >= SDLK_a && k <= SDLK_z)
+        return static_cast<Key>(static_cast<int>(Key::A) + (k - SDLK_a));
+    if (k >= SDLK_0 && k <= SDLK_9)
+        return static_cast<Key>(static_cast<int>(Key::Digit0) + (k - SDLK_0));
+    if (k >= SDLK_F1 && k <= SDLK_F12)
+        return static_cast<Key>(static_cast<int>(Key::F1) + (k - SDLK_F1));
+    switch (k) {
+        case SDLK_KP_0:
+            return Key::Keypad0;
+        case SDLK_KP_1:
+            return Key::Keypad1;
+        case SDLK_KP_2:
+            return Key::Keypad2;
+        case SDLK_KP_3:
+            return Key::Keypad3;
+        case SDLK_KP_4:
+            return Key::Keypad4;
+        case SDLK_KP_5:
+            return Key::Keypad5;
+        case SDLK_KP_6:
+            return Key::Keypad6;
+        case SDLK_KP_7:
+            return Key::Keypad7;
+        case SDLK_KP_8:
+            return Key::Keypad8;
+        case SDLK_KP_9:
+            return Key::Keypad9;
+        case SDLK_SPACE:
+            return Key::Space;
+        case SDLK_RETURN:
+            return Key::Return;
+        case SDLK_KP_ENTER:
+            return Key::KeypadEnter;
+        case SDLK_ESCAPE:
+            return Key::Escape;
+        case SDLK_BACKSPACE:
+            return Key::Backspace;
+        case SDLK_DELETE:
+            return Key::Delete;
+        case SDLK_TAB:
+            return Key::Tab;
+        case SDLK_INSERT:
+            return Key::Insert;
+        case SDLK_UP:
+            return Key::Up;
+        case SDLK_DOWN:
+            return Key::Down;
+        case SDLK_LEFT:
+            return Key::Left;
+        case SDLK_RIGHT:
+            return Key::Right;
+        case SDLK_HOME:
+            return Key::Home;
+        case SDLK_END:
+            return Key::End;
+        case SDLK_PAGEUP:
+            return Key::PageUp;
+        case SDLK_PAGEDOWN:
+            return Key::PageDown;
+        case SDLK_LCTRL:
+            return Key::LeftControl;
+        case SDLK_RCTRL:
+            return Key::RightControl;
+        case SDLK_LSHIFT:
+            return Key::LeftShift;
+        case SDLK_RSHIFT:
+            return Key::RightShift;
+        case SDLK_LALT:
+            return Key::LeftAlt;
+        case SDLK_RALT:
+            return Key::RightAlt;
+        case SDLK_MINUS:
+        case SDLK_KP_MINUS:
+            return Key::Minus;
+        case SDLK_PLUS:
+        case SDLK_KP_PLUS:
+        case SDLK_EQUALS:
+            return Key::Plus;
+        case SDLK_PERIOD:
+        case SDLK_KP_PERIOD:
+            return Key::Period;
+        case SDLK_COMMA:
+        case SDLK_KP_COMMA:
+            return Key::Comma;
+        default:
+            return Key::Unknown;
+    }
+}
+
+int ButtonFromSdl(Uint8 b) {
+    switch (b) {
+        case SDL_BUTTON_LEFT:
+            return 0;
+        case SDL_BUTTON_RIGHT:
+            return 1;
+        case SDL_BUTTON_MIDDLE:
+            return 2;
+        default:
+            return -1;
+    }
+}
+
+std::uint8_t Luma(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    return static_cast<std::uint8_t>(std::lround(0.299 * r + 0.587 * g + 0.114 * b));
+}
+
+bool SoftwareDriver() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+}  // namespace
+
+struct SdlBackend::Impl {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    bool videoInit = false;
+
+    struct Uploaded {
+        SDL_Texture* texture = nullptr;
+        SDL_Texture* grey = nullptr;  // CPU-converted copy, made when first drawn greyscale
+        std::uint64_t version = 0, greyVersion = 0;
+        std::size_t bytes = 0;
+        std::uint64_t lastFrame = 0;
+        bool file = false;
+        bool failed = false;
+    };
+    std::unordered_map<TextureId, Uploaded> textures;
+    std::uint64_t storeGeneration = 0;
+    std::uint64_t frame = 0;
+    std::size_t fileBytes = 0;
+    std::vector<SDL_Vertex> vertices;
+    DrawList last;
+    bool haveLast = false;
+
+    void DestroyTextures() {
+        for (auto& [id, t] : textures) {
+            if (t.texture)
+                SDL_DestroyTexture(t.texture);
+            if (t.grey)
+                SDL_DestroyTexture(t.grey);
+        }
+        textures.clear();
+        fileBytes = 0;
+    }
+
+    SDL_Texture* MakeTexture(const PixelImage& image, const std::uint8_t* pixels) {
+        SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                           image.width, image.height);
+        if (!t)
+            return nullptr;
+        SDL_UpdateTexture(t, nullptr, pixels, image.width * 4);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+        return t;
+    }
+
+    // The renderer's copy of a store texture, uploaded again when its version moved on.
+    SDL_Texture* Get(TextureId id, bool greyscale) {
+        TextureStore& store = TextureStore::Instance();
+        if (store.Generation() != storeGeneration) {
+            DestroyTextures();
+            storeGeneration = store.Generation();
+        }
+        Uploaded& u = textures[id];
+        u.lastFrame = frame;
+        const std::uint64_t version = store.Version(id);
+        if (u.failed && u.version == version)
+            return nullptr;
+        if (!u.texture || u.version != version) {
+            const PixelImage* image = store.Pixels(id);
+            if (!image || image->width == 0 || image->height == 0) {
+                u.failed = true;
+                u.version = version;
+                return nullptr;
+            }
+            if (u.texture && u.version != version) {
+                // Same size for generated textures: update in place.
+                SDL_UpdateTexture(u.texture, nullptr, image->rgba.data(), image->width * 4);
+            } else {
+                u.texture = MakeTexture(*image, image->rgba.data());
+                if (!u.texture) {
+                    Log::Error(std::string("SdlBackend: cannot upload texture: ") + SDL_GetError());
+                    u.failed = true;
+                    u.version = version;
+                    return nullptr;
+                }
+                u.file = store.IsFile(id);
+                u.bytes = image->rgba.size();
+                if (u.file)
+                    fileBytes += u.bytes;
+            }
+            u.failed = false;
+            u.version = version;
+        }
+        if (!greyscale)
+            return u.texture;
+        if (!u.grey || u.greyVersion != u.version) {
+            const PixelImage* image = store.Pixels(id);
+            if (!image)
+                return u.texture;
+            std::vector<std::uint8_t> grey(image->rgba);
+            for (std::size_t i = 0; i < grey.size(); i += 4)
+                grey[i] = grey[i + 1] = grey[i + 2] = Luma(grey[i], grey[i + 1], grey[i + 2]);
+            if (u.grey)
+                SDL_DestroyTexture(u.grey);
+            u.grey = MakeTexture(*image, grey.data());
+            u.greyVersion = u.version;
+            if (u.file)
+                fileBytes += u.bytes;
+        }
+        return u.grey ? u.grey : u.texture;
+    }
+
+    // Renderer copies of pictures not drawn this frame go when they exceed the picture budget.
+    void TrimTextures() {
+        const std::size_t budget = TextureStore::Instance().BudgetBytes();
+        while (fileBytes > budget) {
+            auto oldest = textures.end();
+            for (auto it = textures.begin(); it != textures.end(); ++it)
+                if (it->second.file && it->second.texture && it->second.lastFrame < frame &&
+                    (oldest == textures.end() || it->second.lastFrame < oldest->second.lastFrame))
+                    oldest = it;
+            if (oldest == textures.end())
+                return;
+            Uploaded& u = oldest->second;
+            fileBytes -= u.bytes * (u.grey ? 2 : 1);
+            SDL_DestroyTexture(u.texture);
+            if (u.grey)
+                SDL_DestroyTexture(u.grey);
+            textures.erase(oldest);
+        }
+    }
+
+    // Draws `list` onto the current target with `vp` mapping canvas units to target pixels.
+    void Draw(const DrawList& list, const CanvasViewport& vp, Color clear) {
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+        SDL_RenderSetClipRect(renderer, nullptr);
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        const Color32 c = clear.To32();
+        SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
+        const SDL_FRect view{vp.view.x, vp.view.y, vp.view.w, vp.view.h};
+        SDL_RenderFillRectF(renderer, &view);
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+        const RectF viewCanvas = vp.VisibleCanvas();
+        for (const DrawBatch& batch : list.batches()) {
+            if (batch.vertices.size() < 3)
+                continue;
+            const RectF clipCanvas = batch.clipped ? batch.clip.Intersect(viewCanvas) : viewCanvas;
+            if (clipCanvas.w <= 0 || clipCanvas.h <= 0)
+                continue;
+            // Whole target pixels that the clip covers, so neighbouring clips do not overlap.
+            const int x0 = static_cast<int>(std::lround(clipCanvas.x * vp.scale + vp.offsetX));
+            const int y0 = static_cast<int>(std::lround(clipCanvas.y * vp.scale + vp.offsetY));
+            const int x1 =
+                static_cast<int>(std::lround((clipCanvas.x + clipCanvas.w) * vp.scale + vp.offsetX));
+            const int y1 =
+                static_cast<int>(std::lround((clipCanvas.y + clipCanvas.h) * vp.scale + vp.offsetY));
+            if (x1 <= x0 || y1 <= y0)
+                continue;
+            const SDL_Rect clip{x0, y0, x1 - x0, y1 - y0};
+            SDL_RenderSetClipRect(renderer, &clip);
+            SDL_Texture* texture = nullptr;
+            if (batch.texture != 0) {
+                texture = Get(batch.texture, batch.greyscale);
+                if (!texture)
+                    continue;
+            }
+            vertices.resize(batch.vertices.size());
+            for (std::size_t i = 0; i < batch.vertices.size(); ++i) {
+                const Vertex& v = batch.vertices[i];
+                SDL_Vertex& o = vertices[i];
+                o.position = {v.x * vp.scale + vp.offsetX, v.y * vp.scale + vp.offsetY};
+                o.tex_coord = {v.u, v.v};
+                o.color = {v.color.r, v.color.g, v.color.b, v.color.a};
+                if (batch.greyscale)
+                    o.color.r = o.color.g = o.color.b = Luma(v.color.r, v.color.g, v.color.b);
+            }
+            const int count = static_cast<int>(vertices.size() / 3 * 3);
+            if (SDL_RenderGeometry(renderer, texture, vertices.data(), count, nullptr, 0) != 0) {
+                static bool logged = false;
+                if (!logged)
+                    Log::Error(std::string("SdlBackend: cannot draw geometry: ") + SDL_GetError());
+                logged = true;
+            }
+        }
+        SDL_RenderSetClipRect(renderer, nullptr);
+    }
+
+    // Reads the current target into a surface and writes it as PNG.
+    bool Save(const std::filesystem::path& path, int w, int h) {
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        if (!surface)
+            return false;
+        bool ok = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, surface->pixels,
+                                       surface->pitch) == 0;
+        if (ok) {
+            std::error_code ec;
+            if (path.has_parent_path())
+                std::filesystem::create_directories(path.parent_path(), ec);
+            ok = IMG_SavePNG(surface, path.string().c_str()) == 0;
+        }
+        if (!ok)
+            Log::Error("SdlBackend: cannot write screenshot " + path.string() + ": " + SDL_GetError());
+        SDL_FreeSurface(surface);
+        return ok;
+    }
+};
+
+SdlBackend::SdlBackend() : impl_(std::make_unique<Impl>()) {}
+
+SdlBackend::~SdlBackend() {
+    Close();
+}
+
+bool SdlBackend::Open(const SdlBackendOptions& options) {
+    if (IsOpen())
+        return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        Log::Error(std::string("SdlBackend: no video: ") + SDL_GetError());
+        return false;
+    }
+    impl_->videoInit = true;
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    int w = options.width, h = options.height;
+    if (w <= 0 || h <= 0) {
+        SDL_DisplayMode mode;
+        const int displayH = SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.h > 0 ? mode.h : 1080;
+        h = std::max(160, static_cast<int>(std::lround(displayH * 0.8)));
+        w = static_cast<int>(std::lround(h * 9.0 / 16.0));
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen)
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    impl_->window =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!impl_->window) {
+        Log::Error(std::string("SdlBackend: cannot open a window: ") + SDL_GetError());
+        Close();
+        return false;
+    }
+    const bool software = options.software || SoftwareDriver();
+    const Uint32 rendererFlags =
+        (software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED) | SDL_RENDERER_TARGETTEXTURE;
+    impl_->renderer = SDL_CreateRenderer(impl_->window, -1, rendererFlags);
+    if (!impl_->renderer && !software)
+        impl_->renderer =
+            SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    if (!impl_->renderer) {
+        Log::Error(std::string("SdlBackend: cannot create a renderer: ") + SDL_GetError());
+        Close();
+        return false;
+    }
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(impl_->renderer, &info) == 0)
+        Log::Info(std::string("SdlBackend: ") + SDL_GetCurrentVideoDriver() + " video, " + info.name +
+                  " renderer");
+    viewport_ = CanvasViewport::Fit(PixelWidth(), PixelHeight());
+    SDL_StartTextInput();
+    return true;
+}
+
+void SdlBackend::Close() {
+    impl_->DestroyTextures();
+    impl_->haveLast = false;
+    if (impl_->renderer)
+        SDL_DestroyRenderer(impl_->renderer);
+    if (impl_->window)
+        SDL_DestroyWindow(impl_->window);
+    impl_->renderer = nullptr;
+    impl_->window = nullptr;
+    if (impl_->videoInit) {
+        SDL_StopTextInput();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    impl_->videoInit = false;
+}
+
+bool SdlBackend::IsOpen() const {
+    return impl_->renderer != nullptr;
+}
+
+int SdlBackend::PixelWidth() const {
+    int w = 0, h = 0;
+    if (impl_->renderer)
+        SDL_GetRendererOutputSize(impl_->renderer, &w, &h);
+    return w;
+}
+
+int SdlBackend::PixelHeight() const {
+    int w = 0, h = 0;
+    if (impl_->renderer)
+        SDL_GetRendererOutputSize(impl_->renderer, &w, &h);
+    return h;
+}
+
+void SdlBackend::Render(const DrawList& list) {
+    if (!IsOpen())
+        return;
+    ++impl_->frame;
+    viewport_ = CanvasViewport::Fit(PixelWidth(), PixelHeight());
+    impl_->Draw(list, viewport_, clear_);
+    impl_->TrimTextures();
+    impl_->last = list;
+    impl_->haveLast = true;
+}
+
+void SdlBackend::Present() {
+    if (IsOpen())
+        SDL_RenderPresent(impl_->renderer);
+}
+
+bool SdlBackend::Screenshot(const std::filesystem::path& path, ScreenshotSize size) {
+    if (!IsOpen()) {
+        Log::Error("SdlBackend: screenshot without a window: " + path.string());
+        return false;
+    }
+    const DrawList empty;
+    const DrawList& list = impl_->haveLast ? impl_->last : empty;
+    if (size == ScreenshotSize::Window) {
+        // Drawn again rather than read after Present: the back buffer is undefined by then.
+        impl_->Draw(list, viewport_, clear_);
+        return impl_->Save(path, PixelWidth(), PixelHeight());
+    }
+    const int w = static_cast<int>(CanvasViewport::kCanvasWidth),
+              h = static_cast<int>(CanvasViewport::kCanvasHeight);
+    SDL_Texture* target =
+        SDL_CreateTexture(impl_->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!target || SDL_SetRenderTarget(impl_->renderer, target) != 0) {
+        Log::Error(std::string("SdlBackend: no canvas-sized target for the screenshot: ") + SDL_GetError());
+        if (target)
+            SDL_DestroyTexture(target);
+        return false;
+    }
+    impl_->Draw(list, CanvasViewport::Identity(), clear_);
+    const bool ok = impl_->Save(path, w, h);
+    SDL_SetRenderTarget(impl_->renderer, nullptr);
+    SDL_DestroyTexture(target);
+    return ok;
+}
+
+void SdlBackend::PumpEvents() {
+    if (!IsOpen())
+        return;
+    // Window coordinates are points; HiDPI renders in more pixels than that.
+    int winW = 1, winH = 1;
+    SDL_GetWindowSize(impl_->window, &winW, &winH);
+    const float sx = static_cast<float>(PixelWidth()) / std::max(winW, 1);
+    const float sy = static_cast<float>(PixelHeight()) / std::max(winH, 1);
+    auto toCanvas = [&](int x, int y) { return viewport_.ToCanvas({x * sx, y * sy}); };
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                Input::Push(QuitEvent{});
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                const bool down = e.type == SDL_KEYDOWN;
+                if (down && !e.key.repeat && e.key.keysym.sym == SDLK_F11)
+                    ToggleFullscreen();
+                const Key key = KeyFromSdl(e.key.keysym.sym);
+                if (key != Key::Unknown)
+                    Input::Push(KeyEvent{key, down, e.key.repeat != 0});
+                break;
+            }
+            case SDL_TEXTINPUT:
+                Input::Push(TextEvent{e.text.text});
+                break;
+            case SDL_MOUSEMOTION:
+                Input::Push(PointerMoveEvent{toCanvas(e.motion.x, e.motion.y)});
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                const int button = ButtonFromSdl(e.button.button);
+                if (button >= 0)
+                    Input::Push(PointerButtonEvent{toCanvas(e.button.x, e.button.y), button,
+                                                   e.type == SDL_MOUSEBUTTONDOWN});
+                break;
+            }
+            case SDL_MOUSEWHEEL: {
+                float dx = e.wheel.preciseX, dy = e.wheel.preciseY;
+                if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {
+                    dx = -dx;
+                    dy = -dy;
+                }
+                Input::Push(WheelEvent{{dx, dy}});
+                break;
+            }
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    viewport_ = CanvasViewport::Fit(PixelWidth(), PixelHeight());
+                    Input::Push(WindowResizedEvent{PixelWidth(), PixelHeight()});
+                }
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void SdlBackend::SetFullscreen(bool on) {
+    if (!impl_->window || on == IsFullscreen())
+        return;
+    if (SDL_SetWindowFullscreen(impl_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        Log::Warning(std::string("SdlBackend: cannot change fullscreen: ") + SDL_GetError());
+    viewport_ = CanvasViewport::Fit(PixelWidth(), PixelHeight());
+}
+
+bool SdlBackend::IsFullscreen() const {
+    return impl_->window && (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+std::vector<DisplayResolution> SdlBackend::Resolutions() const {
+    std::vector<DisplayResolution> out;
+    if (!impl_->videoInit)
+        return out;
+    const int display = impl_->window ? std::max(0, SDL_GetWindowDisplayIndex(impl_->window)) : 0;
+    const int count = SDL_GetNumDisplayModes(display);
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode mode;
+        if (SDL_GetDisplayMode(display, i, &mode) != 0)
+            continue;
+        auto same = std::find_if(out.begin(), out.end(), [&](const DisplayResolution& r) {
+            return r.width == mode.w && r.height == mode.h;
+        });
+        if (same == out.end())
+            out.push_back({mode.w, mode.h, mode.refresh_rate});
+        else
+            same->refreshRate = std::max(same->refreshRate, mode.refresh_rate);
+    }
+    std::sort(out.begin(), out.end(), [](const DisplayResolution& a, const DisplayResolution& b) {
+        return a.width * a.height != b.width * b.height ? a.width * a.height > b.width * b.height
+                                                        : a.width > b.width;
+    });
+    return out;
+}
+
+void SdlBackend::SetResolution(int width, int height, bool fullscreen) {
+    if (!impl_->window || width <= 0 || height <= 0)
+        return;
+    if (fullscreen) {
+        SDL_DisplayMode want{};
+        want.w = width;
+        want.h = height;
+        SDL_DisplayMode closest;
+        const int display = std::max(0, SDL_GetWindowDisplayIndex(impl_->window));
+        if (!SDL_GetClosestDisplayMode(display, &want, &closest) ||
+            SDL_SetWindowDisplayMode(impl_->window, &closest) != 0 ||
+            SDL_SetWindowFullscreen(impl_->window, SDL_WINDOW_FULLSCREEN) != 0)
+            Log::Warning(std::string("SdlBackend: cannot switch to that resolution: ") + SDL_GetError());
+    } else {
+        if (IsFullscreen())
+            SDL_SetWindowFullscreen(impl_->window, 0);
+        SDL_SetWindowSize(impl_->window, width, height);
+    }
+    viewport_ = CanvasViewport::Fit(PixelWidth(), PixelHeight());
+}
+
+std::size_t SdlBackend::UploadedTextures() const {
+    std::size_t n = 0;
+    for (const auto& [id, t] : impl_->textures)
+        if (t.texture)
+            ++n;
+    return n;
+}
+
+}  // namespace halvory

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/render/CanvasViewport.h"
+#include "platform/render/Color.h"
+#include "platform/render/DrawList.h"
+
+namespace halvory {
+
+struct SdlBackendOptions {
+    std::string title = "Halvory";
+    // Window size in pixels; 0 x 0: 9:16 at 80 % of the display height.
+    int width = 0, height = 0;
+    bool fullscreen = false;
+    // Forces the software renderer (it is chosen anyway under the offscreen and dummy drivers).
+    bool software = false;
+};
+
+struct DisplayResolution {
+    int width = 0, height = 0, refreshRate = 0;
+    friend bool operator==(const DisplayResolution&, const DisplayResolution&) = default;
+};
+
+// The SDL2 window and renderer: draws DrawLists with SDL_RenderGeometry (textures uploaded
+// from the TextureStore on first use and again when their version changes), letterboxes the
+// canvas, writes screenshots and turns SDL events into Input events. Vsync stays off: the
+// frame loop keeps the frame cap. SDL types stay inside. Main thread only.
+class SdlBackend {
+public:
+    SdlBackend();
+    ~SdlBackend();
+    SdlBackend(const SdlBackend&) = delete;
+    SdlBackend& operator=(const SdlBackend&) = delete;
+
+    // False (logged) when SDL cannot give a window or a renderer.
+    bool Open(const SdlBackendOptions& options = {});
+    void Close();
+    bool IsOpen() const;
+
+    // Clears and draws a frame into the back buffer; keeps a copy for Screenshot.
+    void Render(const DrawList& list);
+    void Present();
+    // Colour of the view behind everything; the bars beside it stay black.
+    void SetClearColor(Color color) { clear_ = color; }
+
+    enum class ScreenshotSize { Canvas, Window };
+    // PNG of the last rendered frame, at 1080 x 1920 or at the window's pixel size.
+    bool Screenshot(const std::filesystem::path& path, ScreenshotSize size = ScreenshotSize::Canvas);
+
+    // Moves SDL's pending events into Input (pointer positions in canvas units). F11 also
+    // toggles fullscreen; a resize refits the canvas.
+    void PumpEvents();
+
+    void SetFullscreen(bool on);
+    bool IsFullscreen() const;
+    void ToggleFullscreen() { SetFullscreen(!IsFullscreen()); }
+    // The display's modes, largest first, one per size (its best refresh rate).
+    std::vector<DisplayResolution> Resolutions() const;
+    // Windowed: the window's size. Fullscreen: switches the display to that mode.
+    void SetResolution(int width, int height, bool fullscreen);
+    // Render target size in pixels (HiDPI aware).
+    int PixelWidth() const;
+    int PixelHeight() const;
+    const CanvasViewport& Viewport() const { return viewport_; }
+
+    // How many textures are on the renderer side (tests, the on-screen stats).
+    std::size_t UploadedTextures() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    CanvasViewport viewport_;
+    Color clear_ = Color::Black();
+};
+
+}  // namespace halvory

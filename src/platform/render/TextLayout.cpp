@@ -1,0 +1,818 @@
+#include "platform/render/TextLayout.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <list>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/log/Log.h"
+#include "platform/render/GlyphAtlas.h"
+#include "platform/render/TextureStore.h"
+#include "platform/text/RichText.h"
+#include "platform/text/Utf8.h"
+
+namespace halvory {
+namespace {
+
+// Contents:
+//   fonts (fontconfig lookup, one TTF_Font per face and pixel size)
+//   glyphs (rasterised once per face, size and code point into the atlas)
+//   items (the text as positioned pieces), lines, alignment, auto-size
+//   the layout cache
+
+// Noto Color Emoji is a bitmap font with one strike; other sizes are scaled from it.
+constexpr int kEmojiStrike = 109;
+constexpr int kMinRasterPx = 4, kMaxRasterPx = 256;
+constexpr std::size_t kLayoutCacheSize = 2048;
+// Beyond this the atlas starts over rather than growing without bound (many auto-size steps).
+constexpr int kMaxAtlasPages = 24;
+constexpr float kFit = 0.01f;  // float slack when comparing a width with its box
+
+enum class Face : std::uint8_t { Regular, Bold, Emoji };
+
+bool IsEmojiPresentation(char32_t c) {
+    if (c >= 0x1F000 && c <= 0x1FAFF)
+        return c < 0x1F100 || c > 0x1F1E5;  // not the enclosed letters
+    static constexpr char32_t kRanges[][2] = {
+        {0x231A, 0x231B}, {0x23E9, 0x23EC}, {0x23F0, 0x23F0}, {0x23F3, 0x23F3}, {0x25FD, 0x25FE},
+        {0x2614, 0x2615}, {0x2648, 0x2653}, {0x267F, 0x267F}, {0x2693, 0x2693}, {0x26A1, 0x26A1},
+        {0x26AA, 0x26AB}, {0x26BD, 0x26BE}, {0x26C4, 0x26C5}, {0x26CE, 0x26CE}, {0x26D4, 0x26D4},
+        {0x26EA, 0x26EA}, {0x26F2, 0x26F3}, {0x26F5, 0x26F5}, {0x26FA, 0x26FA}, {0x26FD, 0x26FD},
+        {0x2705, 0x2705}, {0x270A, 0x270B}, {0x2728, 0x2728}, {0x274C, 0x274C}, {0x274E, 0x274E},
+        {0x2753, 0x2755}, {0x2757, 0x2757}, {0x2795, 0x2797}, {0x27B0, 0x27B0}, {0x27BF, 0x27BF},
+        {0x2B1B, 0x2B1C}, {0x2B50, 0x2B50}, {0x2B55, 0x2B55},
+    };
+    for (const auto& r : kRanges)
+        if (c >= r[0] && c <= r[1])
+            return true;
+    return false;
+}
+
+// Joiners, selectors and modifiers take no room of their own (no shaping here).
+bool IsZeroWidth(char32_t c) {
+    return c == 0x200D || c == 0xFE0E || c == 0xFE0F || c == 0x200B || (c >= 0x1F3FB && c <= 0x1F3FF) ||
+           c == 0x20E3 || c == '\r' || (c < 0x20 && c != '\n' && c != '\t');
+}
+
+bool IsBreakingBlank(char32_t c) {
+    return c == ' ' || c == '\t' || c == 0x200B;
+}
+bool IsBlank(char32_t c) {
+    return c == ' ' || c == '\t' || c == 0xA0 || c == 0x200B;
+}
+
+Color32 ToColor32(const RichColor& c) {
+    return {c.r, c.g, c.b, c.a};
+}
+
+std::uint8_t MulAlpha(std::uint8_t a, std::uint8_t b) {
+    return static_cast<std::uint8_t>((a * b + 127) / 255);
+}
+
+std::filesystem::path FindWithFontconfig(const char* family, bool bold, bool color, std::string* found) {
+    if (!FcInit())
+        return {};
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+    if (color)
+        FcPatternAddBool(pattern, FC_COLOR, FcTrue);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    std::filesystem::path path;
+    if (match) {
+        FcChar8* file = nullptr;
+        FcChar8* fam = nullptr;
+        FcBool isColor = FcFalse;
+        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
+            path = reinterpret_cast<char*>(file);
+        if (FcPatternGetString(match, FC_FAMILY, 0, &fam) == FcResultMatch)
+            *found = reinterpret_cast<char*>(fam);
+        FcPatternGetBool(match, FC_COLOR, 0, &isColor);
+        // fontconfig always answers with something; a plain font is no emoji font.
+        if (color && !isColor)
+            path.clear();
+        FcPatternDestroy(match);
+    }
+    return path;
+}
+
+struct Glyph {
+    bool valid = false;
+    bool colored = false;
+    TextureId texture = 0;
+    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+    // In pixels of the size it was asked for: ink box relative to the pen on the baseline.
+    float left = 0, top = 0, width = 0, height = 0;
+    float advance = 0;
+};
+
+struct SizedFont {
+    TTF_Font* font = nullptr;
+    float ascent = 0, descent = 0, lineSkip = 0;  // pixels, descent positive
+};
+
+// One positioned piece of a line before alignment.
+struct Item {
+    char32_t codepoint = 0;
+    bool sprite = false, newline = false, blank = false, breaks = false;
+    Face face = Face::Regular;
+    int px = 0;                                   // raster size the glyph belongs to
+    float scale = 1;                              // canvas units per raster pixel
+    float ascent = 0, descent = 0, lineSkip = 0;  // canvas units, of the line box
+    float advance = 0, kern = 0;                  // canvas units; kern applies before the item
+    const Glyph* glyph = nullptr;
+    Color32 color;
+};
+
+struct Line {
+    std::size_t begin = 0, end = 0;  // items
+    float width = 0;
+    float ascent = 0, descent = 0, lineSkip = 0;
+};
+
+std::uint64_t GlyphKey(Face face, int px, char32_t c) {
+    return (std::uint64_t{static_cast<std::uint8_t>(face)} << 48) | (std::uint64_t(px) << 32) | c;
+}
+
+// Area average of a premultiplied copy, so the colour of a transparent edge does not bleed.
+std::vector<std::uint8_t> Downscale(const std::vector<std::uint8_t>& src, int sw, int sh, int dw, int dh) {
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(dw) * dh * 4);
+    const float fx = static_cast<float>(sw) / dw, fy = static_cast<float>(sh) / dh;
+    for (int y = 0; y < dh; ++y) {
+        const int y0 = static_cast<int>(y * fy),
+                  y1 = std::max(y0 + 1, std::min(sh, static_cast<int>((y + 1) * fy)));
+        for (int x = 0; x < dw; ++x) {
+            const int x0 = static_cast<int>(x * fx),
+                      x1 = std::max(x0 + 1, std::min(sw, static_cast<int>((x + 1) * fx)));
+            double r = 0, g = 0, b = 0, a = 0;
+            for (int yy = y0; yy < y1; ++yy)
+                for (int xx = x0; xx < x1; ++xx) {
+                    const std::uint8_t* p = &src[(static_cast<std::size_t>(yy) * sw + xx) * 4];
+                    const double pa = p[3] / 255.0;
+                    r += p[0] * pa;
+                    g += p[1] * pa;
+                    b += p[2] * pa;
+                    a += p[3];
+                }
+            const double n = static_cast<double>((x1 - x0) * (y1 - y0));
+            std::uint8_t* o = &out[(static_cast<std::size_t>(y) * dw + x) * 4];
+            const double alpha = a / n;
+            if (alpha > 0) {
+                const double k = 255.0 / alpha / n;
+                o[0] = static_cast<std::uint8_t>(std::min(255.0, r * k + 0.5));
+                o[1] = static_cast<std::uint8_t>(std::min(255.0, g * k + 0.5));
+                o[2] = static_cast<std::uint8_t>(std::min(255.0, b * k + 0.5));
+            }
+            o[3] = static_cast<std::uint8_t>(std::min(255.0, alpha + 0.5));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+struct TextEngine::Impl {
+    // ---- fonts
+    bool initialised = false;
+    bool textAvailable = false;
+    FontFiles configured;  // as set; empty parts come from fontconfig
+    std::filesystem::path files[3];
+    std::unordered_map<std::uint32_t, SizedFont> fonts;  // face << 16 | px
+    std::unordered_set<std::string> loggedMissing;
+
+    // ---- glyphs
+    std::unordered_map<std::uint64_t, Glyph> glyphs;
+    GlyphAtlas atlas;
+    std::uint64_t storeGeneration = 0;
+    std::unordered_map<std::string, std::u32string> sprites;
+
+    // ---- layout cache: most recent first
+    struct Cached {
+        std::string key;
+        TextLayoutResult result;
+    };
+    std::list<Cached> lru;
+    std::unordered_map<std::string, std::list<Cached>::iterator> cache;
+    TextLayoutResult empty;
+    Stats stats;
+
+    Impl() {
+        sprites["TI_Heart"] = U"\u2764\uFE0F";
+        sprites["TI_Star"] = U"\u2B50";
+        sprites["TI_Hint"] = U"\U0001F4A1";
+        sprites["TI_Comment"] = U"\U0001F4AC";
+    }
+
+    ~Impl() { CloseFonts(); }
+
+    void CloseFonts() {
+        for (auto& [key, f] : fonts)
+            if (f.font)
+                TTF_CloseFont(f.font);
+        fonts.clear();
+    }
+
+    void LogOnce(const std::string& what, const std::string& message, bool error) {
+        if (!loggedMissing.insert(what).second)
+            return;
+        if (error)
+            Log::Error(message);
+        else
+            Log::Warning(message);
+    }
+
+    void Init() {
+        if (initialised)
+            return;
+        initialised = true;
+        if (!TTF_WasInit() && TTF_Init() != 0) {
+            LogOnce("ttf", std::string("TextEngine: SDL_ttf cannot start: ") + TTF_GetError(), true);
+            return;
+        }
+        struct Want {
+            const char* family;
+            bool bold, color;
+            const std::filesystem::path* given;
+        } wants[3] = {{"DejaVu Sans", false, false, &configured.regular},
+                      {"DejaVu Sans", true, false, &configured.bold},
+                      {"Noto Color Emoji", false, true, &configured.emoji}};
+        for (int i = 0; i < 3; ++i) {
+            std::string family;
+            files[i] = wants[i].given->empty()
+                           ? FindWithFontconfig(wants[i].family, wants[i].bold, wants[i].color, &family)
+                           : *wants[i].given;
+            if (wants[i].given->empty() && !family.empty() && family != wants[i].family && !files[i].empty())
+                Log::Warning("TextEngine: " + std::string(wants[i].family) + " not found, using " + family);
+        }
+        if (files[1].empty())
+            files[1] = files[0];
+        textAvailable = Font(Face::Regular, 32) != nullptr;
+        if (!textAvailable)
+            return;
+        if (!Font(Face::Bold, 32))
+            files[1] = files[0];
+        if (files[2].empty() || !Font(Face::Emoji, kEmojiStrike))
+            LogOnce("emoji", "TextEngine: no colour emoji font found; emoji and inline sprites are not drawn",
+                    false);
+    }
+
+    // The font of a face at a pixel size; nullptr (logged once) when its file cannot be opened.
+    const SizedFont* Font(Face face, int px) {
+        if (face == Face::Emoji)
+            px = kEmojiStrike;
+        const std::uint32_t key = (static_cast<std::uint32_t>(face) << 16) | static_cast<std::uint32_t>(px);
+        if (const auto it = fonts.find(key); it != fonts.end())
+            return it->second.font ? &it->second : nullptr;
+        SizedFont& f = fonts[key];
+        const std::filesystem::path& file = files[static_cast<int>(face)];
+        if (file.empty())
+            return nullptr;
+        f.font = TTF_OpenFont(file.string().c_str(), px);
+        if (!f.font) {
+            LogOnce(file.string(), "TextEngine: cannot open font " + file.string() + ": " + TTF_GetError(),
+                    true);
+            return nullptr;
+        }
+        if (face != Face::Emoji)
+            TTF_SetFontHinting(f.font, TTF_HINTING_LIGHT);
+        f.ascent = static_cast<float>(TTF_FontAscent(f.font));
+        f.descent = static_cast<float>(-TTF_FontDescent(f.font));
+        f.lineSkip = static_cast<float>(std::max(TTF_FontLineSkip(f.font), TTF_FontHeight(f.font)));
+        return &f;
+    }
+
+    bool Provides(Face face, char32_t c) {
+        const SizedFont* f = Font(face, face == Face::Emoji ? kEmojiStrike : 32);
+        return f && TTF_GlyphIsProvided32(f->font, static_cast<Uint32>(c)) != 0;
+    }
+
+    void SyncWithStore() {
+        const std::uint64_t gen = TextureStore::Instance().Generation();
+        if (gen == storeGeneration)
+            return;
+        // The atlas pages went with the store's reset.
+        storeGeneration = gen;
+        glyphs.clear();
+        atlas.Forget();
+        DropLayouts();
+    }
+
+    void DropLayouts() {
+        cache.clear();
+        lru.clear();
+    }
+
+    // ---- glyphs
+
+    const Glyph* GetGlyph(Face face, int px, char32_t c) {
+        const std::uint64_t key = GlyphKey(face, px, c);
+        if (const auto it = glyphs.find(key); it != glyphs.end())
+            return &it->second;
+        Glyph& g = glyphs[key];
+        Rasterise(face, px, c, g);
+        return &g;
+    }
+
+    void Rasterise(Face face, int px, char32_t c, Glyph& g) {
+        const SizedFont* f = Font(face, px);
+        if (!f)
+            return;
+        int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+        if (TTF_GlyphMetrics32(f->font, static_cast<Uint32>(c), &minx, &maxx, &miny, &maxy, &advance) != 0)
+            return;
+        // Emoji come at the strike size; everything below is scaled to `px` pixels.
+        const float k = face == Face::Emoji ? static_cast<float>(px) / kEmojiStrike : 1.0f;
+        g.valid = true;
+        g.colored = face == Face::Emoji;
+        g.advance = advance * k;
+        if (IsBlank(c))
+            return;
+        SDL_Surface* rendered =
+            TTF_RenderGlyph32_Blended(f->font, static_cast<Uint32>(c), SDL_Color{255, 255, 255, 255});
+        if (!rendered)
+            return;
+        SDL_Surface* s = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(rendered);
+        if (!s)
+            return;
+        ++stats.glyphsRasterised;
+        // Where SDL_ttf put the pen: right of a glyph reaching left of it, below one taller
+        // than the ascent.
+        const int penX = std::max(0, -minx);
+        const int baseline = static_cast<int>(f->ascent) + std::max(0, maxy - static_cast<int>(f->ascent));
+        int x0 = s->w, y0 = s->h, x1 = -1, y1 = -1;
+        SDL_LockSurface(s);
+        const auto* pixels = static_cast<const std::uint8_t*>(s->pixels);
+        for (int y = 0; y < s->h; ++y)
+            for (int x = 0; x < s->w; ++x)
+                if (pixels[y * s->pitch + x * 4 + 3]) {
+                    x0 = std::min(x0, x);
+                    x1 = std::max(x1, x);
+                    y0 = std::min(y0, y);
+                    y1 = std::max(y1, y);
+                }
+        if (x1 < 0) {
+            SDL_UnlockSurface(s);
+            SDL_FreeSurface(s);
+            return;
+        }
+        const int w = x1 - x0 + 1, h = y1 - y0 + 1;
+        std::vector<std::uint8_t> ink(static_cast<std::size_t>(w) * h * 4);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(&ink[static_cast<std::size_t>(y) * w * 4], pixels + (y0 + y) * s->pitch + x0 * 4,
+                        static_cast<std::size_t>(w) * 4);
+        SDL_UnlockSurface(s);
+        SDL_FreeSurface(s);
+        int tw = w, th = h;
+        if (k < 1.0f) {
+            tw = std::max(1, static_cast<int>(std::lround(w * k)));
+            th = std::max(1, static_cast<int>(std::lround(h * k)));
+            ink = Downscale(ink, w, h, tw, th);
+        }
+        const std::uint32_t border = g.colored ? 0u : 0x00FFFFFFu;  // white, clear: little-endian RGBA
+        const auto slot = atlas.Insert(tw, th, ink.data(), border);
+        if (!slot)
+            return;
+        g.texture = slot->texture;
+        g.u0 = slot->u0;
+        g.v0 = slot->v0;
+        g.u1 = slot->u1;
+        g.v1 = slot->v1;
+        g.left = (x0 - penX) * k;
+        g.top = (y0 - baseline) * k;
+        g.width = w * k;
+        g.height = h * k;
+    }
+
+    // ---- items
+
+    static int RasterPx(float size) {
+        return std::clamp(static_cast<int>(std::lround(size)), kMinRasterPx, kMaxRasterPx);
+    }
+
+    // Adds the item of one code point (or sprite glyph) to `items`.
+    void AddGlyphItem(std::vector<Item>& items, char32_t c, Face face, float size, Color32 color,
+                      bool sprite) {
+        Item it;
+        it.codepoint = sprite ? 0 : c;
+        it.sprite = sprite;
+        it.face = face;
+        it.px = RasterPx(size);
+        it.scale = size / it.px;
+        const SizedFont* text = Font(face == Face::Bold ? Face::Bold : Face::Regular, it.px);
+        if (!text)
+            return;
+        it.ascent = text->ascent * it.scale;
+        it.descent = text->descent * it.scale;
+        it.lineSkip = text->lineSkip * it.scale;
+        it.blank = IsBlank(c) && !sprite;
+        it.breaks = IsBreakingBlank(c) && !sprite;
+        if (c == '\t') {
+            it.glyph = GetGlyph(face, it.px, ' ');
+            it.advance = it.glyph->advance * 4 * it.scale;
+        } else {
+            it.glyph = GetGlyph(face, it.px, c);
+            if (!it.glyph->valid)
+                return;
+            it.advance = it.glyph->advance * it.scale;
+        }
+        it.color = color;
+        if (!items.empty()) {
+            const Item& prev = items.back();
+            if (!prev.newline && !prev.sprite && !sprite && prev.face == face && prev.px == it.px &&
+                face != Face::Emoji) {
+                const SizedFont* f = Font(face, it.px);
+                it.kern = TTF_GetFontKerningSizeGlyphs32(f->font, static_cast<Uint32>(prev.codepoint),
+                                                         static_cast<Uint32>(c)) *
+                          it.scale;
+            }
+        }
+        items.push_back(it);
+    }
+
+    bool HaveEmoji() { return !files[2].empty() && Font(Face::Emoji, kEmojiStrike); }
+
+    std::vector<Item> BuildItems(std::string_view text, const TextStyle& style, float fontSize) {
+        std::vector<RichRun> runs;
+        if (style.richText) {
+            runs = RichText::Parse(text);
+        } else {
+            runs.emplace_back();
+            runs.back().text = DecodeUtf8(text);
+        }
+        const Color32 base = style.color.To32();
+        const Face textFace = style.bold ? Face::Bold : Face::Regular;
+        const bool emoji = HaveEmoji();
+        std::vector<Item> items;
+        for (const RichRun& run : runs) {
+            const float size = fontSize * run.sizeScale;
+            if (run.isSprite) {
+                const auto it = sprites.find(run.spriteName);
+                if (it == sprites.end()) {
+                    LogOnce("sprite " + run.spriteName,
+                            "TextEngine: unknown sprite \"" + run.spriteName + "\"", false);
+                    continue;
+                }
+                if (!emoji)
+                    continue;
+                Color32 c = run.color ? ToColor32(*run.color) : Color32{};
+                if (run.alpha)
+                    c.a = *run.alpha;
+                c.a = MulAlpha(c.a, base.a);
+                for (char32_t cp : it->second)
+                    if (!IsZeroWidth(cp))
+                        AddGlyphItem(items, cp, Face::Emoji, size, c, true);
+                continue;
+            }
+            Color32 c = base;
+            if (run.color) {
+                c = ToColor32(*run.color);
+                c.a = MulAlpha(c.a, base.a);
+            }
+            if (run.alpha)
+                c.a = MulAlpha(*run.alpha, base.a);
+            const Face face = run.bold ? Face::Bold : textFace;
+            for (std::size_t i = 0; i < run.text.size(); ++i) {
+                const char32_t cp = run.text[i];
+                if (cp == '\n') {
+                    Item nl;
+                    nl.newline = true;
+                    const SizedFont* f = Font(face, RasterPx(size));
+                    if (f) {
+                        const float s = size / RasterPx(size);
+                        nl.ascent = f->ascent * s;
+                        nl.descent = f->descent * s;
+                        nl.lineSkip = f->lineSkip * s;
+                    }
+                    items.push_back(nl);
+                    continue;
+                }
+                if (cp == 0xFE0F && emoji && !items.empty()) {
+                    // Emoji presentation asked for a character the text font also has.
+                    Item& prev = items.back();
+                    if (!prev.newline && !prev.sprite && prev.face != Face::Emoji &&
+                        Provides(Face::Emoji, prev.codepoint)) {
+                        const char32_t pc = prev.codepoint;
+                        const Color32 pcol = prev.color;
+                        const float psize = prev.scale * prev.px;
+                        items.pop_back();
+                        AddGlyphItem(items, pc, Face::Emoji, psize, Color32{255, 255, 255, pcol.a}, false);
+                    }
+                    continue;
+                }
+                if (IsZeroWidth(cp))
+                    continue;
+                Face use = face;
+                if (emoji && (IsEmojiPresentation(cp) ? Provides(Face::Emoji, cp)
+                                                      : !Provides(face, cp) && Provides(Face::Emoji, cp)))
+                    use = Face::Emoji;
+                AddGlyphItem(items, cp, use, size, use == Face::Emoji ? Color32{255, 255, 255, c.a} : c,
+                             false);
+            }
+        }
+        return items;
+    }
+
+    // ---- lines
+
+    // Greedy breaking at blanks; a word wider than the line breaks between characters.
+    static std::vector<Line> BreakLines(const std::vector<Item>& items, float maxWidth, bool* brokeWord) {
+        std::vector<Line> lines;
+        *brokeWord = false;
+        std::size_t start = 0;
+        float x = 0;
+        std::size_t lastBreak = SIZE_MAX;  // index of the blank to break at
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const Item& it = items[i];
+            if (it.newline) {
+                lines.push_back({start, i});
+                start = i + 1;
+                lastBreak = SIZE_MAX;
+                x = 0;
+                continue;
+            }
+            const float kern = i > start ? it.kern : 0.0f;
+            if (maxWidth > 0 && !it.breaks && i > start && x + kern + it.advance > maxWidth + kFit) {
+                if (lastBreak != SIZE_MAX) {
+                    // Resume after the blank; the items since it move to the new line.
+                    const std::size_t resume = lastBreak + 1;
+                    lines.push_back({start, lastBreak});
+                    start = resume;
+                    lastBreak = SIZE_MAX;
+                    x = 0;
+                    for (std::size_t j = start; j < i; ++j)
+                        x += items[j].advance + (j > start ? items[j].kern : 0.0f);
+                } else {
+                    *brokeWord = true;
+                    lines.push_back({start, i});
+                    start = i;
+                    x = 0;
+                }
+                if (x + it.advance > maxWidth + kFit && i > start) {
+                    // The carried-over piece alone is still too wide.
+                    *brokeWord = true;
+                    lines.push_back({start, i});
+                    start = i;
+                    x = 0;
+                }
+            }
+            if (it.breaks)
+                lastBreak = i;
+            x += (i > start ? it.kern : 0.0f) + it.advance;
+        }
+        lines.push_back({start, items.size()});
+        return lines;
+    }
+
+    static void Measure(const std::vector<Item>& items, Line& line, const Item& fallback) {
+        float x = 0, inkEnd = 0;
+        line.ascent = line.descent = line.lineSkip = 0;
+        for (std::size_t i = line.begin; i < line.end; ++i) {
+            const Item& it = items[i];
+            x += (i > line.begin ? it.kern : 0.0f) + it.advance;
+            if (!it.blank)
+                inkEnd = x;  // trailing blanks take no width
+            line.ascent = std::max(line.ascent, it.ascent);
+            line.descent = std::max(line.descent, it.descent);
+            line.lineSkip = std::max(line.lineSkip, it.lineSkip);
+        }
+        line.width = inkEnd;
+        if (line.lineSkip == 0) {
+            line.ascent = fallback.ascent;
+            line.descent = fallback.descent;
+            line.lineSkip = fallback.lineSkip;
+        }
+    }
+
+    void Compose(const std::vector<Item>& items, const TextStyle& style, float fontSize, float boxW,
+                 float boxH, TextLayoutResult& out, bool* brokeWord) {
+        out = {};
+        out.fontSize = fontSize;
+        Item fallback;
+        if (const SizedFont* f = Font(style.bold ? Face::Bold : Face::Regular, RasterPx(fontSize))) {
+            const float s = fontSize / RasterPx(fontSize);
+            fallback.ascent = f->ascent * s;
+            fallback.descent = f->descent * s;
+            fallback.lineSkip = f->lineSkip * s;
+        }
+        out.lineHeight = fallback.lineSkip * style.lineSpacing;
+        if (items.empty())
+            return;
+        std::vector<Line> lines = BreakLines(items, style.wrap ? boxW : 0.0f, brokeWord);
+        float height = 0;
+        for (Line& line : lines) {
+            Measure(items, line, fallback);
+            out.width = std::max(out.width, line.width);
+            height += line.lineSkip * style.lineSpacing;
+        }
+        out.height = height;
+        out.lineCount = static_cast<int>(lines.size());
+
+        const int a = static_cast<int>(style.align);
+        const float hAlign = (a % 3) * 0.5f, vAlign = (a / 3) * 0.5f;
+        const float frameW = boxW > 0 ? boxW : out.width;
+        const float top = boxH > 0 ? (boxH - height) * vAlign : 0.0f;
+        float lineTop = top;
+        int index = 0;
+        for (std::size_t li = 0; li < lines.size(); ++li) {
+            const Line& line = lines[li];
+            const float baseline =
+                lineTop + line.ascent + (line.lineSkip - line.ascent - line.descent) * 0.5f;
+            float x = (frameW - line.width) * hAlign;
+            for (std::size_t i = line.begin; i < line.end; ++i) {
+                const Item& it = items[i];
+                if (i > line.begin)
+                    x += it.kern;
+                GlyphQuad q;
+                q.codepoint = it.codepoint;
+                q.charIndex = index++;
+                q.line = static_cast<int>(li);
+                q.isSprite = it.sprite;
+                q.colorGlyph = it.face == Face::Emoji;
+                q.advance = it.advance;
+                const Glyph* g = it.glyph;
+                const bool ink = g && g->texture != 0 && !it.blank;
+                q.visible = ink;
+                float x0, y0, x1, y1;
+                if (ink) {
+                    x0 = x + g->left * it.scale;
+                    y0 = baseline + g->top * it.scale;
+                    x1 = x0 + g->width * it.scale;
+                    y1 = y0 + g->height * it.scale;
+                    q.texture = g->texture;
+                } else {
+                    x0 = x;
+                    x1 = x + it.advance;
+                    y0 = baseline - it.ascent;
+                    y1 = baseline + it.descent;
+                }
+                const float u0 = ink ? g->u0 : 0, v0 = ink ? g->v0 : 0, u1 = ink ? g->u1 : 0,
+                            v1 = ink ? g->v1 : 0;
+                q.corners[0] = {x0, y0, u0, v0, it.color};
+                q.corners[1] = {x1, y0, u1, v0, it.color};
+                q.corners[2] = {x1, y1, u1, v1, it.color};
+                q.corners[3] = {x0, y1, u0, v1, it.color};
+                out.glyphs.push_back(q);
+                x += it.advance;
+            }
+            lineTop += line.lineSkip * style.lineSpacing;
+        }
+    }
+
+    void LayoutAt(std::string_view text, const TextStyle& style, float fontSize, float boxW, float boxH,
+                  TextLayoutResult& out, bool* brokeWord) {
+        ++stats.layouts;
+        const std::vector<Item> items = BuildItems(text, style, fontSize);
+        Compose(items, style, fontSize, boxW, boxH, out, brokeWord);
+    }
+
+    void Compute(std::string_view text, const TextStyle& style, float boxW, float boxH,
+                 TextLayoutResult& out) {
+        bool brokeWord = false;
+        const float full = style.fontSize;
+        LayoutAt(text, style, full, boxW, boxH, out, &brokeWord);
+        if (!style.autoSize)
+            return;
+        auto fits = [&](const TextLayoutResult& r, bool broke) {
+            return !broke && (boxW <= 0 || r.width <= boxW + kFit) && (boxH <= 0 || r.height <= boxH + kFit);
+        };
+        if (fits(out, brokeWord))
+            return;
+        // Shrink in whole units: sizes between would rasterise a font each for no visible gain.
+        int lo = static_cast<int>(std::ceil(std::max(1.0f, std::min(style.minFontSize, full))));
+        int hi = static_cast<int>(std::floor(full));
+        if (hi <= lo) {
+            LayoutAt(text, style, static_cast<float>(lo), boxW, boxH, out, &brokeWord);
+            return;
+        }
+        TextLayoutResult trial;
+        int best = lo;
+        while (lo <= hi) {
+            const int mid = (lo + hi) / 2;
+            LayoutAt(text, style, static_cast<float>(mid), boxW, boxH, trial, &brokeWord);
+            if (fits(trial, brokeWord)) {
+                best = mid;
+                lo = mid + 1;
+            } else {
+                hi = mid - 1;
+            }
+        }
+        LayoutAt(text, style, static_cast<float>(best), boxW, boxH, out, &brokeWord);
+    }
+
+    static std::string CacheKey(std::string_view text, const TextStyle& s, float boxW, float boxH) {
+        std::string key;
+        const float values[] = {s.fontSize,    s.color.r,     s.color.g, s.color.b, s.color.a,
+                                s.lineSpacing, s.minFontSize, boxW,      boxH};
+        const std::uint8_t flags[] = {static_cast<std::uint8_t>(s.align), s.wrap, s.richText, s.bold,
+                                      s.autoSize};
+        key.reserve(text.size() + sizeof values + sizeof flags);
+        key.append(reinterpret_cast<const char*>(values), sizeof values);
+        key.append(reinterpret_cast<const char*>(flags), sizeof flags);
+        key.append(text);
+        return key;
+    }
+
+    const TextLayoutResult& Layout(std::string_view text, const TextStyle& style, float boxW, float boxH) {
+        Init();
+        SyncWithStore();
+        if (!textAvailable || !(style.fontSize > 0) || !std::isfinite(style.fontSize)) {
+            empty = {};
+            return empty;
+        }
+        if (!std::isfinite(boxW))
+            boxW = 0;
+        if (!std::isfinite(boxH))
+            boxH = 0;
+        std::string key = CacheKey(text, style, boxW, boxH);
+        if (const auto it = cache.find(key); it != cache.end()) {
+            ++stats.cacheHits;
+            lru.splice(lru.begin(), lru, it->second);
+            return it->second->result;
+        }
+        if (atlas.PageCount() > kMaxAtlasPages) {
+            Log::Warning("TextEngine: glyph atlas full, starting it over");
+            glyphs.clear();
+            atlas.Clear();
+            DropLayouts();
+        }
+        lru.push_front({key, {}});
+        Compute(text, style, boxW, boxH, lru.front().result);
+        cache.emplace(std::move(key), lru.begin());
+        while (lru.size() > kLayoutCacheSize) {
+            cache.erase(lru.back().key);
+            lru.pop_back();
+        }
+        return lru.front().result;
+    }
+};
+
+TextEngine& TextEngine::Instance() {
+    static TextEngine engine;
+    return engine;
+}
+
+TextEngine::TextEngine() : impl_(std::make_unique<Impl>()) {}
+TextEngine::~TextEngine() = default;
+
+const TextLayoutResult& TextEngine::Layout(std::string_view text, const TextStyle& style, float boxWidth,
+                                           float boxHeight) {
+    return impl_->Layout(text, style, boxWidth, boxHeight);
+}
+
+void TextEngine::PreferredSize(std::string_view text, const TextStyle& style, float maxWidth, float* width,
+                               float* height) {
+    TextStyle s = style;
+    s.autoSize = false;
+    s.wrap = maxWidth > 0 && style.wrap;
+    s.align = TextAlign::TopLeft;
+    const TextLayoutResult& r = impl_->Layout(text, s, s.wrap ? maxWidth : 0.0f, 0.0f);
+    if (width)
+        *width = r.width;
+    if (height)
+        *height = r.height;
+}
+
+bool TextEngine::Available() {
+    impl_->Init();
+    return impl_->textAvailable;
+}
+
+void TextEngine::SetFontFiles(const FontFiles& files) {
+    impl_->CloseFonts();
+    impl_->configured = files;
+    impl_->initialised = false;
+    impl_->textAvailable = false;
+    impl_->loggedMissing.clear();
+    impl_->glyphs.clear();
+    impl_->atlas.Clear();
+    impl_->DropLayouts();
+}
+
+void TextEngine::RegisterSprite(std::string name, std::u32string emoji) {
+    impl_->sprites[std::move(name)] = std::move(emoji);
+    impl_->DropLayouts();
+}
+
+void TextEngine::ClearCache() {
+    impl_->DropLayouts();
+}
+
+TextEngine::Stats TextEngine::GetStats() const {
+    Stats s = impl_->stats;
+    s.atlasPages = impl_->atlas.PageCount();
+    return s;
+}
+
+}  // namespace halvory

@@ -1,0 +1,234 @@
+#include "platform/render/TextureStore.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <fstream>
+
+#include "platform/log/Log.h"
+
+namespace halvory {
+namespace {
+
+// Larger pictures are refused rather than decoded: a hostile or broken file must not take
+// gigabytes. The biggest picture of the game is a few thousand pixels a side.
+constexpr int kMaxSide = 16384;
+
+std::uint32_t BigEndian32(const unsigned char* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+
+std::size_t ByteSize(const PixelImage& image) {
+    return image.rgba.size();
+}
+
+}  // namespace
+
+TextureStore& TextureStore::Instance() {
+    static TextureStore store;
+    return store;
+}
+
+TextureStore::Entry* TextureStore::Find(TextureId id) {
+    const auto it = entries_.find(id);
+    return it == entries_.end() ? nullptr : &it->second;
+}
+
+const TextureStore::Entry* TextureStore::Find(TextureId id) const {
+    const auto it = entries_.find(id);
+    return it == entries_.end() ? nullptr : &it->second;
+}
+
+TextureId TextureStore::Load(const std::filesystem::path& path) {
+    std::error_code ec;
+    std::filesystem::path key = std::filesystem::absolute(path, ec);
+    if (ec)
+        key = path;
+    key = key.lexically_normal();
+    const std::string keyText = key.string();
+    if (const auto it = byPath_.find(keyText); it != byPath_.end())
+        return it->second;
+    const TextureId id = ++lastId_;
+    Entry& e = entries_[id];
+    e.path = key;
+    e.name = path.filename().string();
+    byPath_.emplace(keyText, id);
+    return id;
+}
+
+TextureId TextureStore::Create(int width, int height, std::string debugName) {
+    PixelImage image;
+    image.width = std::clamp(width, 0, kMaxSide);
+    image.height = std::clamp(height, 0, kMaxSide);
+    image.rgba.assign(static_cast<std::size_t>(image.width) * image.height * 4, 0);
+    return CreateFrom(std::move(image), std::move(debugName));
+}
+
+TextureId TextureStore::CreateFrom(PixelImage image, std::string debugName) {
+    const TextureId id = ++lastId_;
+    Entry& e = entries_[id];
+    e.name = std::move(debugName);
+    if (image.width < 0 || image.height < 0 ||
+        image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4) {
+        Log::Error("TextureStore: generated texture " + e.name + " has a pixel buffer of the wrong size");
+        e.failed = true;
+        return id;
+    }
+    e.width = image.width;
+    e.height = image.height;
+    e.image = std::make_unique<PixelImage>(std::move(image));
+    return id;
+}
+
+void TextureStore::Fail(Entry& e, const std::string& why) {
+    if (!e.failed)
+        Log::Error("TextureStore: cannot load picture " + e.path.string() + ": " + why);
+    e.failed = true;
+}
+
+bool TextureStore::ReadHeader(Entry& e) {
+    // The size sits in the PNG header, so a layout can ask for it without decoding.
+    std::ifstream in(e.path, std::ios::binary);
+    std::array<unsigned char, 24> head{};
+    if (!in.read(reinterpret_cast<char*>(head.data()), head.size()))
+        return false;
+    static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (std::memcmp(head.data(), kSignature, 8) != 0 || std::memcmp(head.data() + 12, "IHDR", 4) != 0)
+        return false;
+    const std::uint32_t w = BigEndian32(head.data() + 16), h = BigEndian32(head.data() + 20);
+    if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide)
+        return false;
+    e.width = static_cast<int>(w);
+    e.height = static_cast<int>(h);
+    return true;
+}
+
+void TextureStore::Decode(Entry& e) {
+    SDL_Surface* loaded = IMG_Load(e.path.string().c_str());
+    if (!loaded) {
+        Fail(e, IMG_GetError());
+        return;
+    }
+    if (loaded->w <= 0 || loaded->h <= 0 || loaded->w > kMaxSide || loaded->h > kMaxSide) {
+        SDL_FreeSurface(loaded);
+        Fail(e, "unsupported size");
+        return;
+    }
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!rgba) {
+        Fail(e, SDL_GetError());
+        return;
+    }
+    auto image = std::make_unique<PixelImage>();
+    image->width = rgba->w;
+    image->height = rgba->h;
+    const std::size_t row = static_cast<std::size_t>(rgba->w) * 4;
+    image->rgba.resize(row * rgba->h);
+    SDL_LockSurface(rgba);
+    for (int y = 0; y < rgba->h; ++y)
+        std::memcpy(image->rgba.data() + row * y,
+                    static_cast<const std::uint8_t*>(rgba->pixels) + y * rgba->pitch, row);
+    SDL_UnlockSurface(rgba);
+    SDL_FreeSurface(rgba);
+    e.width = image->width;
+    e.height = image->height;
+    decodedBytes_ += ByteSize(*image);
+    e.image = std::move(image);
+}
+
+TextureStore::Info TextureStore::GetInfo(TextureId id) {
+    Entry* e = Find(id);
+    if (!e)
+        return {};
+    if (!e->failed && !e->image && e->width == 0 && !e->path.empty() && !ReadHeader(*e)) {
+        // Not a PNG header we can read: the decoder decides (it knows more formats).
+        Pixels(id);
+        e = Find(id);
+    }
+    if (!e || e->failed)
+        return {};
+    return {e->width, e->height, true};
+}
+
+const PixelImage* TextureStore::Pixels(TextureId id) {
+    Entry* e = Find(id);
+    if (!e || e->failed)
+        return nullptr;
+    e->lastUse = ++useCounter_;
+    if (!e->image && !e->path.empty()) {
+        Decode(*e);
+        if (e->failed)
+            return nullptr;
+        Evict(id);
+    }
+    return e->image.get();
+}
+
+void TextureStore::Update(TextureId id, int x, int y, int width, int height, const std::uint8_t* rgba) {
+    Entry* e = Find(id);
+    if (!e || !e->image || !e->path.empty() || !rgba)
+        return;
+    PixelImage& img = *e->image;
+    // Clip to the texture; the source keeps its own row length.
+    const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+    const int x1 = std::min(x + width, img.width), y1 = std::min(y + height, img.height);
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    const std::size_t srcRow = static_cast<std::size_t>(width) * 4;
+    for (int row = y0; row < y1; ++row) {
+        const std::uint8_t* src = rgba + srcRow * (row - y) + static_cast<std::size_t>(x0 - x) * 4;
+        std::memcpy(img.rgba.data() + (static_cast<std::size_t>(row) * img.width + x0) * 4, src,
+                    static_cast<std::size_t>(x1 - x0) * 4);
+    }
+    ++e->version;
+}
+
+std::uint64_t TextureStore::Version(TextureId id) const {
+    const Entry* e = Find(id);
+    return e ? e->version : 0;
+}
+
+std::filesystem::path TextureStore::PathOf(TextureId id) const {
+    const Entry* e = Find(id);
+    return e ? e->path : std::filesystem::path{};
+}
+
+bool TextureStore::IsFile(TextureId id) const {
+    const Entry* e = Find(id);
+    return e && !e->path.empty();
+}
+
+void TextureStore::SetBudgetBytes(std::size_t bytes) {
+    budget_ = bytes;
+    Evict(0);
+}
+
+void TextureStore::Evict(TextureId keep) {
+    while (decodedBytes_ > budget_) {
+        Entry* oldest = nullptr;
+        for (auto& [id, e] : entries_) {
+            if (id == keep || !e.image || e.path.empty())
+                continue;
+            if (!oldest || e.lastUse < oldest->lastUse)
+                oldest = &e;
+        }
+        if (!oldest)
+            return;  // only the picture in use is left: it stays even when over budget
+        decodedBytes_ -= ByteSize(*oldest->image);
+        oldest->image.reset();
+    }
+}
+
+void TextureStore::Reset() {
+    entries_.clear();
+    byPath_.clear();
+    decodedBytes_ = 0;
+    useCounter_ = 0;
+    ++generation_;
+}
+
+}  // namespace halvory

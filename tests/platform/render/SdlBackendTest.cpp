@@ -1,0 +1,244 @@
+#include "platform/render/SdlBackend.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <variant>
+
+#include <SDL.h>
+
+#include "PngFiles.h"
+#include "platform/input/Input.h"
+#include "platform/render/TextLayout.h"
+#include "platform/render/TextureStore.h"
+#include "support/TempDir.h"
+
+namespace halvory {
+namespace {
+
+TEST(CanvasViewport, LetterboxesAndCapsTheViewAtTenBySixteen) {
+    struct {
+        int w, h;
+        float scale, offsetX, offsetY;
+        RectF view;
+    } cases[] = {
+        {900, 1600, 900.0f / 1080, 0, 0, {0, 0, 900, 1600}},
+        {1080, 1920, 1, 0, 0, {0, 0, 1080, 1920}},
+        // wider than 9:16 but within 10:16: the view fills the window, strips beside the canvas
+        {1000, 1600, 1600.0f / 1920, (1000 - 900) / 2.0f, 0, {0, 0, 1000, 1600}},
+        // a landscape window: the view stops at 10:16, pillars beyond
+        {1920, 1080, 1080.0f / 1920, (1920 - 607.5f) / 2, 0, {(1920 - 675) / 2.0f, 0, 675, 1080}},
+        // taller than 9:16: bars above and below
+        {900, 2000, 900.0f / 1080, 0, 200, {0, 200, 900, 1600}},
+    };
+    for (const auto& c : cases) {
+        const CanvasViewport v = CanvasViewport::Fit(c.w, c.h);
+        EXPECT_NEAR(v.scale, c.scale, 1e-4) << c.w << "x" << c.h;
+        EXPECT_NEAR(v.offsetX, c.offsetX, 0.01) << c.w << "x" << c.h;
+        EXPECT_NEAR(v.offsetY, c.offsetY, 0.01) << c.w << "x" << c.h;
+        EXPECT_NEAR(v.view.x, c.view.x, 0.01) << c.w << "x" << c.h;
+        EXPECT_NEAR(v.view.y, c.view.y, 0.01) << c.w << "x" << c.h;
+        EXPECT_NEAR(v.view.w, c.view.w, 0.01) << c.w << "x" << c.h;
+        EXPECT_NEAR(v.view.h, c.view.h, 0.01) << c.w << "x" << c.h;
+        EXPECT_LE(v.view.w / v.view.h, 10.0f / 16 + 1e-4);
+        // Window and canvas coordinates map back and forth.
+        const Vec2 p = v.ToCanvas(v.ToWindow({123, 456}));
+        EXPECT_NEAR(p.x, 123, 1e-3);
+        EXPECT_NEAR(p.y, 456, 1e-3);
+    }
+    EXPECT_NEAR(CanvasViewport::Fit(1920, 1080).VisibleCanvas().w, 1200, 0.01);
+}
+
+class SdlBackendTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "offscreen", 0); }
+    void SetUp() override {
+        TextureStore::Instance().Reset();
+        SdlBackendOptions options;
+        options.width = 540;
+        options.height = 960;
+        ASSERT_TRUE(backend_.Open(options));
+        Input::Reset();
+    }
+    void TearDown() override {
+        backend_.Close();
+        Input::Reset();
+    }
+    static Color32 Solid(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return {r, g, b, 255}; }
+    static void ExpectNear(Color32 got, Color32 want, int tolerance, const char* where) {
+        EXPECT_NEAR(got.r, want.r, tolerance) << where;
+        EXPECT_NEAR(got.g, want.g, tolerance) << where;
+        EXPECT_NEAR(got.b, want.b, tolerance) << where;
+    }
+
+    SdlBackend backend_;
+    test::TempDir dir_;
+};
+
+TEST_F(SdlBackendTest, DrawsQuadsTexturesClipsAndGreyscaleIntoTheScreenshot) {
+    backend_.SetClearColor(Color::From32(Solid(20, 20, 20)));
+    const RectF whole{0, 0, 1, 1};
+    PixelImage red;
+    red.width = red.height = 8;
+    for (int i = 0; i < 64; ++i)
+        red.rgba.insert(red.rgba.end(), {255, 0, 0, 255});
+    const TextureId redTex = TextureStore::Instance().CreateFrom(red, "red");
+
+    DrawList list;
+    list.AddQuad(0, false, nullptr, {100, 100, 200, 200}, whole, Solid(0, 0, 255));  // plain colour
+    list.AddQuad(redTex, false, nullptr, {400, 100, 200, 200}, whole, Solid(255, 255, 255));
+    list.AddQuad(redTex, false, nullptr, {700, 100, 200, 200}, whole,
+                 Solid(255, 255, 0));  // tinted: red x yellow
+    list.AddQuad(redTex, true, nullptr, {100, 400, 200, 200}, whole, Solid(255, 255, 255));  // greyscale
+    const RectF clip{400, 400, 100, 100};
+    list.AddQuad(0, false, &clip, {400, 400, 400, 400}, whole, Solid(0, 255, 0));
+    list.AddQuad(0, false, nullptr, {100, 700, 200, 200}, whole, Color32{255, 255, 255, 128});  // half alpha
+
+    backend_.Render(list);
+    backend_.Present();
+    const auto path = dir_ / "shots" / "frame.png";
+    ASSERT_TRUE(backend_.Screenshot(path));
+    const test::Png png = test::ReadPng(path);
+    ASSERT_EQ(png.width, 1080);
+    ASSERT_EQ(png.height, 1920);
+    ExpectNear(png.At(200, 200), Solid(0, 0, 255), 0, "plain quad");
+    ExpectNear(png.At(500, 200), Solid(255, 0, 0), 0, "textured quad");
+    ExpectNear(png.At(800, 200), Solid(255, 0, 0), 0, "tinted quad");
+    const std::uint8_t luma = 76;  // 0.299 x 255
+    ExpectNear(png.At(200, 500), Solid(luma, luma, luma), 2, "greyscale quad");
+    ExpectNear(png.At(450, 450), Solid(0, 255, 0), 0, "inside the clip");
+    ExpectNear(png.At(600, 600), Solid(20, 20, 20), 0, "outside the clip");
+    ExpectNear(png.At(200, 800), Solid(137, 137, 137), 2, "half alpha over the clear colour");
+    ExpectNear(png.At(50, 50), Solid(20, 20, 20), 0, "background");
+
+    // The window-sized shot is the same frame at the window's pixels (a quarter of the canvas).
+    const auto small = dir_ / "window.png";
+    ASSERT_TRUE(backend_.Screenshot(small, SdlBackend::ScreenshotSize::Window));
+    const test::Png win = test::ReadPng(small);
+    ASSERT_EQ(win.width, backend_.PixelWidth());
+    ASSERT_EQ(win.height, backend_.PixelHeight());
+    ExpectNear(win.At(100, 100), Solid(0, 0, 255), 0, "window: plain quad");
+    ExpectNear(win.At(250, 100), Solid(255, 0, 0), 0, "window: textured quad");
+}
+
+TEST_F(SdlBackendTest, ReuploadsChangedTexturesAndDrawsText) {
+    const TextureId tex = TextureStore::Instance().Create(4, 4, "changing");
+    std::vector<std::uint8_t> blue(4 * 4 * 4);
+    for (std::size_t i = 0; i < blue.size(); i += 4)
+        blue[i + 2] = blue[i + 3] = 255;
+    TextureStore::Instance().Update(tex, 0, 0, 4, 4, blue.data());
+    DrawList list;
+    list.AddQuad(tex, false, nullptr, {0, 0, 1080, 200}, {0, 0, 1, 1}, Solid(255, 255, 255));
+    backend_.Render(list);
+    EXPECT_EQ(backend_.UploadedTextures(), 1u);
+    std::vector<std::uint8_t> green(blue.size());
+    for (std::size_t i = 0; i < green.size(); i += 4)
+        green[i + 1] = green[i + 3] = 255;
+    TextureStore::Instance().Update(tex, 0, 0, 4, 4, green.data());
+
+    // Black text on white: some pixels of the text's box turn dark.
+    TextStyle style;
+    style.fontSize = 96;
+    style.color = Color::Black();
+    const auto& layout = TextEngine::Instance().Layout("Halvory \U0001F600", style, 1080, 300);
+    ASSERT_FALSE(layout.glyphs.empty());
+    list.AddQuad(0, false, nullptr, {0, 500, 1080, 300}, {0, 0, 1, 1}, Solid(255, 255, 255));
+    for (const GlyphQuad& g : layout.glyphs) {
+        if (!g.visible)
+            continue;
+        Vertex c[4];
+        for (int k = 0; k < 4; ++k) {
+            c[k] = g.corners[k];
+            c[k].y += 500;
+        }
+        list.AddQuad(g.texture, false, nullptr, c);
+    }
+    backend_.Render(list);
+    const auto path = dir_ / "text.png";
+    ASSERT_TRUE(backend_.Screenshot(path));
+    const test::Png png = test::ReadPng(path);
+    ASSERT_EQ(png.width, 1080);
+    ExpectNear(png.At(540, 100), Solid(0, 255, 0), 0, "re-uploaded texture");
+    int dark = 0, coloured = 0;
+    for (int y = 500; y < 800; ++y)
+        for (int x = 0; x < 1080; ++x) {
+            const Color32 p = png.At(x, y);
+            if (p.r < 60 && p.g < 60 && p.b < 60)
+                ++dark;
+            if (std::abs(p.r - p.b) > 80)
+                ++coloured;  // the yellow face of the emoji
+        }
+    EXPECT_GT(dark, 2000);
+    EXPECT_GT(coloured, 500);
+}
+
+TEST_F(SdlBackendTest, TranslatesEventsIntoCanvasInput) {
+    // 540 x 960 is exactly half the canvas.
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = 270;
+    e.motion.y = 480;
+    SDL_PushEvent(&e);
+    e = {};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 10;
+    e.button.y = 20;
+    SDL_PushEvent(&e);
+    e = {};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_BACKSPACE;
+    SDL_PushEvent(&e);
+    e = {};
+    e.type = SDL_TEXTINPUT;
+    std::strcpy(e.text.text, "ñ");
+    SDL_PushEvent(&e);
+    e = {};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.preciseY = 1.0f;
+    e.wheel.y = 1;
+    SDL_PushEvent(&e);
+    e = {};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+
+    backend_.PumpEvents();
+    Input::BeginFrame();
+    EXPECT_NEAR(Input::mousePosition().x, 20, 0.01);
+    EXPECT_NEAR(Input::mousePosition().y, 40, 0.01);
+    EXPECT_TRUE(Input::GetMouseButtonDown(0));
+    EXPECT_TRUE(Input::GetKeyDown(Key::Backspace));
+    EXPECT_EQ(Input::inputString(), "ñ");
+    EXPECT_NEAR(Input::mouseScrollDelta().y, 1, 0.01);
+    EXPECT_TRUE(Input::QuitRequested());
+    // The first move came before the press, in canvas units.
+    const auto& events = Input::FrameEvents();
+    ASSERT_FALSE(events.empty());
+    const auto* move = std::get_if<PointerMoveEvent>(&events.front());
+    ASSERT_NE(move, nullptr);
+    EXPECT_NEAR(move->position.x, 540, 0.01);
+    EXPECT_NEAR(move->position.y, 960, 0.01);
+}
+
+TEST_F(SdlBackendTest, WindowControls) {
+    EXPECT_EQ(backend_.PixelWidth(), 540);
+    EXPECT_EQ(backend_.PixelHeight(), 960);
+    EXPECT_FALSE(backend_.IsFullscreen());
+    const auto modes = backend_.Resolutions();
+    EXPECT_FALSE(modes.empty());
+    for (std::size_t i = 1; i < modes.size(); ++i)
+        EXPECT_GE(modes[i - 1].width * modes[i - 1].height, modes[i].width * modes[i].height);
+    backend_.SetResolution(450, 800, false);
+    EXPECT_NEAR(backend_.Viewport().scale, 450.0f / 1080, 1e-3);
+    // A window opened without a size is 9:16 at 80 % of the display's height.
+    backend_.Close();
+    ASSERT_TRUE(backend_.Open());
+    SDL_DisplayMode mode;
+    ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &mode), 0);
+    EXPECT_NEAR(backend_.PixelHeight(), mode.h * 0.8, 1);
+    EXPECT_NEAR(backend_.PixelWidth(), mode.h * 0.8 * 9 / 16, 1);
+}
+
+}  // namespace
+}  // namespace halvory

@@ -1,0 +1,150 @@
+#include "platform/render/TextureStore.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "PngFiles.h"
+#include "platform/log/Log.h"
+#include "support/TempDir.h"
+
+namespace halvory {
+namespace {
+
+class TextureStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        store_.Reset();
+        budget_ = store_.BudgetBytes();
+    }
+    void TearDown() override {
+        store_.SetBudgetBytes(budget_);
+        store_.Reset();
+    }
+    // A 64 x 64 picture filled with `c` (16 KiB decoded).
+    std::filesystem::path Square(const std::string& name, Color32 c) {
+        const auto path = dir_ / name;
+        EXPECT_TRUE(test::WritePng(path, 64, 64, [&](int, int) { return c; }));
+        return path;
+    }
+
+    TextureStore& store_ = TextureStore::Instance();
+    std::size_t budget_ = 0;
+    test::TempDir dir_;
+};
+
+TEST_F(TextureStoreTest, DecodesLazilyIntoRgba) {
+    const auto path = dir_ / "grid.png";
+    ASSERT_TRUE(test::WritePng(path, 3, 2, [](int x, int y) {
+        return Color32{static_cast<std::uint8_t>(x * 100), static_cast<std::uint8_t>(y * 200), 7,
+                       static_cast<std::uint8_t>(255 - x)};
+    }));
+    const TextureId id = store_.Load(path);
+    EXPECT_EQ(store_.Load(dir_ / "." / "grid.png"), id);  // same file, same id
+    const auto info = store_.GetInfo(id);
+    EXPECT_TRUE(info.valid);
+    EXPECT_EQ(info.width, 3);
+    EXPECT_EQ(info.height, 2);
+    EXPECT_EQ(store_.DecodedBytes(), 0u);  // the size came from the header
+
+    const PixelImage* img = store_.Pixels(id);
+    ASSERT_NE(img, nullptr);
+    EXPECT_EQ(store_.DecodedBytes(), 3u * 2 * 4);
+    ASSERT_EQ(img->rgba.size(), 24u);
+    const std::uint8_t* p = &img->rgba[(1 * 3 + 2) * 4];  // x 2, y 1
+    EXPECT_EQ(p[0], 200);
+    EXPECT_EQ(p[1], 200);
+    EXPECT_EQ(p[2], 7);
+    EXPECT_EQ(p[3], 253);
+    EXPECT_TRUE(store_.IsFile(id));
+    EXPECT_EQ(store_.PathOf(id).filename(), "grid.png");
+}
+
+TEST_F(TextureStoreTest, EvictsLeastRecentlyUsedOverBudgetAndDecodesAgain) {
+    const TextureId red = store_.Load(Square("red.png", {255, 0, 0, 255}));
+    const TextureId green = store_.Load(Square("green.png", {0, 255, 0, 255}));
+    const TextureId blue = store_.Load(Square("blue.png", {0, 0, 255, 255}));
+    const std::size_t one = 64 * 64 * 4;
+    store_.SetBudgetBytes(2 * one + one / 2);
+    ASSERT_NE(store_.Pixels(red), nullptr);
+    ASSERT_NE(store_.Pixels(green), nullptr);
+    ASSERT_NE(store_.Pixels(red), nullptr);  // red is now more recent than green
+    ASSERT_NE(store_.Pixels(blue), nullptr);
+    EXPECT_EQ(store_.DecodedBytes(), 2 * one);  // green went
+
+    // Green comes back intact and pushes out the oldest again (red).
+    const PixelImage* g = store_.Pixels(green);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->rgba[1], 255);
+    EXPECT_EQ(g->rgba[0], 0);
+    EXPECT_EQ(store_.DecodedBytes(), 2 * one);
+    EXPECT_TRUE(store_.GetInfo(red).valid);  // evicted, not forgotten
+    EXPECT_EQ(store_.GetInfo(red).width, 64);
+
+    // A picture bigger than the whole budget still draws while in use.
+    store_.SetBudgetBytes(one / 2);
+    EXPECT_NE(store_.Pixels(red), nullptr);
+    EXPECT_EQ(store_.DecodedBytes(), one);
+}
+
+TEST_F(TextureStoreTest, BrokenOrMissingFileIsInvalidAndLoggedOnce) {
+    const auto broken = dir_ / "broken.png";
+    std::ofstream(broken) << "this is not a picture";
+    const auto truncated = dir_ / "truncated.png";
+    {
+        const auto good = Square("good.png", {1, 2, 3, 255});
+        std::ifstream in(good, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        std::ofstream(truncated, std::ios::binary) << bytes.substr(0, 40);
+    }
+    int errors = 0;
+    auto token = Log::OnMessage().Subscribe([&](LogType type, const std::string&, const std::string&) {
+        if (type == LogType::Error)
+            ++errors;
+    });
+    Log::SetEchoToStderr(false);
+    for (const auto& path : {broken, dir_ / "missing.png"}) {
+        const TextureId id = store_.Load(path);
+        EXPECT_FALSE(store_.GetInfo(id).valid) << path;
+        EXPECT_EQ(store_.Pixels(id), nullptr) << path;
+        EXPECT_EQ(store_.Pixels(id), nullptr) << path;
+    }
+    // The header is fine, the pixels are not: valid until decoded, then invalid.
+    const TextureId cut = store_.Load(truncated);
+    EXPECT_EQ(store_.Pixels(cut), nullptr);
+    EXPECT_FALSE(store_.GetInfo(cut).valid);
+    EXPECT_EQ(store_.Pixels(0), nullptr);
+    Log::SetEchoToStderr(true);
+    Log::OnMessage().Unsubscribe(token);
+    EXPECT_EQ(errors, 3);
+}
+
+TEST_F(TextureStoreTest, GeneratedTexturesUpdateAndCountVersions) {
+    const TextureId id = store_.Create(4, 4, "scratch");
+    EXPECT_FALSE(store_.IsFile(id));
+    const auto v1 = store_.Version(id);
+    const std::uint8_t white[2 * 2 * 4] = {255, 255, 255, 255, 255, 255, 255, 255,
+                                           255, 255, 255, 255, 255, 255, 255, 255};
+    store_.Update(id, 3, 3, 2, 2, white);  // only the corner pixel is inside
+    EXPECT_EQ(store_.Version(id), v1 + 1);
+    const PixelImage* img = store_.Pixels(id);
+    ASSERT_NE(img, nullptr);
+    EXPECT_EQ(img->rgba[(3 * 4 + 3) * 4 + 3], 255);
+    EXPECT_EQ(img->rgba[(2 * 4 + 3) * 4 + 3], 0);
+    store_.Update(id, 10, 10, 2, 2, white);  // wholly outside: nothing changes
+    EXPECT_EQ(store_.Version(id), v1 + 1);
+
+    // Generated textures never count against the picture budget.
+    store_.SetBudgetBytes(0);
+    EXPECT_NE(store_.Pixels(id), nullptr);
+    EXPECT_EQ(store_.DecodedBytes(), 0u);
+
+    const auto gen = store_.Generation();
+    store_.Reset();
+    EXPECT_GT(store_.Generation(), gen);
+    EXPECT_EQ(store_.Pixels(id), nullptr);
+    EXPECT_GT(store_.Create(1, 1), id);  // ids are not reused
+}
+
+}  // namespace
+}  // namespace halvory
