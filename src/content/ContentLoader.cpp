@@ -1,0 +1,301 @@
+#include "content/ContentLoader.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/device/Paths.h"
+#include "platform/log/Log.h"
+#include "platform/render/Color.h"
+
+namespace halvory {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+constexpr std::string_view kFileLabel = "content.json";
+constexpr std::string_view kPicturesFolder = "pictures";
+
+void Fault(const std::string& place, const std::string& what) {
+    Log::Warning(std::string(kFileLabel) + ": " + place + ": " + what);
+}
+
+std::string TypeName(const json& value) {
+    return value.type_name();
+}
+
+bool IsFile(const fs::path& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+// Fields not in `known` are most likely misspelt ones, whose value would be lost unseen.
+void WarnUnknownFields(const json& object, const std::string& place,
+                       std::initializer_list<std::string_view> known) {
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        bool found = false;
+        for (std::string_view k : known)
+            found = found || it.key() == k;
+        if (!found)
+            Fault(place, "unknown field '" + it.key() + "'");
+    }
+}
+
+class Reader {
+public:
+    Reader(const fs::path& root, ContentSet& out) : root_(root), out_(out) {}
+
+    void Read(const json& doc) {
+        if (!doc.is_object()) {
+            Log::Error(std::string(kFileLabel) + ": the top level is " + TypeName(doc) + ", not an object");
+            return;
+        }
+        WarnUnknownFields(doc, "top level",
+                          {"languageSheets", "gamemodes", "pcGamemodes", "mobileGamemodes", "pcAfkGamemodes",
+                           "mobileAfkGamemodes", "onlyEmojisAfkGamemode"});
+        ReadSheets(doc);
+        ReadGamemodes(doc);
+        ReadList(doc, "pcGamemodes", out_.pcGamemodes, true);
+        ReadList(doc, "mobileGamemodes", out_.mobileGamemodes, true);
+        ReadList(doc, "pcAfkGamemodes", out_.pcAfkGamemodes, false);
+        ReadList(doc, "mobileAfkGamemodes", out_.mobileAfkGamemodes, false);
+        ReadList(doc, "onlyEmojisAfkGamemode", out_.onlyEmojisAfkGamemode, false);
+    }
+
+private:
+    // A string field; absent gives nullopt silently, another type is logged.
+    std::optional<std::string> String(const json& object, const char* key, const std::string& place) {
+        auto it = object.find(key);
+        if (it == object.end())
+            return std::nullopt;
+        if (!it->is_string()) {
+            Fault(place + "." + key, "not a string");
+            return std::nullopt;
+        }
+        return it->get<std::string>();
+    }
+
+    // A picture entry: located under pictures/, and there.
+    std::optional<fs::path> PicturePath(const std::string& entry, const std::string& place) {
+        auto path = ContentLoader::Resolve(root_, kPicturesFolder, entry);
+        if (!path) {
+            Fault(place, "'" + entry + "' is not a path inside the pictures folder");
+            return std::nullopt;
+        }
+        if (!IsFile(*path)) {
+            Fault(place, "missing file " + path->string());
+            return std::nullopt;
+        }
+        return path;
+    }
+
+    void ReadSheets(const json& doc) {
+        auto it = doc.find("languageSheets");
+        if (it == doc.end()) {
+            Fault("languageSheets", "missing");
+            return;
+        }
+        if (!it->is_array()) {
+            Fault("languageSheets", "not a list");
+            return;
+        }
+        for (std::size_t i = 0; i < it->size(); ++i) {
+            const std::string place = "languageSheets[" + std::to_string(i) + "]";
+            const json& entry = (*it)[i];
+            if (!entry.is_string()) {
+                Fault(place, "not a string");
+                continue;
+            }
+            auto path = ContentLoader::Resolve(root_, {}, entry.get<std::string>());
+            if (!path) {
+                Fault(place, "'" + entry.get<std::string>() + "' is not a path inside the assets folder");
+            } else if (!IsFile(*path)) {
+                Fault(place, "missing file " + path->string());
+            } else {
+                out_.languageSheets.push_back(*path);
+            }
+        }
+    }
+
+    void ReadGamemodes(const json& doc) {
+        auto it = doc.find("gamemodes");
+        if (it == doc.end() || !it->is_array()) {
+            Fault("gamemodes", it == doc.end() ? "missing" : "not a list");
+            return;
+        }
+        for (std::size_t i = 0; i < it->size(); ++i)
+            ReadGamemode((*it)[i], "gamemodes[" + std::to_string(i) + "]");
+    }
+
+    void ReadGamemode(const json& record, const std::string& place) {
+        if (!record.is_object()) {
+            Fault(place, "not an object");
+            return;
+        }
+        WarnUnknownFields(record, place, {"name", "coinIcon", "packs"});
+        auto name = String(record, "name", place);
+        if (!name || name->empty()) {
+            Fault(place, "no name; the game mode is left out");
+            return;
+        }
+        if (out_.FindRecord(*name)) {
+            Fault(place, "a game mode named '" + *name + "' is already defined; this one is left out");
+            return;
+        }
+        PackSpawner* mode = out_.AddRecord(*name);
+        if (auto icon = String(record, "coinIcon", place)) {
+            if (auto path = PicturePath(*icon, place + ".coinIcon"))
+                mode->coinIcon = Picture(*path);
+        }
+        auto packs = record.find("packs");
+        if (packs == record.end())
+            return;
+        if (!packs->is_array()) {
+            Fault(place + ".packs", "not a list");
+            return;
+        }
+        for (std::size_t p = 0; p < packs->size(); ++p) {
+            ReadPack((*packs)[p], place + ".packs[" + std::to_string(p) + "]", *mode);
+        }
+    }
+
+    void ReadPack(const json& record, const std::string& place, PackSpawner& mode) {
+        if (!record.is_object()) {
+            Fault(place, "not an object");
+            return;
+        }
+        WarnUnknownFields(record, place, {"packId", "isSecret", "icon", "color", "pictures"});
+        NuevoPack pack;
+        if (auto id = String(record, "packId", place))
+            pack.packId = *id;
+        if (auto secret = record.find("isSecret"); secret != record.end()) {
+            if (secret->is_boolean()) {
+                pack.isSecret = secret->get<bool>();
+            } else {
+                Fault(place + ".isSecret", "not true or false");
+            }
+        }
+        if (auto icon = String(record, "icon", place)) {
+            if (auto path = PicturePath(*icon, place + ".icon"))
+                pack.iconoPack = Picture(*path);
+        }
+        if (auto color = String(record, "color", place)) {
+            if (auto parsed = ParseHexColor(*color)) {
+                pack.colorPack = *parsed;
+            } else {
+                Fault(place + ".color", "'" + *color + "' is not a colour like #RRGGBB");
+            }
+        }
+        if (auto pictures = record.find("pictures"); pictures != record.end()) {
+            if (!pictures->is_array()) {
+                Fault(place + ".pictures", "not a list");
+            } else {
+                pack.imagenesPack.reserve(pictures->size());
+                for (std::size_t i = 0; i < pictures->size(); ++i) {
+                    const std::string where = place + ".pictures[" + std::to_string(i) + "]";
+                    const json& entry = (*pictures)[i];
+                    if (!entry.is_string()) {
+                        Fault(where, "not a string");
+                        continue;
+                    }
+                    if (auto path = PicturePath(entry.get<std::string>(), where)) {
+                        pack.imagenesPack.emplace_back(std::move(*path));
+                    }
+                }
+            }
+        }
+        mode.listaPacks.push_back(std::move(pack));
+    }
+
+    void ReadList(const json& doc, const char* key, std::vector<PackSpawner*>& list, bool expected) {
+        auto it = doc.find(key);
+        if (it == doc.end()) {
+            if (expected)
+                Fault(key, "missing");
+            return;
+        }
+        if (!it->is_array()) {
+            Fault(key, "not a list");
+            return;
+        }
+        for (std::size_t i = 0; i < it->size(); ++i) {
+            const std::string place = std::string(key) + "[" + std::to_string(i) + "]";
+            const json& entry = (*it)[i];
+            if (!entry.is_string()) {
+                Fault(place, "not a string");
+                continue;
+            }
+            const std::string name = entry.get<std::string>();
+            PackSpawner* mode = out_.FindRecord(name);
+            if (!mode) {
+                Fault(place, "no game mode named '" + name + "'");
+            } else if (std::find(list.begin(), list.end(), mode) != list.end()) {
+                Fault(place, "'" + name + "' is listed twice; kept once");
+            } else {
+                list.push_back(mode);
+            }
+        }
+    }
+
+    const fs::path& root_;
+    ContentSet& out_;
+};
+
+}  // namespace
+
+ContentSet ContentLoader::Load() {
+    return Load(Paths::AssetsDir());
+}
+
+ContentSet ContentLoader::Load(const fs::path& assetsRoot) {
+    const fs::path file = assetsRoot / kContentFile;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        Log::Error(std::string(kFileLabel) + ": cannot read " + file.string() +
+                   "; the game starts without content");
+        ContentSet empty;
+        empty.assetsRoot = assetsRoot;
+        return empty;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return Parse(text.str(), assetsRoot);
+}
+
+ContentSet ContentLoader::Parse(std::string_view jsonText, const fs::path& assetsRoot) {
+    ContentSet content;
+    content.assetsRoot = assetsRoot;
+    json doc;
+    try {
+        doc = json::parse(jsonText.begin(), jsonText.end());
+    } catch (const json::exception& e) {
+        Log::Error(std::string(kFileLabel) + ": not valid JSON (" + e.what() +
+                   "); the game starts without content");
+        return content;
+    }
+    Reader(content.assetsRoot, content).Read(doc);
+    return content;
+}
+
+std::optional<fs::path> ContentLoader::Resolve(const fs::path& assetsRoot, std::string_view folder,
+                                               std::string_view entry) {
+    if (entry.empty())
+        return std::nullopt;
+    const fs::path relative{std::string(entry)};
+    if (relative.has_root_name() || relative.has_root_directory())
+        return std::nullopt;
+    for (const auto& part : relative) {
+        if (part == "..")
+            return std::nullopt;
+    }
+    fs::path base = folder.empty() ? assetsRoot : assetsRoot / fs::path(std::string(folder));
+    return base / relative;
+}
+
+}  // namespace halvory
