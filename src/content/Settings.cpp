@@ -2,11 +2,12 @@
 
 #include <toml++/toml.h>
 
-#include <charconv>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 
 #include "platform/log/Log.h"
+#include "platform/text/Numbers.h"
 
 namespace halvory {
 namespace {
@@ -61,15 +62,6 @@ const char* TypeName(SettingType type) {
             return "true or false";
     }
     return "a value";
-}
-
-bool ParseInt(std::string_view text, int& out) {
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    if (begin != end && *begin == '+')
-        ++begin;
-    auto [ptr, ec] = std::from_chars(begin, end, out);
-    return ec == std::errc() && ptr == end && begin != end;
 }
 
 bool ParseBool(std::string_view text, bool& out) {
@@ -206,9 +198,10 @@ bool Settings::Accept(const SettingSpec& spec, std::string_view value, Source so
                 return reject("must not be empty");
             break;
         case SettingType::Int: {
-            int number = 0;
-            if (!ParseInt(value, number))
+            std::optional<int32_t> parsed = ParseInt(value);
+            if (!parsed)
                 return reject("expected an integer");
+            int number = *parsed;
             if (spec.minInt < spec.maxInt && (number < spec.minInt || number > spec.maxInt)) {
                 return reject("expected " + std::to_string(spec.minInt) + " to " +
                               std::to_string(spec.maxInt));
@@ -350,10 +343,7 @@ std::string Settings::GetString(std::string_view name) const {
 
 int Settings::GetInt(std::string_view name) const {
     const Entry* entry = Lookup(name, SettingType::Int);
-    int value = 0;
-    if (entry)
-        ParseInt(entry->value, value);
-    return value;
+    return entry ? ParseInt(entry->value).value_or(0) : 0;
 }
 
 bool Settings::GetBool(std::string_view name) const {
