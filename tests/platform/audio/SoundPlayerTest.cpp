@@ -49,8 +49,13 @@ struct Captured {
                      }};
 };
 
-TEST(SoundPlayerTest, ClipLoadsOnceAndPlaysOnTheDummyDevice) {
-    ASSERT_STREQ(std::getenv("SDL_AUDIODRIVER"), "dummy");
+// Whatever the machine has, these tests play into SDL's dummy device.
+class SoundPlayerTest : public ::testing::Test {
+protected:
+    SoundPlayerTest() { setenv("SDL_AUDIODRIVER", "dummy", 1); }
+};
+
+TEST_F(SoundPlayerTest, ClipLoadsOnceAndPlaysOnTheDummyDevice) {
     TempDir dir;
     WriteWav(dir / "click.wav");
     Captured log;
@@ -68,7 +73,7 @@ TEST(SoundPlayerTest, ClipLoadsOnceAndPlaysOnTheDummyDevice) {
     EXPECT_TRUE(log.warnings.empty()) << log.warnings.front();
 }
 
-TEST(SoundPlayerTest, MissingOrBrokenFileIsLoggedOnceAndPlaysNothing) {
+TEST_F(SoundPlayerTest, MissingOrBrokenFileIsLoggedOnceAndPlaysNothing) {
     TempDir dir;
     {
         std::ofstream junk(dir / "junk.wav");
@@ -77,6 +82,7 @@ TEST(SoundPlayerTest, MissingOrBrokenFileIsLoggedOnceAndPlaysNothing) {
     Captured log;
     SoundPlayer player;
     player.Open();
+    ASSERT_TRUE(player.IsAudible());
     const SoundClip missing = player.Load(dir / "nope.ogg");
     const SoundClip junk = player.Load(dir / "junk.wav");
     EXPECT_TRUE(missing);
@@ -91,7 +97,7 @@ TEST(SoundPlayerTest, MissingOrBrokenFileIsLoggedOnceAndPlaysNothing) {
     EXPECT_NE(log.errors[1].find("junk.wav"), std::string::npos) << log.errors[1];
 }
 
-TEST(SoundPlayerTest, WithoutADeviceItIsSilentAndNeverFails) {
+TEST_F(SoundPlayerTest, WithoutADeviceItIsSilentAndNeverFails) {
     TempDir dir;
     WriteWav(dir / "click.wav");
     Captured log;
