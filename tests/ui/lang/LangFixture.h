@@ -8,7 +8,9 @@
 #include "platform/device/DeviceInfo.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/runtime/Clock.h"
 #include "platform/runtime/Event.h"
+#include "platform/runtime/FrameLoop.h"
 #include "platform/runtime/Scene.h"
 #include "ui/lang/LanguageManager.h"
 
@@ -47,6 +49,7 @@ inline std::string SheetText(const std::vector<Row>& rows,
 class LangTest : public ::testing::Test {
 protected:
     LangTest() {
+        loop.SetFrameCap(0);
         Prefs::DeleteAll();
         DeviceInfo::Install(&device);
         Log::SetEchoToStderr(false);
@@ -74,6 +77,17 @@ protected:
     Subscription logSubscription{Log::OnMessage(), [this](LogType, const std::string& message,
                                                           const std::string&) { logs.push_back(message); }};
     Scene scene;
+    ManualClock clock;
+    FrameLoop loop{scene, clock};
+
+    void Frame(double dt = 0.1) {
+        clock.Advance(dt);
+        loop.Step();
+    }
+    void Frames(int n, double dt = 0.1) {
+        for (int i = 0; i < n; ++i)
+            Frame(dt);
+    }
 };
 
 }  // namespace halvory::test
