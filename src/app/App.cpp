@@ -22,7 +22,8 @@
 #include "platform/runtime/Scene.h"
 #include "platform/runtime/Time.h"
 #include "platform/scene/Canvas.h"
-#include "platform/scene/LayoutCache.h"
+#include "platform/scene/HeadlessBackend.h"
+#include "platform/scene/ScreenTree.h"
 #include "platform/tween/TweenRunner.h"
 
 namespace halvory {
@@ -33,15 +34,9 @@ constexpr const char* kVersionLine = "halvory " HALVORY_VERSION;
 // The centre of a shown node, in canvas units, as last laid out.
 std::optional<Vec2> Locate(Scene& scene, std::string_view path) {
     Node* node = scene.root()->Find(path);
-    if (!node || !node->activeInHierarchy())
+    if (!node || !node->activeInHierarchy() || !Canvas::Of(node))
         return std::nullopt;
-    if (Canvas* canvas = Canvas::Of(node))
-        canvas->Layout();
-    const LayoutCache* cache = LayoutCache::Find(node);
-    if (!cache || cache->stamp == 0)
-        return std::nullopt;
-    const RectF& b = cache->bounds;
-    return Vec2{b.x + b.w / 2, b.y + b.h / 2};
+    return GetCanvasCenter(node);
 }
 
 }  // namespace
@@ -143,6 +138,10 @@ int App::RunFrames(const AppOptions& options, int frameCap) {
             script = std::make_unique<ScriptPlayer>(Script::Load(options.script), std::move(hooks));
         }
 
+        // Without a window the headless backend lays the canvas out and builds its triangles.
+        std::unique_ptr<HeadlessBackend> headless;
+        if (!window)
+            headless = std::make_unique<HeadlessBackend>(loop);
         DrawList drawList;
         Subscription onInput(loop.OnInput(), [&] {
             if (window)
@@ -156,12 +155,12 @@ int App::RunFrames(const AppOptions& options, int frameCap) {
             }
         });
         Subscription onRender(loop.OnRender(), [&] {
-            if (Canvas* canvas = Canvas::current) {
-                canvas->BuildDrawList(drawList);
-            } else {
-                drawList.Clear();
-            }
             if (window) {
+                if (Canvas* canvas = Canvas::current) {
+                    canvas->BuildDrawList(drawList);
+                } else {
+                    drawList.Clear();
+                }
                 window->Render(drawList);
                 window->Present();
             }

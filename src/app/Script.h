@@ -14,10 +14,11 @@ namespace halvory {
 //     # a comment
 //     wait 10            frames with no input
 //     wait 0.5s          seconds (real time) with no input
-//     key Return         a key pressed and released
+//     key Return         a key pressed, released in the next frame
 //     keydown A          keyup A
 //     type HELLO         one character a frame: key down, the typed text, key up
-//     click Panel/Button pointer down and up at the centre of that node (path from the scene root)
+//     click Panel/Button pointer down at the centre of that node (path from the scene root),
+//                        up in the next frame
 //     hover Panel/Button pointer moved there
 //     scroll Panel/List -3   wheel notches over that node (y > 0 scrolls up)
 //     screenshot out.png the frame as drawn, once it is drawn

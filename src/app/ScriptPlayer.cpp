@@ -10,7 +10,7 @@ ScriptPlayer::ScriptPlayer(Script script, Hooks hooks)
     : script_(std::move(script)), hooks_(std::move(hooks)) {}
 
 bool ScriptPlayer::Finished() const {
-    return cursor_ >= script_.steps().size() && waitFrames_ == 0 && waitUntil_ < 0 && !shot_;
+    return cursor_ >= script_.steps().size() && waitFrames_ == 0 && waitUntil_ < 0 && !shot_ && !release_;
 }
 
 std::string ScriptPlayer::Where(const ScriptStep& step) const {
@@ -30,6 +30,11 @@ bool ScriptPlayer::Point(const ScriptStep& step, Vec2* at) {
 void ScriptPlayer::PushFrameInput() {
     using Op = ScriptStep::Op;
     const auto& steps = script_.steps();
+    if (release_) {
+        Input::Push(*release_);
+        release_.reset();
+        return;
+    }
     while (true) {
         if (waitFrames_ > 0) {
             --waitFrames_;
@@ -54,7 +59,7 @@ void ScriptPlayer::PushFrameInput() {
                 continue;
             case Op::Key:
                 Input::Push(KeyEvent{step.key, true, false});
-                Input::Push(KeyEvent{step.key, false, false});
+                release_ = KeyEvent{step.key, false, false};
                 ++cursor_;
                 return;
             case Op::KeyDown:
@@ -90,7 +95,7 @@ void ScriptPlayer::PushFrameInput() {
                 Input::Push(PointerMoveEvent{at});
                 if (step.op == Op::Click) {
                     Input::Push(PointerButtonEvent{at, 0, true});
-                    Input::Push(PointerButtonEvent{at, 0, false});
+                    release_ = PointerButtonEvent{at, 0, false};
                 } else if (step.op == Op::Scroll) {
                     Input::Push(WheelEvent{{0, step.amount}});
                 }

@@ -7,11 +7,13 @@
 #include <string_view>
 
 #include "app/Script.h"
+#include "platform/input/InputEvent.h"
 #include "platform/runtime/Vec.h"
 
 namespace halvory {
 
-// Replays a Script through Input::Push, the same queue the window backend feeds.
+// Replays a Script through Input::Push, the same queue the window backend feeds. A key
+// press or a click goes down in one frame and up in the next, as a player's would.
 // PushFrameInput runs in the frame's input phase before Input::BeginFrame; AfterRender
 // once the frame is drawn (that is when screenshots are taken).
 class ScriptPlayer {
@@ -42,6 +44,7 @@ private:
     int waitFrames_ = 0;
     double waitUntil_ = -1;
     std::optional<std::filesystem::path> shot_;
+    std::optional<InputEvent> release_;  // the second half of a key press or click
 };
 
 }  // namespace halvory

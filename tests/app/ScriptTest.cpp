@@ -124,30 +124,31 @@ TEST_F(ScriptPlayerTest, OneInputLineAFrameWithWaitsBetween) {
         "quit\n");
     Frame(p);  // 1
     EXPECT_TRUE(Input::GetKeyDown(Key::Return));
+    Frame(p);  // 2
     EXPECT_TRUE(Input::GetKeyUp(Key::Return));
-    Frame(p);  // 2, 3: waiting
+    Frame(p);  // 3, 4: waiting
     EXPECT_FALSE(Input::AnyKeyDown());
     Frame(p);
     EXPECT_FALSE(Input::AnyKeyDown());
-    Frame(p);  // 4
+    Frame(p);  // 5
     EXPECT_TRUE(Input::GetKeyDown(Key::A));
     EXPECT_EQ(Input::inputString(), "A");
-    Frame(p);  // 5
+    Frame(p);  // 6
     EXPECT_TRUE(Input::GetKeyDown(Key::B));
     EXPECT_EQ(Input::inputString(), "b");
-    Frame(p);  // 6
+    Frame(p);  // 7
     EXPECT_TRUE(Input::GetKeyDown(Key::LeftControl));
-    Frame(p);  // 7, 8: 0.25 s at 0.1 s a frame
+    Frame(p);  // 8, 9, 10: 0.25 s at 0.1 s a frame
+    Frame(p);
     Frame(p);
     EXPECT_TRUE(Input::GetKey(Key::LeftControl));
-    Frame(p);  // 9
-    Frame(p);  // 10
+    Frame(p);  // 11
     EXPECT_FALSE(Input::GetKey(Key::LeftControl));
-    Frame(p);  // 11: the screenshot frame has no other input
+    Frame(p);  // 12: the screenshot frame has no other input
     EXPECT_EQ(quitAt, -1);
     Frame(p);
-    EXPECT_EQ(shots, (std::vector<std::string>{"a.png@11"}));
-    EXPECT_EQ(quitAt, 12);
+    EXPECT_EQ(shots, (std::vector<std::string>{"a.png@12"}));
+    EXPECT_EQ(quitAt, 13);
     EXPECT_TRUE(p.Finished());
 }
 
@@ -156,8 +157,10 @@ TEST_F(ScriptPlayerTest, ClickLandsOnTheNodeCentreAndAMissingNodeIsSkipped) {
     ScriptPlayer p = Make("click Panel/Missing\nclick Panel/Button\n");
     Frame(p);
     EXPECT_TRUE(Input::GetMouseButtonDown(0));
-    EXPECT_TRUE(Input::GetMouseButtonUp(0));
     EXPECT_EQ(Input::mousePosition(), (Vec2{540, 960}));
+    EXPECT_FALSE(p.Finished());
+    Frame(p);
+    EXPECT_TRUE(Input::GetMouseButtonUp(0));
     ASSERT_EQ(warnings.lines.size(), 1u);
     EXPECT_NE(warnings.lines[0].find("script:1: no node \"Panel/Missing\""), std::string::npos);
     EXPECT_TRUE(p.Finished());
