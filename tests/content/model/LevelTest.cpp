@@ -90,9 +90,15 @@ public:
     bool HasDescriptionInCurrentLang(std::string_view gameId) override { return gameId == "TITLE"; }
 };
 
+// Installed while alive, so a failing test leaves no dangling hook behind.
+class InstalledTexts : public FixedTexts {
+public:
+    InstalledTexts() { TextLookup::Install(this); }
+    ~InstalledTexts() override { TextLookup::Remove(this); }
+};
+
 TEST(Level, TitleDropsEveryTilde) {
-    FixedTexts texts;
-    TextLookup::Install(&texts);
+    InstalledTexts texts;
     const Level level(0, 0, 0, Picture("a/07_TITLE [Df=2].png"));
     EXPECT_EQ(level.GetLevelTitle(), "MR BIG");
     TextLookup::Remove(&texts);
@@ -102,8 +108,7 @@ TEST(Level, TitleDropsEveryTilde) {
 class PackTexts : public test::ModelTest {};
 
 TEST_F(PackTexts, TitlesAndDescriptionsComeFromTheTables) {
-    FixedTexts texts;
-    TextLookup::Install(&texts);
+    InstalledTexts texts;
     ContentSet content;
     test::AddMode(content, "Classic", {{{"07_TITLE [Df=2]", "08_OTHER [Df=2]"}}});
     test::ListEverywhere(content);

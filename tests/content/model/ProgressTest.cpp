@@ -116,6 +116,7 @@ TEST_F(Progress, LevelsInAdvanceArePerModeAndDeviceDefaulted) {
     single.AddLevelsInAdvance(3);
     EXPECT_EQ(redraws, 1);
     EXPECT_EQ(Prefs::GetInt("Gamemode_Levels"), 12);
+    redraw.Reset();
 
     GameData& next = Restart();
     EXPECT_EQ(next.GetGamemodePacks(2)[0].levelsInAdvance, 12);
