@@ -29,8 +29,8 @@ void GameData::Awake() {
     for (std::size_t i = 0; i < gamemodes.size(); ++i) {
         gamemodes[i]->InitializePacks(*this, static_cast<int32_t>(i));
     }
-    // Keeping the screen from dimming belongs to the window backend of the platform, which
-    // has no switch for it yet; a desktop does not dim while the game has input.
+    // The screen must not dim or sleep while the game runs: the platform's window keeps the
+    // screen saver off for as long as it is open (SDL's default), so there is no call here.
 }
 
 void GameData::OnDestroy() {
