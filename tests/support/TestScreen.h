@@ -9,12 +9,8 @@
 #include "platform/runtime/FrameLoop.h"
 #include "platform/runtime/Scene.h"
 #include "platform/runtime/Vec.h"
+#include "platform/scene/Canvas.h"
 #include "platform/scene/HeadlessBackend.h"
-
-namespace halvory {
-class Canvas;
-class Node;
-}  // namespace halvory
 
 namespace halvory::test {
 

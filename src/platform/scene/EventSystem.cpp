@@ -99,7 +99,8 @@ void EventSystem::SetHovered(Button* button) {
     hovered_ = button;
     if (old) {
         old->hovered_ = false;
-        old->onPointerExit.Invoke();
+        if (!old->node()->IsDestroyed())
+            old->onPointerExit.Invoke();
     }
     if (button && hovered_ == button) {
         button->hovered_ = true;

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "SceneTestUtil.h"
+#include "platform/scene/ContentSizeFitter.h"
+#include "platform/scene/ScreenTree.h"
+#include "platform/scene/Text.h"
+#include "support/TestScreen.h"
+
+namespace halvory::test {
+namespace {
+
+// Lifts every character of its text by `lift` for the frame, as per-character effects do.
+class Lift : public Behaviour {
+public:
+    explicit Lift(Text* text) : text_(text) {}
+    float lift = 10;
+
+protected:
+    void LateUpdate() override {
+        for (GlyphQuad& g : text_->MutableGlyphs()) {
+            for (Vertex& v : g.corners)
+                v.y -= lift;
+        }
+    }
+
+private:
+    Text* text_;
+};
+
+class TextTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!TextEngine::Instance().Available())
+            GTEST_SKIP() << "no usable font here";
+        label = Box(screen.root(), "label", 100, 100, 600, 200)->AddComponent<Text>();
+        label->SetText("Hello");
+        label->style.align = TextAlign::TopLeft;
+    }
+    float DrawnTop() {
+        screen.Step();
+        float top = 1e9f;
+        for (const auto& b : screen.backend().drawList().batches()) {
+            for (const Vertex& v : b.vertices)
+                top = std::min(top, v.y);
+        }
+        return top;
+    }
+    std::size_t DrawnQuads() {
+        screen.Step();
+        return screen.backend().drawList().TriangleCount() / 2;
+    }
+
+    TestScreen screen;
+    Text* label = nullptr;
+};
+
+TEST_F(TextTest, ATextIsLaidOutAgainOnlyWhenItChanges) {
+    screen.Steps(3);
+    EXPECT_EQ(label->layoutCount(), 1);
+    label->node()->rect().anchoredPosition.x = 300;  // moving it needs no new layout
+    screen.Step();
+    EXPECT_EQ(label->layoutCount(), 1);
+    label->SetText("Hello");
+    screen.Step();
+    EXPECT_EQ(label->layoutCount(), 1);
+    label->SetText("Hello there");
+    screen.Step();
+    EXPECT_EQ(label->layoutCount(), 2);
+    label->style.fontSize = 30;
+    screen.Step();
+    EXPECT_EQ(label->layoutCount(), 3);
+    label->node()->rect().sizeDelta.x = 500;
+    screen.Steps(2);
+    EXPECT_EQ(label->layoutCount(), 4);
+}
+
+TEST_F(TextTest, GlyphsAreDrawnInsideTheNode) {
+    EXPECT_EQ(DrawnQuads(), 5u);
+    for (const auto& b : screen.backend().drawList().batches()) {
+        for (const Vertex& v : b.vertices) {
+            EXPECT_GE(v.x, 100 - 1);
+            EXPECT_LE(v.x, 700);
+            EXPECT_GE(v.y, 100 - 1);
+        }
+    }
+    label->maxVisibleCharacters = 2;
+    EXPECT_EQ(DrawnQuads(), 2u);
+    label->maxVisibleCharacters = -1;
+    label->SetText("He llo");  // the blank has a place but no quad
+    EXPECT_EQ(DrawnQuads(), 5u);
+}
+
+TEST_F(TextTest, EffectsMoveCharactersForOneFrame) {
+    const float plain = DrawnTop();
+    auto* lift = label->node()->AddComponent<Lift>(label);
+    EXPECT_NEAR(DrawnTop(), plain - 10, 1e-3);
+    EXPECT_NEAR(DrawnTop(), plain - 10, 1e-3);  // not cumulative: each frame starts afresh
+    lift->SetEnabled(false);
+    EXPECT_NEAR(DrawnTop(), plain, 1e-3);
+    EXPECT_EQ(label->layoutCount(), 1);
+}
+
+TEST_F(TextTest, PreferredSizeGrowsWithTheTextAndWraps) {
+    const Vec2 shortSize = label->PreferredSize(0);
+    label->SetText("Hello Hello Hello Hello Hello");
+    const Vec2 longSize = label->PreferredSize(0);
+    EXPECT_GT(shortSize.x, 0);
+    EXPECT_GT(longSize.x, shortSize.x * 3);
+    EXPECT_NEAR(longSize.y, shortSize.y, 1e-3);
+    const Vec2 wrapped = label->PreferredSize(longSize.x / 2);
+    EXPECT_LE(wrapped.x, longSize.x / 2 + 1e-3);
+    EXPECT_GT(wrapped.y, longSize.y * 1.5f);
+}
+
+TEST_F(TextTest, AFitterSizesAPanelToItsText) {
+    auto* fitter = label->node()->AddComponent<ContentSizeFitter>();
+    fitter->horizontalFit = ContentSizeFitter::FitMode::PreferredSize;
+    fitter->verticalFit = ContentSizeFitter::FitMode::PreferredSize;
+    const Vec2 one = label->PreferredSize(0);
+    EXPECT_NEAR(GetLayoutRect(label->node()).w, one.x, 1e-3);
+    EXPECT_NEAR(GetLayoutRect(label->node()).h, one.y, 1e-3);
+
+    // Width kept, height fitted: the text wraps at the panel's width.
+    fitter->horizontalFit = ContentSizeFitter::FitMode::Unconstrained;
+    label->node()->rect().sizeDelta.x = one.x * 1.5f;
+    label->SetText("Hello Hello Hello");
+    EXPECT_NEAR(GetLayoutRect(label->node()).w, one.x * 1.5f, 1e-3);
+    EXPECT_GT(GetLayoutRect(label->node()).h, one.y * 2.5f);
+}
+
+}  // namespace
+}  // namespace halvory::test
