@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/AppOptions.h"
+#include "app/Gallery.h"
 #include "app/QuitOnEscape.h"
 #include "app/ScriptPlayer.h"
 #include "content/ProjectConfig.h"
@@ -99,11 +100,12 @@ int App::Run(const std::vector<std::string>& args) {
 void App::BuildScene(const AppOptions& options, Scene& scene) {
     // First behaviour of the scene: tweens made by any Update step from the next frame.
     scene.root()->AddComponent<TweenRunner>();
-    (void)options;
     Node* screen = scene.CreateNode("Canvas");
     screen->rect().Stretch();
     screen->AddComponent<Canvas>();
     screen->AddComponent<QuitOnEscape>();
+    if (options.gallery)
+        Gallery::Build(screen);
 }
 
 int App::RunFrames(const AppOptions& options, int frameCap) {

@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/render/Color.h"
+#include "platform/render/TextureStore.h"
+#include "support/TempDir.h"
+
+extern char** environ;
+
+namespace halvory::test {
+namespace {
+
+struct GameRun {
+    int code = -1;
+    std::string out, err;
+};
+
+std::string Slurp(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The game binary with `args`, offscreen and silent, its settings and data in `dir`.
+GameRun RunGame(const TempDir& dir, std::vector<std::string> args, int timeoutSeconds = 60) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string_view v = *e;
+        if (!v.starts_with("SDL_VIDEODRIVER=") && !v.starts_with("SDL_AUDIODRIVER=") &&
+            !v.starts_with("XDG_CONFIG_HOME=") && !v.starts_with("XDG_DATA_HOME=")) {
+            env.emplace_back(v);
+        }
+    }
+    env.push_back("SDL_VIDEODRIVER=offscreen");
+    env.push_back("SDL_AUDIODRIVER=dummy");
+    env.push_back("XDG_CONFIG_HOME=" + (dir / "config").string());
+    env.push_back("XDG_DATA_HOME=" + (dir / "data").string());
+    args.insert(args.begin(), HALVORY_BINARY);
+    std::vector<char*> argv, envp;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    for (auto& e : env)
+        envp.push_back(e.data());
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+
+    const std::string outFile = (dir / "stdout.txt").string(), errFile = (dir / "stderr.txt").string();
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&files, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    GameRun run;
+    const int spawned = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&files);
+    if (spawned != 0) {
+        ADD_FAILURE() << "cannot start " << argv[0];
+        return run;
+    }
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            ADD_FAILURE() << "the game did not end within " << timeoutSeconds << " s";
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = Slurp(outFile);
+    run.err = Slurp(errFile);
+    return run;
+}
+
+TEST(GameBinaryTest, VersionHelpAndBadFlags) {
+    TempDir dir;
+    GameRun version = RunGame(dir, {"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out, "halvory " HALVORY_VERSION "\n");
+
+    GameRun help = RunGame(dir, {"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.out.find("--script FILE"), std::string::npos);
+
+    GameRun bad = RunGame(dir, {"--frames", "5", "--warp-speed"});
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_NE(bad.err.find("unknown option \"--warp-speed\""), std::string::npos) << bad.err;
+}
+
+TEST(GameBinaryTest, HeadlessFramesEndCleanlyAndKeepTheirFiles) {
+    TempDir dir;
+    GameRun run = RunGame(dir, {"--headless", "--frames", "5", "--data-dir", (dir / "here").string()});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::exists(dir / "here" / "halvory.log"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "here" / "prefs.sqlite"));
+    EXPECT_NE(run.err.find("halvory ends with code 0"), std::string::npos) << run.err;
+}
+
+// Pixels of the screenshot, read back through the engine's own picture loader.
+class Picture {
+public:
+    explicit Picture(const std::filesystem::path& file) {
+        TextureStore::Instance().Reset();
+        image_ = TextureStore::Instance().Pixels(TextureStore::Instance().Load(file));
+    }
+    bool Valid() const { return image_ != nullptr; }
+    int width() const { return image_->width; }
+    int height() const { return image_->height; }
+    Color32 At(int x, int y) const {
+        const std::uint8_t* p = &image_->rgba[(static_cast<std::size_t>(y) * image_->width + x) * 4];
+        return {p[0], p[1], p[2], p[3]};
+    }
+    // Pixels of the box for which `pred` holds.
+    int Count(int x0, int y0, int x1, int y1, const std::function<bool(Color32)>& pred) const {
+        int n = 0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x)
+                n += pred(At(x, y));
+        }
+        return n;
+    }
+
+private:
+    const PixelImage* image_ = nullptr;
+};
+
+bool Near(Color32 a, const char* hex, int tolerance = 8) {
+    const Color32 b = ParseHexColor(hex)->To32();
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
+}
+
+std::string Describe(Color32 c) {
+    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+}
+
+TEST(GameBinaryTest, GalleryThroughAScriptDrawsEveryComponent) {
+    TempDir dir;
+    const std::filesystem::path shot = dir / "gallery.png";
+    {
+        std::ofstream script(dir / "gallery.txt");
+        script << "# the gallery, played\n"
+                  "wait 5\n"
+                  "click Canvas/PunchButton\n"
+                  "click Canvas/Input\n"
+                  "type HALVORY\n"
+                  "key Return\n"
+                  "scroll Canvas/List -2\n"
+                  "hover Canvas/Emoji\n"
+                  "wait 0.5s\n"
+                  "screenshot "
+               << shot.string()
+               << "\n"
+                  "quit\n";
+    }
+    GameRun run = RunGame(dir, {"--gallery", "--script", (dir / "gallery.txt").string(), "--frames", "2000"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.err.find("[Error]"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("[Warning]"), std::string::npos) << run.err;
+
+    Picture png(shot);
+    ASSERT_TRUE(png.Valid()) << run.err;
+    ASSERT_EQ(png.width(), 1080);
+    ASSERT_EQ(png.height(), 1920);
+    struct Point {
+        int x, y;
+        const char* hex;
+        const char* what;
+    };
+    const Point points[] = {
+        {20, 1900, "#241F31", "background"},
+        {90, 870, "#8DD241", "button"},
+        {890, 870, "#A8FFFA", "radial fill, filled quarter"},
+        {990, 970, "#1B1726", "radial fill, empty quarter"},
+        {1000, 1600, "#FFFFFF", "input field"},
+        {65, 1300, "#3B3551", "list frame"},
+    };
+    for (const Point& p : points) {
+        EXPECT_TRUE(Near(png.At(p.x, p.y), p.hex)) << p.what << " at " << p.x << "," << p.y << " is "
+                                                   << Describe(png.At(p.x, p.y)) << ", not " << p.hex;
+    }
+    // The typed text replaced the placeholder: dark letters on the field, and only the grey
+    // of their smoothed edges (the grey placeholder would give thousands).
+    EXPECT_GT(png.Count(84, 1560, 600, 1630, [](Color32 c) { return Near(c, "#1B1726", 40); }), 800);
+    EXPECT_LT(png.Count(84, 1560, 600, 1630, [](Color32 c) { return Near(c, "#999999", 12); }), 400);
+    // Emoji in colour: strongly saturated pixels.
+    EXPECT_GT(png.Count(40, 1690, 1040, 1880,
+                        [](Color32 c) {
+                            const int hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
+                            return hi - lo > 120;
+                        }),
+              5000);
+    // Markup: the red chip's word is drawn in the table's red, and the title in white.
+    EXPECT_GT(png.Count(254, 340, 434, 414, [](Color32 c) { return Near(c, "#FF8484", 30); }), 150);
+    EXPECT_GT(png.Count(40, 30, 1040, 130, [](Color32 c) { return Near(c, "#F4F4F4", 10); }), 3000);
+}
+
+TEST(GameBinaryTest, ScreenshotAfterFramesOfTheDefaultScene) {
+    TempDir dir;
+    const std::filesystem::path shot = dir / "frame.png";
+    GameRun run = RunGame(dir, {"--frames", "3", "--screenshot", shot.string()});
+    ASSERT_EQ(run.code, 0) << run.err;
+    Picture png(shot);
+    ASSERT_TRUE(png.Valid());
+    EXPECT_EQ(png.width(), 1080);
+    EXPECT_EQ(png.height(), 1920);
+
+    GameRun headless = RunGame(dir, {"--headless", "--frames", "3", "--screenshot", shot.string()});
+    EXPECT_EQ(headless.code, 1);
+    EXPECT_NE(headless.err.find("--screenshot needs a window"), std::string::npos) << headless.err;
+}
+
+}  // namespace
+}  // namespace halvory::test
