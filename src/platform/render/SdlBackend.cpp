@@ -150,8 +150,45 @@ struct SdlBackend::Impl {
     std::uint64_t frame = 0;
     std::size_t fileBytes = 0;
     std::vector<SDL_Vertex> vertices;
+    std::vector<std::uint8_t> scratch;
     DrawList last;
     bool haveLast = false;
+    Color lastClear;
+    CanvasViewport lastViewport;
+    bool forceRedraw = false;
+    bool alwaysRedraw = false;
+    bool skipped = false;
+    std::uint64_t framesDrawn = 0, framesSkipped = 0;
+
+    // Whether `list` would draw exactly what is on screen: same batches, same vertices, and
+    // every texture still at the version that was uploaded.
+    bool SameAsLast(const DrawList& list) {
+        const auto& a = list.batches();
+        const auto& b = last.batches();
+        if (a.size() != b.size())
+            return false;
+        TextureStore& store = TextureStore::Instance();
+        if (store.Generation() != storeGeneration)
+            return false;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            const DrawBatch& x = a[i];
+            const DrawBatch& y = b[i];
+            if (x.texture != y.texture || x.greyscale != y.greyscale || x.clipped != y.clipped ||
+                (x.clipped && !(x.clip == y.clip)) || x.vertices.size() != y.vertices.size())
+                return false;
+            // Vertex is plain floats and bytes without padding.
+            if (!x.vertices.empty() &&
+                std::memcmp(x.vertices.data(), y.vertices.data(), x.vertices.size() * sizeof(Vertex)) != 0)
+                return false;
+            if (x.texture != 0) {
+                const auto it = textures.find(x.texture);
+                if (it == textures.end() || it->second.version != store.Version(x.texture))
+                    return false;
+                it->second.lastFrame = frame;
+            }
+        }
+        return true;
+    }
 
     void DestroyTextures() {
         for (auto& [id, t] : textures) {
@@ -164,12 +201,21 @@ struct SdlBackend::Impl {
         fileBytes = 0;
     }
 
+    // ARGB8888 on the renderer side: the software renderer's fast blending blitters want it (an
+    // RGBA texture falls back to its generic per-pixel path, several times slower).
+    void Upload(SDL_Texture* t, const PixelImage& image, const std::uint8_t* pixels) {
+        scratch.resize(image.rgba.size());
+        SDL_ConvertPixels(image.width, image.height, SDL_PIXELFORMAT_RGBA32, pixels, image.width * 4,
+                          SDL_PIXELFORMAT_ARGB8888, scratch.data(), image.width * 4);
+        SDL_UpdateTexture(t, nullptr, scratch.data(), image.width * 4);
+    }
+
     SDL_Texture* MakeTexture(const PixelImage& image, const std::uint8_t* pixels) {
-        SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+        SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                                            image.width, image.height);
         if (!t)
             return nullptr;
-        SDL_UpdateTexture(t, nullptr, pixels, image.width * 4);
+        Upload(t, image, pixels);
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
         return t;
@@ -196,7 +242,7 @@ struct SdlBackend::Impl {
             }
             if (u.texture && u.version != version) {
                 // Same size for generated textures: update in place.
-                SDL_UpdateTexture(u.texture, nullptr, image->rgba.data(), image->width * 4);
+                Upload(u.texture, *image, image->rgba.data());
             } else {
                 u.texture = MakeTexture(*image, image->rgba.data());
                 if (!u.texture) {
@@ -342,6 +388,7 @@ bool SdlBackend::Open(const SdlBackendOptions& options) {
         return false;
     }
     impl_->videoInit = true;
+    impl_->alwaysRedraw = options.alwaysRedraw;
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     int w = options.width, h = options.height;
@@ -385,6 +432,7 @@ bool SdlBackend::Open(const SdlBackendOptions& options) {
 void SdlBackend::Close() {
     impl_->DestroyTextures();
     impl_->haveLast = false;
+    impl_->skipped = false;
     if (impl_->renderer)
         SDL_DestroyRenderer(impl_->renderer);
     if (impl_->window)
@@ -420,16 +468,38 @@ void SdlBackend::Render(const DrawList& list) {
     if (!IsOpen())
         return;
     ++impl_->frame;
-    viewport_ = CanvasViewport::Fit(PixelWidth(), PixelHeight());
+    const CanvasViewport fit = CanvasViewport::Fit(PixelWidth(), PixelHeight());
+    const CanvasViewport& was = impl_->lastViewport;
+    const bool moved = fit.scale != was.scale || fit.offsetX != was.offsetX || fit.offsetY != was.offsetY ||
+                       !(fit.view == was.view) || !(clear_ == impl_->lastClear);
+    viewport_ = fit;
+    // An idle screen gives the same list frame after frame: the window keeps showing it.
+    impl_->skipped =
+        !moved && !impl_->forceRedraw && !impl_->alwaysRedraw && impl_->haveLast && impl_->SameAsLast(list);
+    if (impl_->skipped) {
+        ++impl_->framesSkipped;
+        return;
+    }
     impl_->Draw(list, viewport_, clear_);
     impl_->TrimTextures();
     impl_->last = list;
     impl_->haveLast = true;
+    impl_->lastClear = clear_;
+    impl_->lastViewport = viewport_;
+    impl_->forceRedraw = false;
+    ++impl_->framesDrawn;
 }
 
 void SdlBackend::Present() {
-    if (IsOpen())
+    if (IsOpen() && !impl_->skipped)
         SDL_RenderPresent(impl_->renderer);
+}
+
+std::uint64_t SdlBackend::FramesDrawn() const {
+    return impl_->framesDrawn;
+}
+std::uint64_t SdlBackend::FramesSkipped() const {
+    return impl_->framesSkipped;
 }
 
 bool SdlBackend::Screenshot(const std::filesystem::path& path, ScreenshotSize size) {
@@ -511,9 +581,11 @@ void SdlBackend::PumpEvents() {
             }
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                    viewport_ = CanvasViewport::Fit(PixelWidth(), PixelHeight());
+                    impl_->forceRedraw = true;
                     Input::Push(WindowResizedEvent{PixelWidth(), PixelHeight()});
                 }
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_RESTORED)
+                    impl_->forceRedraw = true;
                 break;
             default:
                 break;

@@ -19,6 +19,8 @@ struct SdlBackendOptions {
     bool fullscreen = false;
     // Forces the software renderer (it is chosen anyway under the offscreen and dummy drivers).
     bool software = false;
+    // Draws every frame even when nothing changed (benchmarks).
+    bool alwaysRedraw = false;
 };
 
 struct DisplayResolution {
@@ -42,9 +44,13 @@ public:
     void Close();
     bool IsOpen() const;
 
-    // Clears and draws a frame into the back buffer; keeps a copy for Screenshot.
+    // Clears and draws a frame into the back buffer; keeps a copy for Screenshot. A list that
+    // would draw exactly the frame on screen (same vertices, textures at the same versions, same
+    // window) is skipped together with its Present: an idle screen costs a comparison.
     void Render(const DrawList& list);
     void Present();
+    std::uint64_t FramesDrawn() const;
+    std::uint64_t FramesSkipped() const;
     // Colour of the view behind everything; the bars beside it stay black.
     void SetClearColor(Color color) { clear_ = color; }
 

@@ -173,6 +173,42 @@ TEST_F(SdlBackendTest, ReuploadsChangedTexturesAndDrawsText) {
     EXPECT_GT(coloured, 500);
 }
 
+TEST_F(SdlBackendTest, AnUnchangedFrameIsNotDrawnAgain) {
+    const TextureId tex = TextureStore::Instance().Create(2, 2, "idle");
+    DrawList list;
+    list.AddQuad(tex, false, nullptr, {0, 0, 100, 100}, {0, 0, 1, 1}, Solid(255, 255, 255));
+    list.AddQuad(0, false, nullptr, {200, 0, 100, 100}, {0, 0, 1, 1}, Solid(255, 0, 0));
+    const auto step = [&](const DrawList& l) {
+        backend_.Render(l);
+        backend_.Present();
+    };
+    step(list);
+    step(list);
+    EXPECT_EQ(backend_.FramesDrawn(), 1u);
+    EXPECT_EQ(backend_.FramesSkipped(), 1u);
+
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    TextureStore::Instance().Update(tex, 0, 0, 1, 1, white);  // a texture changed
+    step(list);
+    DrawList moved;
+    moved.AddQuad(tex, false, nullptr, {0, 0, 100, 100}, {0, 0, 1, 1}, Solid(255, 255, 255));
+    moved.AddQuad(0, false, nullptr, {201, 0, 100, 100}, {0, 0, 1, 1}, Solid(255, 0, 0));
+    step(moved);  // a vertex moved
+    backend_.SetClearColor(Color::From32(Solid(1, 2, 3)));
+    step(moved);  // the background changed
+    backend_.SetResolution(450, 800, false);
+    step(moved);  // the window changed
+    EXPECT_EQ(backend_.FramesDrawn(), 5u);
+    EXPECT_EQ(backend_.FramesSkipped(), 1u);
+
+    // A skipped frame is still what a screenshot shows.
+    step(moved);
+    EXPECT_EQ(backend_.FramesSkipped(), 2u);
+    const auto path = dir_ / "idle.png";
+    ASSERT_TRUE(backend_.Screenshot(path));
+    ExpectNear(test::ReadPng(path).At(250, 50), Solid(255, 0, 0), 0, "skipped frame");
+}
+
 TEST_F(SdlBackendTest, TranslatesEventsIntoCanvasInput) {
     // 540 x 960 is exactly half the canvas.
     SDL_Event e{};
