@@ -4,6 +4,7 @@
 #include "platform/scene/CanvasGroup.h"
 #include "platform/scene/EventSystem.h"
 #include "platform/scene/Graphic.h"
+#include "platform/scene/LayoutCache.h"
 
 namespace halvory {
 
@@ -22,7 +23,12 @@ Button::State Button::CurrentState() const {
 }
 
 Graphic* Button::TargetGraphic() const {
-    return targetGraphic ? targetGraphic : node()->GetComponent<Graphic>();
+    if (targetGraphic)
+        return targetGraphic;
+    const LayoutCache* cache = LayoutCache::Find(node());
+    if (cache && cache->componentCount == node()->components().size())
+        return cache->graphics.empty() ? nullptr : cache->graphics.front();
+    return node()->GetComponent<Graphic>();
 }
 
 void Button::LateUpdate() {

@@ -1,7 +1,9 @@
 #include "platform/scene/Canvas.h"
 
 #include <algorithm>
+#include <variant>
 
+#include "platform/input/Input.h"
 #include "platform/runtime/Scene.h"
 #include "platform/scene/CanvasGroup.h"
 #include "platform/scene/ContentSizeFitter.h"
@@ -25,7 +27,15 @@ void Canvas::OnDisable() {
 }
 
 void Canvas::Update() {
-    Layout();
+    // Pointer events meet the tree as it stands now; without any, the hover is checked
+    // against the last layout, which is what the player sees.
+    bool pointer = false;
+    for (const InputEvent& e : Input::FrameEvents()) {
+        pointer = pointer || std::holds_alternative<PointerMoveEvent>(e) ||
+                  std::holds_alternative<PointerButtonEvent>(e) || std::holds_alternative<WheelEvent>(e);
+    }
+    if (pointer)
+        Layout();
     events_.Process();
 }
 

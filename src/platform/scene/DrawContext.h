@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "platform/render/Color.h"
 #include "platform/render/DrawList.h"
 #include "platform/scene/Affine2D.h"
@@ -15,7 +17,10 @@ struct DrawContext {
     const RectF* clip = nullptr;  // canvas units; nullptr: unclipped
     float alpha = 1.0f;
 
-    Color32 Tint(const Color& c) const { return c.WithAlpha(c.a * alpha).To32(); }
+    Color32 Tint(const Color& c) const { return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a * alpha)}; }
+    static std::uint8_t Byte(float v) {
+        return static_cast<std::uint8_t>(v <= 0.0f ? 0.0f : v >= 1.0f ? 255.0f : v * 255.0f + 0.5f);
+    }
     // `corners` in the node's frame, clockwise from top-left; mapped to the canvas here.
     void AddQuad(TextureId texture, bool greyscale, const Vertex corners[4]) const {
         Vertex out[4];

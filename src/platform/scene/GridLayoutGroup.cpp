@@ -28,7 +28,7 @@ void GridLayoutGroup::Grid(int count, float innerWidth, int* columns, int* rows)
 }
 
 void GridLayoutGroup::Arrange(const RectF& rect) {
-    const std::vector<Node*> children = LayoutChildren();
+    const std::vector<Node*>& children = LayoutChildren();
     if (children.empty())
         return;
     const int count = static_cast<int>(children.size());

@@ -7,11 +7,11 @@
 namespace halvory {
 
 void HorizontalOrVerticalLayoutGroup::Arrange(const RectF& rect) {
-    const std::vector<Node*> children = LayoutChildren();
+    const std::vector<Node*>& children = LayoutChildren();
     if (children.empty())
         return;
-    std::vector<Vec2> sizes;
-    sizes.reserve(children.size());
+    std::vector<Vec2>& sizes = sizes_;
+    sizes.clear();
     for (Node* child : children)
         sizes.push_back(ChildSize(*child, rect));
 
@@ -52,7 +52,7 @@ void HorizontalOrVerticalLayoutGroup::Arrange(const RectF& rect) {
 }
 
 Vec2 HorizontalOrVerticalLayoutGroup::PreferredSize(float currentWidth) {
-    const std::vector<Node*> children = LayoutChildren();
+    const std::vector<Node*>& children = LayoutChildren();
     const RectF rect{0, 0, currentWidth, 0};
     float main = 0, cross = 0;
     for (Node* child : children) {

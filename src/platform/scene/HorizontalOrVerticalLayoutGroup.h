@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "platform/scene/LayoutGroup.h"
 
 namespace halvory {
@@ -21,6 +23,7 @@ protected:
 
 private:
     bool vertical_;
+    std::vector<Vec2> sizes_;
 };
 
 }  // namespace halvory

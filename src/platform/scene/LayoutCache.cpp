@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/scene/Button.h"
 #include "platform/scene/CanvasGroup.h"
@@ -34,8 +35,9 @@ void ResolveAxis(float parentMin, float parentSize, float anchorMin, float ancho
 
 }  // namespace
 
+// The scene layer is the only user of a node's scene data, so it is always a LayoutCache.
 LayoutCache& LayoutCache::Of(Node& node) {
-    if (auto* cache = dynamic_cast<LayoutCache*>(node.sceneData()))
+    if (auto* cache = static_cast<LayoutCache*>(node.sceneData()))
         return *cache;
     auto owned = std::make_unique<LayoutCache>();
     LayoutCache* raw = owned.get();
@@ -44,7 +46,7 @@ LayoutCache& LayoutCache::Of(Node& node) {
 }
 
 const LayoutCache* LayoutCache::Find(const Node* node) {
-    return node ? dynamic_cast<const LayoutCache*>(node->sceneData()) : nullptr;
+    return node ? static_cast<const LayoutCache*>(node->sceneData()) : nullptr;
 }
 
 void LayoutCache::RefreshComponents(const Node& node) {
@@ -124,11 +126,10 @@ Affine2D LayoutCache::LocalTransform(const RectTransform& rt, const RectF& rect)
            Affine2D::Translate(-px, -py);
 }
 
+// Bitwise: all floats, no padding. A -0 that was 0 before only costs one needless resolve.
 bool LayoutCache::SameInput(const RectTransform& a, const RectTransform& b) {
-    return a.anchorMin == b.anchorMin && a.anchorMax == b.anchorMax && a.pivot == b.pivot &&
-           a.anchoredPosition == b.anchoredPosition && a.sizeDelta == b.sizeDelta &&
-           a.offsetMin == b.offsetMin && a.offsetMax == b.offsetMax && a.localScale == b.localScale &&
-           a.localEulerAngles == b.localEulerAngles;
+    static_assert(sizeof(RectTransform) == 20 * sizeof(float));
+    return std::memcmp(&a, &b, sizeof(RectTransform)) == 0;
 }
 
 }  // namespace halvory

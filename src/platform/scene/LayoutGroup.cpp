@@ -8,13 +8,13 @@
 
 namespace halvory {
 
-std::vector<Node*> LayoutGroup::LayoutChildren() const {
-    std::vector<Node*> out;
+const std::vector<Node*>& LayoutGroup::LayoutChildren() {
+    children_.clear();
     for (const auto& child : node()->children()) {
         if (child->activeSelf() && !child->IsDestroyed())
-            out.push_back(child.get());
+            children_.push_back(child.get());
     }
-    return out;
+    return children_;
 }
 
 Vec2 LayoutGroup::ChildSize(Node& child, const RectF& rect) {

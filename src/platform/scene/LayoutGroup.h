@@ -40,13 +40,17 @@ public:
     virtual Vec2 PreferredSize(float currentWidth) = 0;
 
 protected:
-    std::vector<Node*> LayoutChildren() const;
+    // The active children, in order; the vector is reused by the next call.
+    const std::vector<Node*>& LayoutChildren();
     // A child's own size inside `rect`, after its ContentSizeFitter has run.
     static Vec2 ChildSize(Node& child, const RectF& rect);
     // `x`, `y` from the group rectangle's top-left.
     static void Place(Node& child, float x, float y, float w, float h);
     float AlignX() const;  // 0 left, 0.5 centre, 1 right
     float AlignY() const;  // 0 top, 0.5 middle, 1 bottom
+
+private:
+    std::vector<Node*> children_;
 };
 
 }  // namespace halvory

@@ -32,10 +32,18 @@ void ScrollRect::OnDisable() {
 bool ScrollRect::Measure(Span* span) {
     if (!content)
         return false;
-    if (Canvas* canvas = Canvas::Of(node()))
-        canvas->Layout();
     const LayoutCache* vp = LayoutCache::Find(Viewport());
     const LayoutCache* ct = LayoutCache::Find(content);
+    // Lay out again only when the list itself moved since the last layout.
+    const bool current = vp && ct && vp->stamp != 0 && ct->stamp != 0 &&
+                         LayoutCache::SameInput(vp->input, Viewport()->rect()) &&
+                         LayoutCache::SameInput(ct->input, content->rect());
+    if (!current) {
+        if (Canvas* canvas = Canvas::Of(node()))
+            canvas->Layout();
+        vp = LayoutCache::Find(Viewport());
+        ct = LayoutCache::Find(content);
+    }
     if (!vp || !ct || vp->stamp == 0 || ct->stamp == 0 || !vp->invertible)
         return false;
     Vec2 corners[4];

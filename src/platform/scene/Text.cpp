@@ -92,20 +92,38 @@ void Text::Draw(const DrawContext& ctx) {
     const std::vector<GlyphQuad>& glyphs =
         frameGlyphsFrame_ == Time::frameCount ? frameGlyphs_ : layout_.glyphs;
     const Color& tint = stateTint();
+    const bool plain = tint == Color::White() && ctx.alpha >= 1.0f;
+    const Affine2D m = ctx.toCanvas * Affine2D::Translate(ctx.rect.x, ctx.rect.y);
+    // Glyphs in a row mostly share an atlas page: send each run of one texture at once.
+    static std::vector<Vertex> run;
+    run.clear();
+    TextureId runTexture = 0;
+    auto flush = [&] {
+        if (!run.empty())
+            ctx.list->AddTriangles(runTexture, false, ctx.clip, run.data(), run.size());
+        run.clear();
+    };
     for (const GlyphQuad& g : glyphs) {
         if (!g.visible)
             continue;
         if (maxVisibleCharacters >= 0 && g.charIndex >= maxVisibleCharacters)
             continue;
-        Vertex corners[4];
-        for (int i = 0; i < 4; ++i) {
-            corners[i] = g.corners[i];
-            corners[i].x += ctx.rect.x;
-            corners[i].y += ctx.rect.y;
-            corners[i].color = Multiply(g.corners[i].color, tint, ctx.alpha);
+        if (g.texture != runTexture) {
+            flush();
+            runTexture = g.texture;
         }
-        ctx.AddQuad(g.texture, false, corners);
+        Vertex c[4];
+        for (int i = 0; i < 4; ++i) {
+            c[i] = g.corners[i];
+            const Vec2 p = m.Apply({c[i].x, c[i].y});
+            c[i].x = p.x;
+            c[i].y = p.y;
+            if (!plain)
+                c[i].color = Multiply(c[i].color, tint, ctx.alpha);
+        }
+        run.insert(run.end(), {c[0], c[1], c[2], c[0], c[2], c[3]});
     }
+    flush();
 }
 
 }  // namespace halvory

@@ -91,11 +91,11 @@ TEST_F(PointerRoutingTest, HoverFollowsThePointerAndTheTree) {
     screen.MovePointer({800, 800});
     EXPECT_EQ(log, (Strings{"ok:enter", "ok:exit", "cancel:enter", "cancel:exit"}));
 
-    // Something opening over a still pointer takes the hover away.
+    // Something opening over a still pointer takes the hover away once it is on screen.
     log.clear();
     screen.MovePointer({150, 150});
     Panel(screen.root(), "popup", 0, 0, 1080, 1920);
-    screen.Step();
+    screen.Steps(2);
     EXPECT_EQ(log, (Strings{"ok:enter", "ok:exit"}));
     EXPECT_EQ(ok->CurrentState(), Button::State::Normal);
 }
