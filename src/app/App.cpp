@@ -170,7 +170,12 @@ int App::RunFrames(const AppOptions& options, int frameCap) {
                 script->AfterRender();
         });
 
-        loop.Run(options.frames);
+        const int frames = loop.Run(options.frames);
+        if (window) {
+            Log::Info("frames run: " + std::to_string(frames) +
+                      ", drawn: " + std::to_string(window->FramesDrawn()) +
+                      ", unchanged and not drawn again: " + std::to_string(window->FramesSkipped()));
+        }
 
         if (!options.screenshot.empty()) {
             if (!window) {

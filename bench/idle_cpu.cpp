@@ -1,0 +1,130 @@
+// CPU share of one core that the real game binary takes at its frame cap, the window open
+// on SDL's offscreen driver (software renderer): measured on the child from /proc after the
+// start-up, over a steady stretch of seconds.
+//   build/<dir>/bench/bench_idle_cpu   (HALVORY_BINARY=... to measure another binary)
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path GameBinary() {
+    if (const char* path = std::getenv("HALVORY_BINARY"))
+        return path;
+    // build/<dir>/bench/bench_idle_cpu -> build/<dir>/src/halvory
+    return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "src" / "halvory";
+}
+
+// utime + stime of the process, in seconds; < 0 when it is gone.
+double CpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');  // the command name may hold blanks
+    if (close == std::string::npos)
+        return -1;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    long long utime = 0, stime = 0;
+    for (int i = 3; fields >> field; ++i) {
+        if (i == 14)
+            std::from_chars(field.data(), field.data() + field.size(), utime);
+        if (i == 15) {
+            std::from_chars(field.data(), field.data() + field.size(), stime);
+            break;
+        }
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+void IdleGame(benchmark::State& state, std::vector<std::string> extra) {
+    const fs::path binary = GameBinary();
+    std::string dir = (fs::temp_directory_path() / "halvory-idle-XXXXXX").string();
+    if (!mkdtemp(dir.data()) || !fs::exists(binary)) {
+        state.SkipWithError(("no game binary at " + binary.string()).c_str());
+        return;
+    }
+    std::vector<std::string> args = {binary.string(), "--data-dir", dir};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
+                                    "XDG_CONFIG_HOME=" + dir};
+    for (char** e = environ; *e; ++e) {
+        const std::string_view v = *e;
+        if (!v.starts_with("SDL_VIDEODRIVER=") && !v.starts_with("SDL_AUDIODRIVER=") &&
+            !v.starts_with("XDG_CONFIG_HOME="))
+            env.emplace_back(v);
+    }
+    std::vector<char*> argv, envp;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    for (auto& e : env)
+        envp.push_back(e.data());
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+
+    const double settle = 2.0, span = static_cast<double>(state.range(0));
+    for (auto _ : state) {
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&files);
+        if (spawned != 0) {
+            state.SkipWithError("cannot start the game");
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::duration<double>(settle));
+        const double cpu0 = CpuSeconds(pid);
+        const auto t0 = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::duration<double>(span));
+        const double cpu1 = CpuSeconds(pid);
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        if (cpu0 < 0 || cpu1 < 0) {
+            state.SkipWithError("the game ended early");
+            break;
+        }
+        state.SetIterationTime(wall);
+        state.counters["cpu_pct_of_core"] = (cpu1 - cpu0) / wall * 100.0;
+    }
+    fs::remove_all(dir);
+}
+
+}  // namespace
+
+// Argument: seconds measured after 2 s of start-up.
+BENCHMARK_CAPTURE(IdleGame, empty_scene, std::vector<std::string>{})
+    ->Arg(5)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(IdleGame, gallery_animating, std::vector<std::string>{"--gallery"})
+    ->Arg(5)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(IdleGame, headless, std::vector<std::string>{"--headless"})
+    ->Arg(5)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
+BENCHMARK_MAIN();
