@@ -25,7 +25,8 @@ public:
     Color highlightedColor{0.96f, 0.96f, 0.96f, 1.0f};
     Color pressedColor{0.78f, 0.78f, 0.78f, 1.0f};
     Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
-    // What the tints colour; the first graphic of this node when not set.
+    // What the tints colour; the first graphic of this node when not set. Must live as long
+    // as the button (on its node or a child).
     Graphic* targetGraphic = nullptr;
 
     // Its own flag and every CanvasGroup above it allow interaction.

@@ -14,9 +14,10 @@ struct LayoutCache;
 // The root of a screen tree (one per scene, on the screen's root node): lays the tree out
 // on the logical canvas, emits it as a DrawList in tree order (children over their parent,
 // later siblings over earlier ones), and finds what lies under the pointer. Its Update
-// routes this frame's pointer events (it is the first behaviour of a screen, so the game's
-// own Updates see the clicks of the frame); its LateUpdate lays the tree out so texts have
-// this frame's glyphs before effects move them.
+// routes this frame's pointer events and its LateUpdate lays the tree out so texts have
+// this frame's glyphs before effects move them: add it before the screen's other
+// behaviours (behaviours update in the order they were added), so clicks reach the game's
+// Updates in the same frame and effects run after the layout.
 class Canvas final : public Behaviour {
 public:
     static inline Canvas* current = nullptr;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "SceneTestUtil.h"
+#include "platform/render/TextureStore.h"
 #include "platform/scene/CanvasGroup.h"
 #include "platform/scene/Image.h"
 #include "platform/scene/RectMask.h"
@@ -166,6 +167,21 @@ TEST_F(DrawListTest, TurnedImagesAreDrawnTurned) {
     card->node()->rect().localEulerAngles = {0, 0, 90};
     const DrawList& list = Frame();
     ExpectRect(Extent(list.batches()[0]), 450, 400, 100, 200);
+}
+
+TEST_F(DrawListTest, PreserveAspectFitsThePictureByThePivot) {
+    const TextureId wide = TextureStore::Instance().Create(200, 100, "wide");
+    Image* image = Picture(screen.root(), "image", wide, 0, 0, 400, 400);
+    image->node()->rect().pivot = {0.5f, 0.5f};
+    image->node()->rect().anchoredPosition = {200, 200};
+    ExpectRect(Extent(Frame().batches()[0]), 0, 0, 400, 400);
+    image->preserveAspect = true;
+    ExpectRect(Extent(Frame().batches()[0]), 0, 100, 400, 200);
+    image->node()->rect().pivot = {0, 1};  // kept to the bottom
+    image->node()->rect().anchoredPosition = {0, 400};
+    ExpectRect(Extent(Frame().batches()[0]), 0, 200, 400, 200);
+    image->SetNativeSize();
+    EXPECT_EQ(image->node()->rect().sizeDelta, (Vec2{200, 100}));
 }
 
 TEST_F(DrawListTest, NodesAboveTheCanvasDrawNothing) {
