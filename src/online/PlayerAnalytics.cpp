@@ -1,0 +1,28 @@
+#include "online/PlayerAnalytics.h"
+
+#include "content/GameData.h"
+#include "content/PrefNames.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/runtime/Scene.h"
+
+namespace halvory {
+
+void PlayerAnalytics::Awake() {
+    PublishInstance(instance, this);
+}
+
+void PlayerAnalytics::OnDestroy() {
+    RetractInstance(instance, this);
+}
+
+void PlayerAnalytics::IncreaseKeypadUses() {
+    if (keypadUseCounted_)
+        return;
+    if (GameData::instance && GameData::instance->IsGameCompleteForHighscores())
+        return;
+    keypadUseCounted_ = true;
+    Prefs::SetInt(PrefNames::keypadUses, Prefs::GetInt(PrefNames::keypadUses, 0) + 1);
+    Prefs::Save();
+}
+
+}  // namespace halvory

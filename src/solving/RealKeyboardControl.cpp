@@ -1,0 +1,70 @@
+#include "solving/RealKeyboardControl.h"
+
+#include "platform/input/Input.h"
+#include "platform/input/TextEditing.h"
+#include "platform/runtime/Time.h"
+#include "platform/text/CaseMap.h"
+#include "platform/text/Utf8.h"
+#include "solving/DeviceKeypad.h"
+#include "solving/GamePanelManager.h"
+#include "ui/UIManager.h"
+#include "ui/effects/ButtonPunch.h"
+
+namespace halvory {
+namespace {
+
+void PunchIf(ButtonPunch* effect) {
+    if (effect && effect->node())
+        effect->Punch();
+}
+
+}  // namespace
+
+void RealKeyboardControl::Update() {
+    UIManager* ui = UIManager::instance;
+    if (!ui)
+        return;
+    if (deviceKeypad && deviceKeypad->TakesKeyboard())
+        return;
+    GamePanelManager* panel = GamePanelManager::instance;
+    const bool onGameScreen =
+        ui->currentMainUIPanel == MainUIPanels::Game && ui->currentPopUp == PopUpPanels::None;
+
+    if (onGameScreen && panel) {
+        backspace.Frame(Input::GetKeyDown(Key::Backspace), Input::GetKey(Key::Backspace), Time::deltaTime,
+                        [panel] { return panel->RemoveLastLetterInSlots(); });
+    }
+    if (!Input::AnyKeyDown())
+        return;
+
+    if (onGameScreen) {
+        if (Input::GetKeyDown(Key::Left)) {
+            PunchIf(leftArrowAnim);
+            ui->PressPreviousLevel();
+        }
+        const bool returnAfterSolving =
+            (Input::GetKeyDown(Key::Return) || Input::GetKeyDown(Key::KeypadEnter)) && panel &&
+            panel->justSolved;
+        if (Input::GetKeyDown(Key::Right) || returnAfterSolving) {
+            PunchIf(rightArrowAnim);
+            ui->PressNextLevel();
+        }
+        // Each typed character on its own: two keys landing in one frame are two letters.
+        pressedKey = ToUpper(Input::inputString());
+        if (ui->allowLetterKeys && GamePanelManager::instance) {
+            for (char32_t c : TypedCodePoints(Input::inputString())) {
+                const std::string letter = EncodeUtf8(ToUpper(c));
+                if (alphabet.find(letter) == std::string_view::npos)
+                    continue;
+                GamePanelManager::instance->PressLetterThroughRealKeyboard(letter);
+            }
+        }
+    }
+    if (Input::GetKeyDown(Key::Escape)) {
+        if (ui->currentPopUp == PopUpPanels::None)
+            PunchIf(backArrowAnim);
+        ui->OnPressEscape();
+    }
+}
+
+}  // namespace halvory

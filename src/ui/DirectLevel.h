@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "ui/layout/GameScreenLayout.h"
+
+namespace halvory {
+
+class GameData;
+class Node;
+
+// Opening a level straight from start-up, for developers (--level PACK:LEVEL), and the
+// pieces the game screen needs around it until the full screens exist.
+class DirectLevel {
+public:
+    struct Target {
+        int32_t mode = 0;
+        int32_t pack = -1;
+        int32_t level = -1;
+    };
+
+    // "PACK:LEVEL" in the first game mode, or "MODE/PACK:LEVEL". MODE is a game mode's
+    // name or index, PACK a pack's title id or index, LEVEL a level's id or its position
+    // in play order; names ignore case, indices count from 0. nullopt (logged) when it
+    // names nothing.
+    static std::optional<Target> Resolve(const GameData& data, std::string_view spec);
+
+    // Under the canvas node: the sound, advert, hint, feedback and analytics services the
+    // scene does not have yet, the screen driver and the game screen, wired together.
+    static GameScreen BuildScreens(Node* screenRoot, const GameScreenOptions& options = {});
+
+    // Makes the level current and shows it on the game screen. Needs GameData and the
+    // screens; false (logged) when the spec names no level.
+    static bool Open(std::string_view spec);
+};
+
+}  // namespace halvory

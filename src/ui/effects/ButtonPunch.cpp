@@ -1,0 +1,36 @@
+#include "ui/effects/ButtonPunch.h"
+
+#include "platform/runtime/Node.h"
+#include "platform/scene/Button.h"
+#include "platform/scene/Graphic.h"
+#include "platform/tween/Tweens.h"
+
+namespace halvory {
+
+Node* ButtonPunch::Target() const {
+    if (Button* button = node()->GetComponent<Button>()) {
+        if (button->targetGraphic)
+            return button->targetGraphic->node();
+    }
+    return node();
+}
+
+void ButtonPunch::Awake() {
+    if (initialized_)
+        return;
+    initialized_ = true;
+    baseScale_ = Target()->rect().localScale;
+    if (Button* button = node()->GetComponent<Button>())
+        press_ = Subscription(button->onPress, [this] { Punch(); });
+}
+
+void ButtonPunch::Punch() {
+    if (!initialized_)
+        Awake();
+    Node* target = Target();
+    Tweens::Kill(target);
+    target->rect().localScale = baseScale_;
+    Tweens::PunchScale(target, baseScale_ * kAmount, kSeconds, 10, 1.0f);
+}
+
+}  // namespace halvory

@@ -1,0 +1,342 @@
+#include "ui/layout/GameScreenLayout.h"
+
+#include <cmath>
+#include <string>
+
+#include "platform/input/DesktopKeypad.h"
+#include "platform/runtime/Node.h"
+#include "platform/scene/Button.h"
+#include "platform/scene/HorizontalLayoutGroup.h"
+#include "platform/scene/Image.h"
+#include "platform/scene/Text.h"
+#include "platform/tween/Animator.h"
+#include "platform/tween/Ease.h"
+#include "solving/DeviceKeypad.h"
+#include "solving/GamePanelManager.h"
+#include "solving/KeyboardKey.h"
+#include "solving/RealKeyboardControl.h"
+#include "solving/SlotLetter.h"
+#include "ui/Theme.h"
+#include "ui/UIManager.h"
+#include "ui/effects/ButtonPunch.h"
+#include "ui/layout/Shapes.h"
+
+namespace halvory {
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+// A node of fixed size, placed by `anchor` and `pivot` (fractions, y down) plus `position`.
+Node* Box(Node* parent, std::string name, Vec2 anchor, Vec2 pivot, Vec2 position, Vec2 size) {
+    Node* node = parent->AddChild(std::move(name));
+    RectTransform& rt = node->rect();
+    rt.anchorMin = rt.anchorMax = anchor;
+    rt.pivot = pivot;
+    rt.anchoredPosition = position;
+    rt.sizeDelta = size;
+    return node;
+}
+
+// A node filling its parent, inset by the given edges.
+Node* Fill(Node* parent, std::string name, float left = 0, float top = 0, float right = 0, float bottom = 0) {
+    Node* node = parent->AddChild(std::move(name));
+    node->rect().Stretch();
+    node->rect().offsetMin = {left, top};
+    node->rect().offsetMax = {-right, -bottom};
+    return node;
+}
+
+Image* AddImage(Node* node, Color color, TextureId picture = 0, bool raycast = true) {
+    auto* image = node->AddComponent<Image>();
+    image->color = color;
+    image->picture = picture;
+    image->raycastTarget = raycast;
+    return image;
+}
+
+TextureId Rounded(Vec2 size, float radius = Theme::kCornerRadius) {
+    return Shapes::RoundedRect(static_cast<int>(std::lround(size.x)), static_cast<int>(std::lround(size.y)),
+                               radius);
+}
+
+Text* AddText(Node* node, std::string text, float fontSize, Color color, bool bold = true) {
+    auto* label = node->AddComponent<Text>();
+    label->SetText(std::move(text));
+    label->style.fontSize = fontSize;
+    label->style.color = color;
+    label->style.align = TextAlign::Center;
+    label->style.wrap = false;
+    label->style.richText = false;
+    label->style.bold = bold;
+    label->raycastTarget = false;
+    return label;
+}
+
+// A pressable, punching button on `node`, its graphic the node's image.
+Button* MakeButton(Node* node, Image* graphic) {
+    auto* button = node->AddComponent<Button>();
+    button->targetGraphic = graphic;
+    node->AddComponent<ButtonPunch>();
+    return button;
+}
+
+void SetScale(Node& node, float s) {
+    node.rect().localScale = {s, s, 1};
+}
+
+// The slot's states: a typed letter pops in, an erased slot gives, a solve bounces.
+void AddSlotStates(Animator* anim) {
+    anim->AddState(std::string(SlotLetter::kIdleLetterSolve), 0.01f, [](Node& slot, ClipTime) {
+        SetScale(slot, 1.0f);
+        if (Node* letter = slot.GetChild(0))
+            SetScale(*letter, 1.0f);
+    });
+    anim->AddState(std::string(SlotLetter::kZoomLetterType), 0.18f, [](Node& slot, ClipTime t) {
+        SetScale(slot, 1.0f);
+        if (Node* letter = slot.GetChild(0))
+            SetScale(*letter, 1.45f - 0.45f * EaseValue(Ease::OutBack, t.normalized));
+    });
+    anim->AddState(std::string(SlotLetter::kZoomLetterErase), 0.15f, [](Node& slot, ClipTime t) {
+        SetScale(slot, 0.82f + 0.18f * EaseValue(Ease::OutQuad, t.normalized));
+    });
+    anim->AddState(std::string(SlotLetter::kBounceLetterSolve), 0.3f, [](Node& slot, ClipTime t) {
+        SetScale(slot, 1.0f + 0.22f * std::sin(kPi * t.normalized));
+        if (Node* letter = slot.GetChild(0))
+            SetScale(*letter, 1.0f);
+    });
+}
+
+void AddKeyStates(Animator* anim) {
+    anim->AddState("KeyboardKeyIdle", 0.01f, [](Node& key, ClipTime) {
+        if (Node* body = key.GetChild(0))
+            SetScale(*body, 1.0f);
+    });
+    anim->AddState(std::string(KeyboardKey::kKeyboardKeyShowUp), 0.22f, [](Node& key, ClipTime t) {
+        if (Node* body = key.GetChild(0))
+            SetScale(*body, EaseValue(Ease::OutBack, t.normalized));
+    });
+}
+
+void AddPictureStates(Animator* anim) {
+    anim->AddState("ImagePreviewIdle", 0.01f,
+                   [](Node& holder, ClipTime) { holder.rect().anchoredPosition.x = 0; });
+    anim->AddState(UIManager::kImagePreviewSlide, 0.3f, [](Node& holder, ClipTime t) {
+        holder.rect().anchoredPosition.x =
+            Theme::kSlideOffset * (1.0f - EaseValue(Ease::OutCubic, t.normalized));
+    });
+}
+
+void BuildTopBar(Node* panel) {
+    Node* bar =
+        Box(panel, "TopBar", {0.5f, 0}, {0.5f, 0}, {0, 0}, {Theme::kCanvasWidth, Theme::kTopBarHeight});
+    AddImage(bar, Theme::kPanel);
+    const float button = Theme::kTopBarButton;
+    Node* back = Box(bar, "BackButton", {0, 0.5f}, {0, 0.5f}, {24, 0}, {button, button});
+    Image* backImage = AddImage(back, Theme::kPanelLight, Rounded({button, button}, button / 2));
+    Button* backButton = MakeButton(back, backImage);
+    backButton->onClick.Subscribe([] {
+        if (UIManager::instance)
+            UIManager::instance->PressTopBackButton();
+    });
+    AddText(Fill(back, "Icon", 0, 0, 6, 8), "‹", 96, Theme::kTextLight);
+    AddText(Fill(bar, "Title", button + 48, 0, button + 48, 0), "", Theme::kTitleFontSize, Theme::kTextLight);
+}
+
+void BuildPicture(Node* content, GameScreen& out) {
+    const float frame = Theme::kPictureSize + 2 * Theme::kPictureBorder;
+    Node* holder =
+        Box(content, "PictureHolder", {0.5f, 0}, {0.5f, 0}, {0, Theme::kPictureTop}, {frame, frame});
+    out.animPreviewPanel = holder->AddComponent<Animator>();
+    AddPictureStates(out.animPreviewPanel);
+
+    Node* border = Fill(holder, "SolvedBorder", -10, -10, -10, -10);
+    AddImage(border, Theme::kSolvedBorder, Rounded({frame + 20, frame + 20}, Theme::kCornerRadius + 10),
+             false);
+    border->SetActive(false);
+    out.completedGameBorder = border;
+
+    Node* frameNode = Fill(holder, "Frame");
+    AddImage(frameNode, Theme::kPictureFrame, Rounded({frame, frame}), false);
+    const float inset = Theme::kPictureBorder;
+    Node* picture = Fill(holder, "Picture", inset, inset, inset, inset);
+    out.gameImage = AddImage(picture, Color::White(), 0, false);
+    out.gameImage->preserveAspect = true;
+
+    Node* star = Box(holder, "Star", {1, 0}, {0.5f, 0.5f}, {-16, 16}, {110, 110});
+    AddText(star, "★", 100, Color{0.84f, 0.67f, 0.0f, 1.0f});
+    star->SetActive(false);
+    out.starCompletedGame = star;
+
+    const float arrowY = Theme::kPictureTop + frame / 2;
+    const Vec2 arrowSize{Theme::kSideArrowWidth, Theme::kSideArrowHeight};
+    auto arrow = [&](const char* name, float anchorX, float x, const char* glyph, bool next) {
+        Node* node = Box(content, name, {anchorX, 0}, {anchorX, 0.5f}, {x, arrowY}, arrowSize);
+        Image* hit = AddImage(node, Color::Clear());
+        Button* button = MakeButton(node, hit);
+        AddText(Fill(node, "Icon", 0, 0, 0, 12), glyph, Theme::kSideArrowFontSize, Theme::kTextLight);
+        button->onClick.Subscribe([next] {
+            if (!UIManager::instance)
+                return;
+            if (next) {
+                UIManager::instance->PressNextLevel();
+            } else {
+                UIManager::instance->PressPreviousLevel();
+            }
+        });
+        return node;
+    };
+    out.gameLeftArrow = arrow("LeftArrow", 0, 4, "‹", false);
+    out.gameRightArrow = arrow("RightArrow", 1, -4, "›", true);
+}
+
+void BuildSlotRows(Node* answer, GamePanelManager* panel) {
+    Node* rows = Fill(answer, "Rows");
+    const float slot = Theme::kSlotSize;
+    const TextureId frame = Rounded({slot, slot});
+    for (int i = 0; i < GameScreenLayout::kSlotRowCount; ++i) {
+        const float y = Theme::kSlotRowsTop + i * (slot + Theme::kSlotRowSpacing);
+        Node* row =
+            Box(rows, "Row" + std::to_string(i), {0.5f, 0}, {0.5f, 0}, {0, y}, {Theme::kCanvasWidth, slot});
+        auto* group = row->AddComponent<HorizontalLayoutGroup>();
+        group->spacing = Theme::kSlotSpacing;
+        group->childAlignment = ChildAlignment::MiddleCenter;
+        for (int j = 0; j < GameScreenLayout::kSlotsPerRow; ++j) {
+            Node* node = Box(row, "Slot" + std::to_string(j), {0, 0}, {0.5f, 0.5f}, {0, 0}, {slot, slot});
+            auto* slotLetter = node->AddComponent<SlotLetter>();
+            slotLetter->buttonFrame = AddImage(node, Theme::kSlotFrame, frame);
+            node->AddComponent<Button>()->targetGraphic = slotLetter->buttonFrame;
+            slotLetter->anim = node->AddComponent<Animator>();
+            AddSlotStates(slotLetter->anim);
+            slotLetter->letterTxt =
+                AddText(Fill(node, "Letter", 0, 0, 0, 6), "", Theme::kSlotFontSize, Theme::kTextLight);
+            slotLetter->gamePanelManager = panel;
+        }
+        Node* mark = Box(row, "Mark", {0, 0}, {0.5f, 0.5f}, {0, 0}, {Theme::kRowMarkWidth, slot});
+        panel->guiones.push_back(AddText(mark, "", Theme::kRowMarkFontSize, Theme::kTextLight));
+        mark->SetActive(false);
+        panel->slotRows.push_back(row);
+    }
+}
+
+void BuildKeyboard(Node* answer, GamePanelManager* panel, Node** keyboardOut) {
+    const float rowsHeight = GameScreenLayout::kKeyRowCount * Theme::kKeyHeight +
+                             (GameScreenLayout::kKeyRowCount - 1) * Theme::kKeyRowSpacing;
+    Node* keyboard = Box(answer, "Keyboard", {0.5f, 0}, {0.5f, 0}, {0, Theme::kKeyboardTop},
+                         {Theme::kCanvasWidth, rowsHeight});
+    const Vec2 face{Theme::kKeyWidth, Theme::kKeyHeight - Theme::kKeyShadow};
+    const TextureId faceTexture = Rounded(face);
+    int k = 0;
+    for (int r = 0; r < GameScreenLayout::kKeyRowCount; ++r) {
+        const float y = r * (Theme::kKeyHeight + Theme::kKeyRowSpacing);
+        Node* row = Box(keyboard, "KeyRow" + std::to_string(r), {0.5f, 0}, {0.5f, 0}, {0, y},
+                        {Theme::kCanvasWidth, Theme::kKeyHeight});
+        auto* group = row->AddComponent<HorizontalLayoutGroup>();
+        group->spacing = Theme::kKeySpacing;
+        group->childAlignment = ChildAlignment::MiddleCenter;
+        for (int c = 0; c < GameScreenLayout::kKeysPerRow; ++c, ++k) {
+            Node* node = Box(row, "Key" + std::to_string(k), {0, 0}, {0.5f, 0.5f}, {0, 0},
+                             {Theme::kKeyWidth, Theme::kKeyHeight});
+            auto* key = node->AddComponent<KeyboardKey>();
+            key->anim = node->AddComponent<Animator>();
+            AddKeyStates(key->anim);
+            Node* body = Fill(node, "Body");
+            key->keyBody = body;
+            Node* shadow = Box(body, "Shadow", {0.5f, 1}, {0.5f, 1}, {0, 0}, face);
+            AddImage(shadow, Theme::kKeyShadowColor, faceTexture, false);
+            Node* faceNode = Box(body, "Face", {0.5f, 0}, {0.5f, 0}, {0, 0}, face);
+            Image* faceImage = AddImage(faceNode, Theme::kKeyFace, faceTexture);
+            body->AddComponent<Button>()->targetGraphic = faceImage;
+            key->letterTxt =
+                AddText(Fill(faceNode, "Letter", 0, 0, 0, 6), "", Theme::kKeyFontSize, Theme::kKeyLetter);
+            key->gamePanelManager = panel;
+        }
+    }
+    panel->keyboardGroup = keyboard;
+    *keyboardOut = keyboard;
+}
+
+}  // namespace
+
+std::string GameScreenLayout::SlotPath(int row, int slot) {
+    return AnswerPath("Rows/Row" + std::to_string(row) + "/Slot" + std::to_string(slot));
+}
+
+std::string GameScreenLayout::KeyPath(int key) {
+    return AnswerPath("Keyboard/KeyRow" + std::to_string(key / kKeysPerRow) + "/Key" + std::to_string(key));
+}
+
+std::string GameScreenLayout::MarkPath(int row) {
+    return AnswerPath("Rows/Row" + std::to_string(row) + "/Mark");
+}
+
+GameScreen GameScreenLayout::Build(Node* screenRoot, const GameScreenOptions& options) {
+    GameScreen out;
+    Node* gamePanel = Fill(screenRoot, std::string(kGamePanel));
+    // Built asleep: the behaviours wake, with every reference set, when the screen first shows.
+    gamePanel->SetActive(false);
+    out.gamePanel = gamePanel;
+    AddImage(gamePanel, Theme::kBackground);
+    BuildTopBar(gamePanel);
+
+    // The phone keypad moves this area's top edge; the outer area gives it room above.
+    Node* area = Fill(gamePanel, "ContentArea", 0, 40, 0, 0);
+    Node* content = Fill(area, "Content", 0, -40, 0, 0);
+    BuildPicture(content, out);
+
+    Node* answer = Fill(content, "Answer");
+    auto* panel = answer->AddComponent<GamePanelManager>();
+    out.panel = panel;
+    BuildSlotRows(answer, panel);
+
+    Node* tools = Box(answer, "Tools", {0.5f, 0}, {0.5f, 0}, {0, Theme::kToolRowTop},
+                      {Theme::kCanvasWidth, Theme::kToolButton});
+    const Vec2 toolSize{Theme::kToolButton * 1.6f, Theme::kToolButton};
+    Node* erase = Box(tools, "EraseButton", {1, 0.5f}, {1, 0.5f}, {-48, 0}, toolSize);
+    Button* eraseButton = MakeButton(erase, AddImage(erase, Theme::kEraseButton, Rounded(toolSize)));
+    eraseButton->onClick.Subscribe([panel] { panel->PressRemoveAllLetters(); });
+    AddText(Fill(erase, "Icon", 0, 0, 0, 6), "⌫", Theme::kToolFontSize, Theme::kTextLight);
+    Node* eraseCover = Fill(erase, "EraseCover");
+    AddImage(eraseCover, Theme::kCoverGrey, Rounded(toolSize), false);
+    panel->eraseCover = eraseCover;
+
+    Node* keyboard = nullptr;
+    BuildKeyboard(answer, panel, &keyboard);
+
+    Node* light = Fill(gamePanel, "LightPanel");
+    panel->lightEffectPanel = AddImage(light, Color{1, 0, 0, 0}, 0, false);
+    light->SetActive(false);
+
+    Node* control = screenRoot->AddChild(std::string(kKeyboardControl));
+    if (options.device == Device::Mobile) {
+        Node* keypadNode = Box(tools, "KeypadButton", {0, 0.5f}, {0, 0.5f}, {48, 0}, toolSize);
+        Button* keypadButton =
+            MakeButton(keypadNode, AddImage(keypadNode, Theme::kKeypadButton, Rounded(toolSize)));
+        AddText(Fill(keypadNode, "Icon", 0, 0, 0, 6), "⌨", Theme::kToolFontSize, Theme::kTextLight);
+        Node* keypadCover = Fill(keypadNode, "KeypadCover");
+        AddImage(keypadCover, Theme::kCoverGrey, Rounded(toolSize));
+        keypadCover->SetActive(false);
+
+        ISystemKeypad* systemKeypad = options.systemKeypad;
+        if (!systemKeypad && options.hasSystemKeypad)
+            systemKeypad = control->AddComponent<DesktopKeypad>();
+        auto* keypad = gamePanel->AddComponent<DeviceKeypad>();
+        keypad->systemKeypad = systemKeypad;
+        keypad->hasSystemKeypad = options.hasSystemKeypad && systemKeypad;
+        keypad->gamePanelRect = content;
+        keypad->gameDefaultKeyboard = keyboard;
+        keypad->keypadCover = keypadCover;
+        keypad->gamePanelManager = panel;
+        keypadButton->onClick.Subscribe([keypad] { keypad->PressOpenKeypad(); });
+        out.deviceKeypad = keypad;
+    }
+
+    auto* keys = control->AddComponent<RealKeyboardControl>();
+    keys->leftArrowAnim = out.gameLeftArrow->GetComponent<ButtonPunch>();
+    keys->rightArrowAnim = out.gameRightArrow->GetComponent<ButtonPunch>();
+    keys->backArrowAnim = gamePanel->Find("TopBar/BackButton")->GetComponent<ButtonPunch>();
+    keys->deviceKeypad = out.deviceKeypad;
+    out.keyboardControl = keys;
+    return out;
+}
+
+}  // namespace halvory

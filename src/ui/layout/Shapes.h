@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/render/DrawList.h"
+
+namespace halvory {
+
+// Generated pictures for screen builders, white so an Image's colour tints them.
+class Shapes {
+public:
+    // A rounded rectangle of exactly this many canvas units, edges antialiased; one texture
+    // per size, made once.
+    static TextureId RoundedRect(int width, int height, float radius);
+};
+
+}  // namespace halvory
