@@ -90,7 +90,11 @@ SoundClip SoundPlayer::Load(const std::filesystem::path& path) {
 void SoundPlayer::Decode(Entry& e) {
     if (e.chunk || e.failed || !open_)
         return;
-    e.chunk = Mix_LoadWAV(e.path.string().c_str());
+    // The stream is ours to close: SDL_mixer leaks it on some failures when asked to.
+    SDL_RWops* file = SDL_RWFromFile(e.path.string().c_str(), "rb");
+    e.chunk = file ? Mix_LoadWAV_RW(file, 0) : nullptr;
+    if (file)
+        SDL_RWclose(file);
     if (!e.chunk) {
         Log::Error("sound file cannot be read: " + e.path.string() + ": " + Mix_GetError());
         e.failed = true;
