@@ -42,10 +42,18 @@ GameRun RunGame(const TempDir& dir, std::vector<std::string> args, int timeoutSe
     for (char** e = environ; *e; ++e) {
         const std::string_view v = *e;
         if (!v.starts_with("SDL_VIDEODRIVER=") && !v.starts_with("SDL_AUDIODRIVER=") &&
-            !v.starts_with("XDG_CONFIG_HOME=") && !v.starts_with("XDG_DATA_HOME=")) {
+            !v.starts_with("XDG_CONFIG_HOME=") && !v.starts_with("XDG_DATA_HOME=") &&
+            !v.starts_with("ASAN_OPTIONS=")) {
             env.emplace_back(v);
         }
     }
+    // Under the sanitizer build the game still stops at any memory error, but its leak report
+    // is off: the GL driver and fontconfig keep allocations for the life of the process.
+    // The unit tests check our own leaks.
+    std::string asan = "ASAN_OPTIONS=detect_leaks=0";
+    if (const char* given = std::getenv("ASAN_OPTIONS"))
+        asan += std::string(":") + given + ":detect_leaks=0";
+    env.push_back(asan);
     env.push_back("SDL_VIDEODRIVER=offscreen");
     env.push_back("SDL_AUDIODRIVER=dummy");
     env.push_back("XDG_CONFIG_HOME=" + (dir / "config").string());
