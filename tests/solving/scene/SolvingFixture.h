@@ -29,6 +29,7 @@
 #include "solving/SlotLetter.h"
 #include "support/TestScreen.h"
 #include "ui/DirectLevel.h"
+#include "ui/Theme.h"
 #include "ui/UIManager.h"
 #include "ui/lang/LanguageManager.h"
 #include "ui/layout/GameScreenLayout.h"
