@@ -24,12 +24,15 @@ Color Green() {
 
 void SlotLetter::Awake() {
     FindParts();
-    if (Button* button = node()->GetComponent<Button>()) {
-        click_ = Subscription(button->onClick, [this] { PressSlotToRemove(); });
-    }
 }
 
 void SlotLetter::FindParts() {
+    if (!partsFound_) {
+        partsFound_ = true;
+        if (Button* button = node()->GetComponent<Button>()) {
+            click_ = Subscription(button->onClick, [this] { PressSlotToRemove(); });
+        }
+    }
     if (!buttonFrame)
         buttonFrame = node()->GetComponent<Image>();
     if (!letterTxt)

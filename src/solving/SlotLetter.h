@@ -61,6 +61,7 @@ private:
     bool isEnabled_ = false;
     std::string currentLetterPlaced_;
     bool isRevealedAsHint_ = false;
+    bool partsFound_ = false;
     Subscription click_;
 };
 
