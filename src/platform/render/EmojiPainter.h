@@ -41,7 +41,8 @@ public:
 
     static PixelImage Canvas(int width, int height, Color32 fill = {0, 0, 0, 0});
     // Anti-aliased shapes, blended over what is there.
-    static void FillRoundedRect(PixelImage& canvas, float x, float y, float w, float h, float radius, Color32 color);
+    static void FillRoundedRect(PixelImage& canvas, float x, float y, float w, float h, float radius,
+                                Color32 color);
     static void FillCircle(PixelImage& canvas, float cx, float cy, float radius, Color32 color);
     // `src` scaled into the box (x, y, w, h) with a smooth filter and blended over `dst`.
     static void Composite(PixelImage& dst, const PixelImage& src, float x, float y, float w, float h);

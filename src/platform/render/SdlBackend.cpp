@@ -144,6 +144,7 @@ struct SdlBackend::Impl {
         std::uint64_t lastFrame = 0;
         bool file = false;
         bool failed = false;
+        bool opaque = false;  // every pixel fully opaque: may be drawn without blending
     };
     std::unordered_map<TextureId, Uploaded> textures;
     std::uint64_t storeGeneration = 0;
@@ -222,7 +223,7 @@ struct SdlBackend::Impl {
     }
 
     // The renderer's copy of a store texture, uploaded again when its version moved on.
-    SDL_Texture* Get(TextureId id, bool greyscale) {
+    SDL_Texture* Get(TextureId id, bool greyscale, bool* opaque = nullptr) {
         TextureStore& store = TextureStore::Instance();
         if (store.Generation() != storeGeneration) {
             DestroyTextures();
@@ -258,7 +259,12 @@ struct SdlBackend::Impl {
             }
             u.failed = false;
             u.version = version;
+            u.opaque = true;
+            for (std::size_t i = 3; i < image->rgba.size() && u.opaque; i += 4)
+                u.opaque = image->rgba[i] == 255;
         }
+        if (opaque)
+            *opaque = u.opaque;
         if (!greyscale)
             return u.texture;
         if (!u.grey || u.greyVersion != u.version) {
@@ -328,8 +334,9 @@ struct SdlBackend::Impl {
             const SDL_Rect clip{x0, y0, x1 - x0, y1 - y0};
             SDL_RenderSetClipRect(renderer, &clip);
             SDL_Texture* texture = nullptr;
+            bool opaque = true;
             if (batch.texture != 0) {
-                texture = Get(batch.texture, batch.greyscale);
+                texture = Get(batch.texture, batch.greyscale, &opaque);
                 if (!texture)
                     continue;
             }
@@ -342,7 +349,14 @@ struct SdlBackend::Impl {
                 o.color = {v.color.r, v.color.g, v.color.b, v.color.a};
                 if (batch.greyscale)
                     o.color.r = o.color.g = o.color.b = Luma(v.color.r, v.color.g, v.color.b);
+                opaque = opaque && v.color.a == 255;
             }
+            // Opaque pieces skip blending: the software renderer then copies instead of mixing.
+            const SDL_BlendMode mode = opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+            if (texture)
+                SDL_SetTextureBlendMode(texture, mode);
+            else
+                SDL_SetRenderDrawBlendMode(renderer, mode);
             const int count = static_cast<int>(vertices.size() / 3 * 3);
             if (SDL_RenderGeometry(renderer, texture, vertices.data(), count, nullptr, 0) != 0) {
                 static bool logged = false;
@@ -389,6 +403,10 @@ bool SdlBackend::Open(const SdlBackendOptions& options) {
     }
     impl_->videoInit = true;
     impl_->alwaysRedraw = options.alwaysRedraw;
+    const bool software = options.software || SoftwareDriver();
+    // Otherwise SDL probes OpenGL (loading Mesa and LLVM) for a window surface it will not use.
+    if (software)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     int w = options.width, h = options.height;
@@ -408,7 +426,6 @@ bool SdlBackend::Open(const SdlBackendOptions& options) {
         Close();
         return false;
     }
-    const bool software = options.software || SoftwareDriver();
     const Uint32 rendererFlags =
         (software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED) | SDL_RENDERER_TARGETTEXTURE;
     impl_->renderer = SDL_CreateRenderer(impl_->window, -1, rendererFlags);

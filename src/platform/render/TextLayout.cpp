@@ -76,8 +76,6 @@ std::uint8_t MulAlpha(std::uint8_t a, std::uint8_t b) {
 }
 
 std::filesystem::path FindWithFontconfig(const char* family, bool bold, bool color, std::string* found) {
-    if (!FcInit())
-        return {};
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
     FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
@@ -247,14 +245,23 @@ struct TextEngine::Impl {
         } wants[3] = {{"DejaVu Sans", false, false, &configured.regular},
                       {"DejaVu Sans", true, false, &configured.bold},
                       {"Noto Color Emoji", false, true, &configured.emoji}};
+        // fontconfig only answers these three questions: its state goes again afterwards.
+        const bool fontconfig = FcInit() == FcTrue;
         for (int i = 0; i < 3; ++i) {
             std::string family;
-            files[i] = wants[i].given->empty()
+            const bool ask = wants[i].given->empty();
+            files[i] = !ask ? *wants[i].given
+                       : fontconfig
                            ? FindWithFontconfig(wants[i].family, wants[i].bold, wants[i].color, &family)
-                           : *wants[i].given;
-            if (wants[i].given->empty() && !family.empty() && family != wants[i].family && !files[i].empty())
+                           : std::filesystem::path{};
+            if (ask && !family.empty() && family != wants[i].family && !files[i].empty())
                 Log::Warning("TextEngine: " + std::string(wants[i].family) + " not found, using " + family);
         }
+        if (fontconfig)
+            FcFini();
+        else
+            LogOnce("fontconfig", "TextEngine: fontconfig cannot start; only configured font files are used",
+                    true);
         if (files[1].empty())
             files[1] = files[0];
         textAvailable = Font(Face::Regular, 32) != nullptr;

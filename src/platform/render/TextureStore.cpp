@@ -99,14 +99,21 @@ bool TextureStore::ReadHeader(Entry& e) {
     if (std::memcmp(head.data(), kSignature, 8) != 0 || std::memcmp(head.data() + 12, "IHDR", 4) != 0)
         return false;
     const std::uint32_t w = BigEndian32(head.data() + 16), h = BigEndian32(head.data() + 20);
-    if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide)
-        return false;
+    if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide) {
+        // Refused before any decoder allocates for the size it claims.
+        Fail(e, "unsupported size " + std::to_string(w) + " x " + std::to_string(h));
+        return true;
+    }
     e.width = static_cast<int>(w);
     e.height = static_cast<int>(h);
     return true;
 }
 
 void TextureStore::Decode(Entry& e) {
+    if (e.width == 0)
+        ReadHeader(e);
+    if (e.failed)
+        return;
     SDL_Surface* loaded = IMG_Load(e.path.string().c_str());
     if (!loaded) {
         Fail(e, IMG_GetError());

@@ -71,6 +71,8 @@ private:
     Entry* Find(TextureId id);
     const Entry* Find(TextureId id) const;
     void Decode(Entry& e);
+    // The size from a PNG header; false when the file is not a PNG read that way. A PNG
+    // claiming an absurd size fails here.
     bool ReadHeader(Entry& e);
     void Fail(Entry& e, const std::string& why);
     void Evict(TextureId keep);

@@ -97,13 +97,21 @@ TEST_F(TextureStoreTest, BrokenOrMissingFileIsInvalidAndLoggedOnce) {
         std::string bytes((std::istreambuf_iterator<char>(in)), {});
         std::ofstream(truncated, std::ios::binary) << bytes.substr(0, 40);
     }
+    // A header claiming 100000 x 100000 pixels: refused before a decoder allocates 40 GB.
+    const auto huge = dir_ / "huge.png";
+    {
+        const unsigned char head[] = {0x89, 'P', 'N',  'G',  '\r', '\n', 0x1A, '\n', 0,    0,
+                                      0,    13,  'I',  'H',  'D',  'R',  0,    1,    0x86, 0xA0,
+                                      0,    1,   0x86, 0xA0, 8,    6,    0,    0,    0};
+        std::ofstream(huge, std::ios::binary).write(reinterpret_cast<const char*>(head), sizeof head);
+    }
     int errors = 0;
     auto token = Log::OnMessage().Subscribe([&](LogType type, const std::string&, const std::string&) {
         if (type == LogType::Error)
             ++errors;
     });
     Log::SetEchoToStderr(false);
-    for (const auto& path : {broken, dir_ / "missing.png"}) {
+    for (const auto& path : {broken, dir_ / "missing.png", huge}) {
         const TextureId id = store_.Load(path);
         EXPECT_FALSE(store_.GetInfo(id).valid) << path;
         EXPECT_EQ(store_.Pixels(id), nullptr) << path;
@@ -116,7 +124,7 @@ TEST_F(TextureStoreTest, BrokenOrMissingFileIsInvalidAndLoggedOnce) {
     EXPECT_EQ(store_.Pixels(0), nullptr);
     Log::SetEchoToStderr(true);
     Log::OnMessage().Unsubscribe(token);
-    EXPECT_EQ(errors, 3);
+    EXPECT_EQ(errors, 4);
 }
 
 TEST_F(TextureStoreTest, GeneratedTexturesUpdateAndCountVersions) {
