@@ -267,8 +267,11 @@ struct TextEngine::Impl {
         textAvailable = Font(Face::Regular, 32) != nullptr;
         if (!textAvailable)
             return;
-        if (!Font(Face::Bold, 32))
+        if (!Font(Face::Bold, 32)) {
+            // Bold falls back to the regular face; forget the failed opening.
             files[1] = files[0];
+            fonts.erase((static_cast<std::uint32_t>(Face::Bold) << 16) | 32u);
+        }
         if (files[2].empty() || !Font(Face::Emoji, kEmojiStrike))
             LogOnce("emoji", "TextEngine: no colour emoji font found; emoji and inline sprites are not drawn",
                     false);

@@ -233,9 +233,17 @@ TEST_F(TextEngineTest, MissingFontLaysOutNothingAndLogsOnce) {
     EXPECT_FALSE(engine_.Available());
     EXPECT_TRUE(engine_.Layout("hello", style_, 100, 100).glyphs.empty());
     EXPECT_TRUE(engine_.Layout("world", style_, 100, 100).glyphs.empty());
+    EXPECT_EQ(errors, 1);
+
+    // Only the bold face missing: bold text is set in the regular face.
+    engine_.SetFontFiles({{}, "/nonexistent/bold.ttf", {}});
+    style_.bold = true;
+    EXPECT_TRUE(engine_.Available());
+    EXPECT_EQ(engine_.Layout("bold", style_, 0, 0).glyphs.size(), 4u);
+    style_.fontSize = 32;  // the size the fallback was decided at
+    EXPECT_EQ(engine_.Layout("bold", style_, 0, 0).glyphs.size(), 4u);
     Log::SetEchoToStderr(true);
     Log::OnMessage().Unsubscribe(token);
-    EXPECT_EQ(errors, 1);
 }
 
 }  // namespace
