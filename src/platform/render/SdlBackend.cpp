@@ -164,12 +164,17 @@ struct SdlBackend::Impl {
     // Whether `list` would draw exactly what is on screen: same batches, same vertices, and
     // every texture still at the version that was uploaded.
     bool SameAsLast(const DrawList& list) {
+        TextureStore& store = TextureStore::Instance();
+        // A store reset invalidates every upload; drop them here too, since a list without
+        // textures never reaches Get, which otherwise notices it.
+        if (store.Generation() != storeGeneration) {
+            DestroyTextures();
+            storeGeneration = store.Generation();
+            return false;
+        }
         const auto& a = list.batches();
         const auto& b = last.batches();
         if (a.size() != b.size())
-            return false;
-        TextureStore& store = TextureStore::Instance();
-        if (store.Generation() != storeGeneration)
             return false;
         for (std::size_t i = 0; i < a.size(); ++i) {
             const DrawBatch& x = a[i];
