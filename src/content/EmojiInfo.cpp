@@ -3,6 +3,8 @@
 #include <array>
 #include <charconv>
 
+#include "platform/text/Ascii.h"
+
 namespace halvory {
 namespace {
 
@@ -10,20 +12,6 @@ constexpr std::array<const char*, 7> kNames = {"None", "Gameplay", "Words", "Lor
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-char AsciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (AsciiLower(a[i]) != AsciiLower(b[i]))
-            return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -42,7 +30,7 @@ std::optional<EmojiInfo> ParseEmojiInfo(std::string_view text) {
         return std::nullopt;
 
     for (std::size_t i = 0; i < kNames.size(); ++i) {
-        if (EqualsIgnoreCase(text, kNames[i]))
+        if (EqualsIgnoreAsciiCase(text, kNames[i]))
             return static_cast<EmojiInfo>(i);
     }
     if (text.front() == '+')

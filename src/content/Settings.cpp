@@ -7,19 +7,11 @@
 #include <optional>
 
 #include "platform/log/Log.h"
+#include "platform/text/Ascii.h"
 #include "platform/text/Numbers.h"
 
 namespace halvory {
 namespace {
-
-std::string LowerAscii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
 
 // Outside text shown in a log line: no control characters, bounded length.
 std::string Shown(std::string_view text) {
@@ -65,7 +57,7 @@ const char* TypeName(SettingType type) {
 }
 
 bool ParseBool(std::string_view text, bool& out) {
-    std::string lower = LowerAscii(text);
+    std::string lower = AsciiLower(text);
     if (lower == "true" || lower == "1" || lower == "yes" || lower == "on") {
         out = true;
         return true;
@@ -190,7 +182,7 @@ bool Settings::Accept(const SettingSpec& spec, std::string_view value, Source so
     switch (spec.type) {
         case SettingType::String:
             if (spec.choices) {
-                stored = LowerAscii(value);
+                stored = AsciiLower(value);
                 if (!IsChoice(spec.choices, stored))
                     return reject(std::string("expected one of ") + spec.choices);
             }

@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include "platform/text/Ascii.h"
+
 namespace halvory {
 namespace {
 
@@ -26,20 +28,6 @@ constexpr std::array<std::string_view, kKeyCount> kNames = {
     "F12",       "Minus",      "Plus",     "Period",      "Comma",
 };
 
-char AsciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (AsciiLower(a[i]) != AsciiLower(b[i]))
-            return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 std::string_view KeyName(Key key) {
@@ -49,7 +37,7 @@ std::string_view KeyName(Key key) {
 
 Key KeyFromName(std::string_view name) {
     for (int i = 1; i < kKeyCount; ++i) {
-        if (EqualsIgnoreCase(kNames[i], name))
+        if (EqualsIgnoreAsciiCase(kNames[i], name))
             return static_cast<Key>(i);
     }
     return Key::Unknown;

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/text/Ascii.h"
+
 namespace halvory {
 namespace {
 
@@ -85,20 +87,6 @@ int64_t FloorDiv(int64_t a, int64_t b, int64_t& rest) {
         --q;
     }
     return q;
-}
-
-char AsciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsAsciiNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (AsciiLower(a[i]) != AsciiLower(b[i]))
-            return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -197,7 +185,7 @@ std::optional<DateTime> ParseHttpDate(std::string_view text) {
         return std::nullopt;
     bool dayName = false;
     for (std::string_view d : kDays)
-        dayName = dayName || EqualsAsciiNoCase(text.substr(0, 3), d);
+        dayName = dayName || EqualsIgnoreAsciiCase(text.substr(0, 3), d);
     if (!dayName)
         return std::nullopt;
     std::size_t at = 5;
@@ -214,7 +202,7 @@ std::optional<DateTime> ParseHttpDate(std::string_view text) {
     out.day = *day;
     out.month = 0;
     for (std::size_t i = 0; i < kMonths.size(); ++i) {
-        if (EqualsAsciiNoCase(text.substr(at, 3), kMonths[i]))
+        if (EqualsIgnoreAsciiCase(text.substr(at, 3), kMonths[i]))
             out.month = static_cast<int>(i) + 1;
     }
     if (out.month == 0)
@@ -235,7 +223,7 @@ std::optional<DateTime> ParseHttpDate(std::string_view text) {
     if (!second || !expect(' '))
         return std::nullopt;
     const std::string_view zone = text.substr(at);
-    if (!EqualsAsciiNoCase(zone, "GMT") && !EqualsAsciiNoCase(zone, "UTC"))
+    if (!EqualsIgnoreAsciiCase(zone, "GMT") && !EqualsIgnoreAsciiCase(zone, "UTC"))
         return std::nullopt;
     out.year = *year;
     out.hour = *hour;
