@@ -4,22 +4,10 @@
 #include <exception>
 
 #include "platform/log/Log.h"
+#include "platform/runtime/Guarded.h"
 #include "platform/runtime/Scene.h"
 
 namespace halvory {
-namespace {
-
-// A throwing hook is logged and the rest of the frame goes on.
-template <class Fn>
-void Guarded(const char* hook, Fn&& fn) {
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        Log::Exception(e, hook);
-    }
-}
-
-}  // namespace
 
 Node::Node(Scene* scene, std::string name) : scene_(scene), name_(std::move(name)) {}
 

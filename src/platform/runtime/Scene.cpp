@@ -5,20 +5,12 @@
 #include <unordered_set>
 
 #include "platform/log/Log.h"
+#include "platform/runtime/Guarded.h"
 
 namespace halvory {
 namespace {
 
 Scene* g_current = nullptr;
-
-template <class Fn>
-void Guarded(const char* hook, Fn&& fn) {
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        Log::Exception(e, hook);
-    }
-}
 
 }  // namespace
 
