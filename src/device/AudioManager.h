@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <filesystem>
 
 #include "device/SoundId.h"
 #include "platform/audio/SoundPlayer.h"
@@ -9,17 +10,30 @@
 
 namespace halvory {
 
-// The one sound-effect player, with the player's on/off switch.
+class IAudioSource;
+
+// The one sound-effect player, with the player's on/off switch ("isSounded").
 class AudioManager : public Behaviour {
 public:
     static inline AudioManager* instance = nullptr;
+    static constexpr float kClickVolumeScale = 0.6f;
 
+    // Loaded from "isSounded" when it starts; EnableSound changes and stores it.
     bool soundOn = true;
-    // One clip per SoundId (authored); an empty clip plays nothing.
+    // One clip per SoundId. When none is set at creation they are loaded from `soundsDir`
+    // (empty: the assets' sounds folder) through the installed SoundPlayer.
     std::array<SoundClip, kSoundIdCount> clips{};
+    std::filesystem::path soundsDir;
+    // The one audio source; nullptr plays through SoundPlayer::Current().
+    IAudioSource* audioSource = nullptr;
 
-    // Plays once over whatever plays; Click at 0.6 of full volume.
+    // <dir>/<SoundId name>.wav for every sound; a missing file is logged and stays silent.
+    void LoadClips(const std::filesystem::path& dir);
+
+    // Plays once over whatever plays: Click at 0.6 of full volume, the rest at full.
+    // Nothing while sound is off or for a value outside SoundId.
     void PlaySfx(SoundId id, float pitch = 1.0f);
+    // Sets soundOn and stores it at once.
     void EnableSound(bool on);
 
     // PlaySfx on the instance, when there is one.

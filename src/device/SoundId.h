@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace halvory {
 
@@ -20,5 +22,19 @@ enum class SoundId : int32_t {
 };
 
 inline constexpr int kSoundIdCount = 11;
+
+// Names in value order; a clip's file is assets/sounds/<name>.wav.
+inline constexpr std::array<std::string_view, kSoundIdCount> kSoundIdNames = {
+    "Click",           "Complete", "Hint",        "Wrong",  "ClickLetter",
+    "Erase",           "Whoosh",   "WrongLetter", "Switch", "ConnectionSuccess",
+    "ConnectionError",
+};
+
+// "" for a value outside the enum.
+constexpr std::string_view SoundIdName(SoundId id) {
+    const auto index = static_cast<int32_t>(id);
+    return index >= 0 && index < kSoundIdCount ? kSoundIdNames[static_cast<std::size_t>(index)]
+                                               : std::string_view{};
+}
 
 }  // namespace halvory
