@@ -6,6 +6,8 @@
 
 #include "app/AppOptions.h"
 #include "app/Gallery.h"
+#include "app/GameScene.h"
+#include "app/LoadingScreenLayout.h"
 #include "app/QuitOnEscape.h"
 #include "app/ScriptPlayer.h"
 #include "content/ProjectConfig.h"
@@ -26,6 +28,7 @@
 #include "platform/scene/HeadlessBackend.h"
 #include "platform/scene/ScreenTree.h"
 #include "platform/tween/TweenRunner.h"
+#include "ui/DirectLevel.h"
 
 namespace halvory {
 namespace {
@@ -86,7 +89,7 @@ int App::Run(const std::vector<std::string>& args) {
         sound.Open();
     SoundPlayer::Install(&sound);
 
-    const int code = RunFrames(options, settings.GetInt("frame_cap"));
+    const int code = RunFrames(options, settings);
 
     SoundPlayer::Install(nullptr);
     if (!store.Save())
@@ -97,18 +100,39 @@ int App::Run(const std::vector<std::string>& args) {
     return code;
 }
 
-void App::BuildScene(const AppOptions& options, Scene& scene) {
+void App::BuildScene(const AppOptions& options, const Settings& settings, Scene& scene) {
     // First behaviour of the scene: tweens made by any Update step from the next frame.
     scene.root()->AddComponent<TweenRunner>();
-    Node* screen = scene.CreateNode("Canvas");
-    screen->rect().Stretch();
-    screen->AddComponent<Canvas>();
-    screen->AddComponent<QuitOnEscape>();
-    if (options.gallery)
+    if (options.gallery) {
+        Node* screen = scene.CreateNode("Canvas");
+        screen->rect().Stretch();
+        screen->AddComponent<Canvas>();
+        screen->AddComponent<QuitOnEscape>();
         Gallery::Build(screen);
+        return;
+    }
+    if (!options.level.empty()) {
+        // A developer's way in: no loading screen and no notice, the level on screen at once.
+        GameScene game(scene.root());
+        game.BuildNow();
+        DirectLevel::Open(options.level);
+        return;
+    }
+    LoadingScreenOptions loading;
+    loading.privacyPolicyUrl = settings.GetString("privacy_policy_url");
+    Node* parent = scene.root();
+    loading.loadSceneAsync = [parent](std::string_view name, Node* caller) -> AsyncSceneLoad* {
+        if (name != GameScene::kName) {
+            Log::Error("there is no scene " + std::string(name));
+            return nullptr;
+        }
+        return GameScene::LoadAsync(caller, parent);
+    };
+    LoadingScreenLayout::Build(parent, loading);
 }
 
-int App::RunFrames(const AppOptions& options, int frameCap) {
+int App::RunFrames(const AppOptions& options, const Settings& settings) {
+    const int frameCap = settings.GetInt("frame_cap");
     std::unique_ptr<SdlBackend> window;
     if (!options.headless) {
         window = std::make_unique<SdlBackend>();
@@ -126,7 +150,7 @@ int App::RunFrames(const AppOptions& options, int frameCap) {
         SystemClock clock;
         FrameLoop loop(scene, clock);
         loop.SetFrameCap(frameCap);
-        BuildScene(options, scene);
+        BuildScene(options, settings, scene);
 
         std::unique_ptr<ScriptPlayer> script;
         if (!options.script.empty()) {

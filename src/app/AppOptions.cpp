@@ -93,6 +93,14 @@ AppOptions::Result AppOptions::Parse(const std::vector<std::string>& args) {
                 return result;
             }
             o.frames = *n;
+        } else if (flag == "--level") {
+            if (!value(&v))
+                return result;
+            if (v.find(':') == std::string::npos) {
+                result.error = "--level needs PACK:LEVEL or MODE/PACK:LEVEL, not \"" + Shown(v) + "\"";
+                return result;
+            }
+            o.level = v;
         } else if (flag == "--data-dir" || flag == "--config" || flag == "--screenshot" ||
                    flag == "--script") {
             if (!value(&v))
@@ -126,6 +134,8 @@ AppOptions::Result AppOptions::Parse(const std::vector<std::string>& args) {
             return result;
         }
     }
+    if (o.gallery && !o.level.empty())
+        result.error = "--gallery and --level show different scenes; give one of them";
     return result;
 }
 
@@ -140,6 +150,8 @@ std::string AppOptions::Usage() {
         "  --screenshot FILE    write a PNG of the last frame (with --frames N: of frame N)\n"
         "  --script FILE        replay input from FILE\n"
         "  --gallery            show every screen component at work\n"
+        "  --level PACK:LEVEL   open that level of the first game mode at once (MODE/PACK:LEVEL\n"
+        "                       for another mode; names or indices from 0)\n"
         "  --version            print the version\n"
         "  --help               this text\n"
         "Every setting of the settings file that is not a secret can be given as a flag too:\n";

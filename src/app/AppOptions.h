@@ -14,6 +14,7 @@ struct AppOptions {
     std::filesystem::path configFile;  // --config
     std::filesystem::path screenshot;  // --screenshot: the last frame drawn
     std::filesystem::path script;      // --script
+    std::string level;                 // --level PACK:LEVEL (or MODE/PACK:LEVEL)
     bool headless = false;
     bool gallery = false;
     bool version = false;

@@ -1,0 +1,220 @@
+#include "app/GameScene.h"
+
+#include <array>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "app/LoadingScreenLayout.h"
+#include "app/MissingScreensStandIn.h"
+#include "content/ContentLoader.h"
+#include "content/GameData.h"
+#include "content/ProjectConfig.h"
+#include "content/SceneRoot.h"
+#include "content/Verifications.h"
+#include "device/AdsManager.h"
+#include "device/AudioManager.h"
+#include "hints/HintManager.h"
+#include "online/LevelFeedback.h"
+#include "online/PlayerAnalytics.h"
+#include "platform/audio/SoundPlayer.h"
+#include "platform/device/Paths.h"
+#include "platform/log/Log.h"
+#include "platform/render/TextureStore.h"
+#include "platform/runtime/Node.h"
+#include "platform/scene/Canvas.h"
+#include "stream/connectors/tiktok/TiktokReader.h"
+#include "stream/connectors/twitch/TwitchController.h"
+#include "ui/DirectLevel.h"
+#include "ui/UIManager.h"
+
+namespace halvory {
+namespace {
+
+// The clip files are named after the sound ids: assets/sounds/<name>.wav.
+constexpr std::array<const char*, kSoundIdCount> kSoundNames = {
+    "Click",  "Complete",          "Hint",           "Wrong", "ClickLetter", "Erase", "Whoosh", "WrongLetter",
+    "Switch", "ConnectionSuccess", "ConnectionError"};
+
+// Relative costs of the steps, so the bar moves with the work rather than with the count.
+constexpr float kContentWeight = 2.0f;
+constexpr float kGameDataWeight = 3.0f;
+constexpr float kSheetsWeight = 1.0f;
+constexpr float kLanguageWeight = 3.0f;
+constexpr float kServicesWeight = 1.0f;
+constexpr float kPicturesWeight = 2.0f;
+constexpr float kMainScreenWeight = 1.0f;
+constexpr float kGameScreenWeight = 2.0f;
+constexpr float kIntroWeight = 0.5f;
+
+}  // namespace
+
+GameScene::GameScene(Node* parent, GameSceneOptions options) : options_(std::move(options)) {
+    if (options_.assetsDir.empty())
+        options_.assetsDir = Paths::AssetsDir();
+    root_ = parent->AddChild(std::string(kName));
+    root_->rect().Stretch();
+    root_->AddComponent<SceneRoot>(std::string(kName));
+    managers_ = root_->AddChild(std::string(kManagers));
+    screens_ = root_->AddChild(std::string(kScreens));
+    screens_->rect().Stretch();
+    // Held back: nothing below wakes before Activate.
+    screens_->SetActive(false);
+    // First on the node, so it routes the pointer before the screens' own updates.
+    if (options_.ownCanvas)
+        screens_->AddComponent<Canvas>();
+}
+
+std::vector<AsyncSceneLoad::Step> GameScene::Steps() {
+    using S = AsyncSceneLoad;
+    return {
+        S::Once("content", kContentWeight, [this] { LoadContent(); }),
+        S::Once("GameData", kGameDataWeight, [this] { BuildGameData(); }),
+        S::Once("language sheets", kSheetsWeight, [this] { ReadLanguageSheets(); }),
+        S::Once("LanguageManager", kLanguageWeight, [this] { BuildLanguageManager(); }),
+        S::Once("services", kServicesWeight, [this] { BuildServices(); }),
+        S::Step{"first pictures", kPicturesWeight, [this] { return DecodeFirstPictures(); }},
+        S::Once("main screen", kMainScreenWeight, [this] { BuildMainScreen(); }),
+        S::Once("game screen", kGameScreenWeight, [this] { BuildGameScreen(); }),
+        S::Once("intro", kIntroWeight, [this] { BuildIntro(); }),
+    };
+}
+
+void GameScene::BuildNow() {
+    for (AsyncSceneLoad::Step& step : Steps()) {
+        // A step that spreads itself over frames is called until it is through.
+        while (step.run && step.run() < 1.0f) {
+        }
+    }
+    Activate();
+}
+
+AsyncSceneLoad* GameScene::LoadAsync(Node* caller, Node* parent, GameSceneOptions options) {
+    const SceneRoot* from = SceneRoot::Of(caller);
+    Node* replaced = from ? from->node() : caller;
+    auto scene = std::make_shared<GameScene>(parent, std::move(options));
+    std::vector<AsyncSceneLoad::Step> steps = scene->Steps();
+    for (AsyncSceneLoad::Step& step : steps)
+        step.run = [scene, run = std::move(step.run)] { return run(); };
+    return replaced->AddComponent<AsyncSceneLoad>(
+        std::string(kName), std::move(steps), [scene] { scene->Activate(); }, replaced);
+}
+
+Node* GameScene::Manager(std::string_view name) {
+    return managers_->AddChild(std::string(name));
+}
+
+void GameScene::LoadContent() {
+    content_ = ContentLoader::Load(options_.assetsDir);
+}
+
+void GameScene::BuildGameData() {
+    // The device profile is fixed before this (the app does it first): the model reads it.
+    data_ = Manager("GameData")->AddComponent<GameData>(std::move(content_));
+}
+
+void GameScene::ReadLanguageSheets() {
+    if (!data_)
+        return;
+    sheets_ = LanguageManager::LoadSheetsFromFiles(data_->languageSheets());
+}
+
+void GameScene::BuildLanguageManager() {
+    Manager("LanguageManager")->AddComponent<LanguageManager>(std::move(sheets_));
+}
+
+void GameScene::BuildServices() {
+    auto* audio = Manager("AudioManager")->AddComponent<AudioManager>();
+    for (std::size_t i = 0; i < kSoundNames.size(); ++i) {
+        const std::filesystem::path file =
+            options_.assetsDir / "sounds" / (std::string(kSoundNames[i]) + ".wav");
+        if (std::filesystem::exists(file)) {
+            audio->clips[i] = SoundPlayer::Current().Load(file);
+        } else {
+            Log::Warning("AudioManager: no clip " + file.string() + "; that sound stays silent");
+        }
+    }
+    Manager("AdsManager")->AddComponent<AdsManager>();
+    Manager("HintManager")->AddComponent<HintManager>();
+    Manager("LevelFeedback")->AddComponent<LevelFeedback>();
+    Manager("PlayerAnalytics")->AddComponent<PlayerAnalytics>();
+    Manager("TwitchController")->AddComponent<TwitchController>();
+    Manager("TiktokReader")->AddComponent<TiktokReader>();
+    Manager("Verifications")->AddComponent<Verifications>();
+}
+
+float GameScene::DecodeFirstPictures() {
+    // What the first screens show: the modes' coin icons, the first mode's pack icons and the
+    // picture of its first level. One picture a call, so a frame holds one decode.
+    if (!data_)
+        return 1.0f;
+    if (!picturesListed_) {
+        picturesListed_ = true;
+        auto add = [this](const Picture& picture) {
+            if (!picture.IsEmpty())
+                firstPictures_.push_back(picture.Texture());
+        };
+        for (const PackSpawner* mode : data_->gamemodes)
+            add(mode->coinIcon);
+        if (!data_->gamemodes.empty()) {
+            std::vector<NuevoPack>& packs = data_->gamemodes.front()->listaPacks;
+            for (const NuevoPack& pack : packs)
+                add(pack.iconoPack);
+            if (!packs.empty() && packs.front().LevelCount() > 0)
+                add(packs.front().GetLevel(0)->sprite);
+        }
+    }
+    if (picturesDecoded_ < firstPictures_.size())
+        TextureStore::Instance().Pixels(firstPictures_[picturesDecoded_++]);
+    if (firstPictures_.empty())
+        return 1.0f;
+    return static_cast<float>(picturesDecoded_) / static_cast<float>(firstPictures_.size());
+}
+
+void GameScene::BuildMainScreen() {
+    if (!data_)
+        return;
+    main_ = MainScreenLayout::Build(screens_, *data_, &GameScene::OpenGamemode);
+}
+
+void GameScene::BuildGameScreen() {
+    GameScreenOptions options;
+    options.device = ProjectConfig::currentDevice;
+    game_ = DirectLevel::BuildScreens(screens_, options);
+    ui_ = screens_->GetComponentInChildren<UIManager>();
+    if (ui_)
+        ui_->mainPanel = main_.mainPanel;
+    screens_->AddComponent<MissingScreensStandIn>();
+}
+
+void GameScene::BuildIntro() {
+    LoadingScreenLayout::BuildIntro(screens_);
+}
+
+void GameScene::Activate() {
+    if (activated_)
+        return;
+    activated_ = true;
+    screens_->SetActive(true);
+}
+
+void GameScene::OpenGamemode(int32_t mode) {
+    GameData* data = GameData::instance;
+    UIManager* ui = UIManager::instance;
+    if (!data || !ui || mode < 0 || mode >= data->GamemodesCount())
+        return;
+    data->ChangeToGamemode(mode);
+    NuevoPack* pack = data->GetPack(0);
+    if (!pack || pack->LevelCount() == 0) {
+        Log::Warning("the game mode " + data->gamemodes[static_cast<std::size_t>(mode)]->name +
+                     " has no level");
+        return;
+    }
+    const int32_t level = pack->GetFirstUncompletedLevel();
+    data->currentPackIndex = 0;
+    data->currentLevelIndex = level < 0 ? 0 : level;
+    AudioManager::Play(SoundId::Click);
+    ui->GoToSpecificMainPanel(MainUIPanels::Game);
+}
+
+}  // namespace halvory

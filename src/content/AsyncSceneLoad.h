@@ -1,0 +1,70 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/Behaviour.h"
+
+namespace halvory {
+
+class Node;
+
+// The background load of a scene. The runtime has no loader of its own, so a scene is
+// described as a list of steps (read the content, build a manager, decode pictures, build a
+// screen...) that this component runs on the main thread, one step a frame, while the scene
+// that started it keeps drawing. A long step may spread itself over several frames by
+// reporting how far it got.
+//
+// It behaves like an engine's held-back load: `progress` rises with the work done up to 0.9
+// and rests there until `allowSceneActivation` is set; on the first frame after both, the new
+// scene is activated, the scene that started the load (`replaces`) is destroyed, and progress
+// reads 1 and isDone true. With activation allowed from the start, it activates the frame
+// after the last step.
+class AsyncSceneLoad final : public Behaviour {
+public:
+    struct Step {
+        std::string what;     // named in the log when it fails
+        float weight = 1.0f;  // its share of the progress
+        // Does (part of) the work and answers how far the step is, 0..1; called again on the
+        // next frame until it answers 1.
+        std::function<float()> run;
+    };
+
+    static constexpr float kHeldProgress = 0.9f;
+
+    AsyncSceneLoad(std::string sceneName, std::vector<Step> steps, std::function<void()> activate,
+                   Node* replaces = nullptr);
+
+    // A step done in one call.
+    static Step Once(std::string what, float weight, std::function<void()> work);
+
+    bool allowSceneActivation = true;
+
+    // 0..0.9 while loading or held back, 1 once activated.
+    float progress() const;
+    bool isDone() const { return done_; }
+    const std::string& sceneName() const { return sceneName_; }
+    // Frames the steps took so far (the load log reports it).
+    int framesLoading() const { return frames_; }
+
+protected:
+    void Update() override;
+
+private:
+    void Activate();
+
+    std::string sceneName_;
+    std::vector<Step> steps_;
+    std::function<void()> activate_;
+    Node* replaces_ = nullptr;
+    std::size_t next_ = 0;
+    float stepFraction_ = 0.0f;
+    float doneWeight_ = 0.0f;
+    float totalWeight_ = 0.0f;
+    double startedAt_ = -1.0;
+    int frames_ = 0;
+    bool done_ = false;
+};
+
+}  // namespace halvory
