@@ -13,13 +13,11 @@ namespace halvory {
 
 void AudioManager::Awake() {
     PublishInstance(instance, this);
+    // Read on waking, so whatever starts before this behaviour (the sound button) sees it.
+    soundOn = Prefs::GetInt(PrefNames::isSounded, 1) == 1;
     const bool anyClip = std::any_of(clips.begin(), clips.end(), [](SoundClip c) { return bool(c); });
     if (!anyClip)
         LoadClips(soundsDir.empty() ? Paths::AssetsDir() / "sounds" : soundsDir);
-}
-
-void AudioManager::Start() {
-    soundOn = Prefs::GetInt(PrefNames::isSounded, 1) == 1;
 }
 
 void AudioManager::OnDestroy() {

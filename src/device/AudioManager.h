@@ -18,7 +18,7 @@ public:
     static inline AudioManager* instance = nullptr;
     static constexpr float kClickVolumeScale = 0.6f;
 
-    // Loaded from "isSounded" when it starts; EnableSound changes and stores it.
+    // Loaded from "isSounded" when it wakes; EnableSound changes and stores it.
     bool soundOn = true;
     // One clip per SoundId. When none is set at creation they are loaded from `soundsDir`
     // (empty: the assets' sounds folder) through the installed SoundPlayer.
@@ -47,7 +47,6 @@ public:
 
 protected:
     void Awake() override;
-    void Start() override;
     void OnDestroy() override;
 };
 
