@@ -285,7 +285,8 @@ ContentSet ContentLoader::Parse(std::string_view jsonText, const fs::path& asset
 
 std::optional<fs::path> ContentLoader::Resolve(const fs::path& assetsRoot, std::string_view folder,
                                                std::string_view entry) {
-    if (entry.empty())
+    // The file system stops a name at a NUL: "a.png\0x" would open a.png under another name.
+    if (entry.empty() || entry.find('\0') != std::string_view::npos)
         return std::nullopt;
     const fs::path relative{std::string(entry)};
     if (relative.has_root_name() || relative.has_root_directory())

@@ -24,7 +24,7 @@ public:
     static ContentSet Parse(std::string_view jsonText, const std::filesystem::path& assetsRoot);
 
     // An entry of the content under `folder` of the assets; nullopt when it is empty,
-    // absolute or climbs out with "..".
+    // holds a NUL, is absolute or climbs out with "..".
     static std::optional<std::filesystem::path> Resolve(const std::filesystem::path& assetsRoot,
                                                         std::string_view folder, std::string_view entry);
 };

@@ -180,6 +180,24 @@ TEST_F(Loader, ABadRecordIsLoggedWithItsPlaceAndTheRestLoads) {
     EXPECT_EQ(data.gamemodes[1]->totalLevels, 6);
 }
 
+TEST_F(Loader, EntriesWithANulAreNotPaths) {
+    Touch({"m/0.png"});
+    using namespace std::string_literals;
+    EXPECT_EQ(ContentLoader::Resolve(dir.Path(), "pictures", "m/0.png"), dir / "pictures/m/0.png");
+    for (const std::string& entry : {"m/0.png\0"s, "m/0.png\0.txt"s, "\0"s})
+        EXPECT_EQ(ContentLoader::Resolve(dir.Path(), "pictures", entry), std::nullopt);
+    WriteContent(R"({"languageSheets": ["lang/ui.tsv\u0000"],
+                     "gamemodes": [{"name": "A", "packs": [{"pictures": ["m/0.png\u0000.txt", "m/0.png"]}]}]})");
+    WriteFile(dir / "lang/ui.tsv");
+    LogLines log;
+    const ContentSet content = ContentLoader::Load(dir.Path());
+    EXPECT_TRUE(content.languageSheets.empty());
+    ASSERT_EQ(content.records.size(), 1u);
+    ASSERT_EQ(content.records[0]->listaPacks.size(), 1u);
+    EXPECT_EQ(content.records[0]->listaPacks[0].imagenesPack.size(), 1u);
+    EXPECT_TRUE(log.Contains("gamemodes[0].packs[0].pictures[0]: "));
+}
+
 TEST_F(Loader, GameDataReadsTheAssetsFolderByDefault) {
     Touch({"m/07_TITLE [Df=2].png"});
     WriteContent(
