@@ -31,11 +31,13 @@ const Token* TokenAt(std::string_view pattern, std::size_t pos) {
 }
 
 void AppendPadded(std::string& out, int value, int digits) {
-    if (value < 0) {
+    // Widened first: a year read from stored seconds may be INT_MIN, whose negation is no int.
+    int64_t magnitude = value;
+    if (magnitude < 0) {
         out.push_back('-');
-        value = -value;
+        magnitude = -magnitude;
     }
-    std::string number = std::to_string(value);
+    std::string number = std::to_string(magnitude);
     if (static_cast<int>(number.size()) < digits)
         out.append(digits - number.size(), '0');
     out.append(number);

@@ -15,6 +15,8 @@ TEST(DateTimeFormat, FormatsTheStoredPatterns) {
     EXPECT_EQ(FormatDate(t, "yyyy/MM/dd - HH:mm:ss"), "2026/03/07 - 05:04:09");
     EXPECT_EQ(FormatDate(DateTime{987, 12, 31, 23, 59, 59}, "yyyy-MM-dd HH.mm.ss"), "0987-12-31 23.59.59");
     EXPECT_EQ(FormatDate(t, "day dd of MM"), "day 07 of 03");  // anything else is literal
+    // Out-of-range fields (a year from far-off stored seconds) are written, not undefined.
+    EXPECT_EQ(FormatDate(DateTime{INT32_MIN, -3, 0, 0, 0, 0}, "yyyy/MM"), "-2147483648/-03");
 }
 
 TEST(DateTimeFormat, ParseIsStrict) {
