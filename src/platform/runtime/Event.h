@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -9,85 +10,112 @@ namespace halvory {
 
 // Multicast callback. Handlers run in subscription order; a handler may subscribe or
 // unsubscribe any handler (itself included) while the event is being raised: a removed
-// handler is skipped from then on, an added one first runs on the next raise.
+// handler is skipped from then on, an added one first runs on the next raise. A handler may
+// even destroy the object that owns the event.
 template <class... Args>
 class Event {
 public:
     using Handler = std::function<void(Args...)>;
     using Token = std::uint64_t;
 
-    Token Subscribe(Handler handler) {
-        Token token = ++lastToken_;
-        entries_.push_back({token, std::move(handler)});
-        return token;
+    Event() : state_(std::make_shared<State>()) {}
+    // A copy has the same handlers, subscribed anew: unsubscribing from one leaves the other.
+    Event(const Event& other) : state_(std::make_shared<State>(*other.state_)) {
+        state_->depth = 0;
+    }
+    Event& operator=(const Event& other) {
+        if (this != &other) {
+            state_ = std::make_shared<State>(*other.state_);
+            state_->depth = 0;
+        }
+        return *this;
     }
 
-    void Unsubscribe(Token token) {
-        for (auto& entry : entries_) {
-            if (entry.token == token) {
-                entry.token = 0;
-                entry.handler = nullptr;
-                dirty_ = true;
-            }
-        }
-        if (depth_ == 0) Compact();
-    }
-
-    void Clear() {
-        for (auto& entry : entries_) {
-            entry.token = 0;
-            entry.handler = nullptr;
-        }
-        dirty_ = true;
-        if (depth_ == 0) Compact();
-    }
+    Token Subscribe(Handler handler) { return state_->Subscribe(std::move(handler)); }
+    void Unsubscribe(Token token) { state_->Unsubscribe(token); }
+    void Clear() { state_->Clear(); }
 
     void Invoke(Args... args) {
-        ++depth_;
+        // Keeps the handler list alive if a handler destroys this event's owner.
+        std::shared_ptr<State> state = state_;
+        ++state->depth;
         // Handlers added during this raise are beyond `count` and wait for the next one.
-        const std::size_t count = entries_.size();
+        const std::size_t count = state->entries.size();
         for (std::size_t i = 0; i < count; ++i) {
-            if (entries_[i].token == 0) continue;
-            Handler handler = entries_[i].handler;  // copy: the vector may grow meanwhile
+            if (state->entries[i].token == 0) continue;
+            Handler handler = state->entries[i].handler;  // copy: the vector may grow meanwhile
             handler(args...);
         }
-        --depth_;
-        if (depth_ == 0 && dirty_) Compact();
+        --state->depth;
+        if (state->depth == 0 && state->dirty) state->Compact();
     }
 
     void operator()(Args... args) { Invoke(args...); }
 
     std::size_t Count() const {
         std::size_t n = 0;
-        for (const auto& entry : entries_) n += entry.token != 0;
+        for (const auto& entry : state_->entries) n += entry.token != 0;
         return n;
     }
 
 private:
+    friend class Subscription;
+
     struct Entry {
         Token token;
         Handler handler;
     };
 
-    void Compact() {
-        std::erase_if(entries_, [](const Entry& e) { return e.token == 0; });
-        dirty_ = false;
-    }
+    struct State {
+        std::vector<Entry> entries;
+        Token lastToken = 0;
+        int depth = 0;
+        bool dirty = false;
 
-    std::vector<Entry> entries_;
-    Token lastToken_ = 0;
-    int depth_ = 0;
-    bool dirty_ = false;
+        Token Subscribe(Handler handler) {
+            Token token = ++lastToken;
+            entries.push_back({token, std::move(handler)});
+            return token;
+        }
+        void Unsubscribe(Token token) {
+            for (auto& entry : entries) {
+                if (entry.token == token) {
+                    entry.token = 0;
+                    entry.handler = nullptr;
+                    dirty = true;
+                }
+            }
+            if (depth == 0) Compact();
+        }
+        void Clear() {
+            for (auto& entry : entries) {
+                entry.token = 0;
+                entry.handler = nullptr;
+            }
+            dirty = true;
+            if (depth == 0) Compact();
+        }
+        void Compact() {
+            std::erase_if(entries, [](const Entry& e) { return e.token == 0; });
+            dirty = false;
+        }
+    };
+
+    std::shared_ptr<State> state_;
 };
 
-// Unsubscribes on destruction, so an object's handler never outlives the object.
+// Unsubscribes on destruction, so an object's handler never outlives the object. Safe in
+// either order: when the event goes first, there is nothing left to unsubscribe from.
 class Subscription {
 public:
     Subscription() = default;
     template <class... Args>
     Subscription(Event<Args...>& event, typename Event<Args...>::Handler handler) {
         auto token = event.Subscribe(std::move(handler));
-        cancel_ = [&event, token] { event.Unsubscribe(token); };
+        std::weak_ptr<typename Event<Args...>::State> state = event.state_;
+        cancel_ = [state, token] {
+            if (auto alive = state.lock()) alive->Unsubscribe(token);
+        };
     }
     Subscription(Subscription&& other) noexcept : cancel_(std::exchange(other.cancel_, nullptr)) {}
     Subscription& operator=(Subscription&& other) noexcept {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,18 @@ TEST(Event, ASubscriptionEndsWithItsOwner) {
     e();
     EXPECT_EQ(n, 1);
     EXPECT_EQ(e.Count(), 0u);
+}
+
+TEST(Event, ASubscriptionMayOutliveItsEventAndAHandlerMayDestroyTheEvent) {
+    auto owned = std::make_unique<Event<>>();
+    int n = 0;
+    Subscription late(*owned, [&] { ++n; });
+    owned->Subscribe([&] { owned.reset(); });  // the event's owner goes during the raise
+    owned->Subscribe([&] { ++n; });
+    owned->Invoke();
+    EXPECT_EQ(owned, nullptr);
+    EXPECT_EQ(n, 2);
+    late.Reset();  // nothing left to unsubscribe from
 }
 
 }  // namespace
