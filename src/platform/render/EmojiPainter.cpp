@@ -3,7 +3,6 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <array>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "platform/log/Log.h"
+#include "platform/render/FontLookup.h"
 #include "platform/text/Utf8.h"
 
 namespace halvory {
@@ -307,26 +307,7 @@ EmojiPainter::~EmojiPainter() {
 }
 
 std::filesystem::path EmojiPainter::FindEmojiFont() {
-    if (!FcInit())
-        return {};
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("Noto Color Emoji"));
-    FcPatternAddBool(pattern, FC_COLOR, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-    std::filesystem::path path;
-    if (match) {
-        FcChar8* file = nullptr;
-        FcBool isColor = FcFalse;
-        FcPatternGetBool(match, FC_COLOR, 0, &isColor);
-        // fontconfig always answers with some font; only a colour one will do.
-        if (isColor && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
-            path = reinterpret_cast<const char*>(file);
-        FcPatternDestroy(match);
-    }
-    return path;
+    return FindFonts({{"Noto Color Emoji", false, true}}).front().file;
 }
 
 bool EmojiPainter::Open(const std::filesystem::path& fontFile) {

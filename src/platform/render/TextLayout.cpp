@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +11,7 @@
 #include <unordered_set>
 
 #include "platform/log/Log.h"
+#include "platform/render/FontLookup.h"
 #include "platform/render/GlyphAtlas.h"
 #include "platform/render/TextureStore.h"
 #include "platform/text/RichText.h"
@@ -73,36 +73,6 @@ Color32 ToColor32(const RichColor& c) {
 
 std::uint8_t MulAlpha(std::uint8_t a, std::uint8_t b) {
     return static_cast<std::uint8_t>((a * b + 127) / 255);
-}
-
-std::filesystem::path FindWithFontconfig(const char* family, bool bold, bool color, std::string* found) {
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
-    if (color)
-        FcPatternAddBool(pattern, FC_COLOR, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-    std::filesystem::path path;
-    if (match) {
-        FcChar8* file = nullptr;
-        FcChar8* fam = nullptr;
-        FcBool isColor = FcFalse;
-        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
-            path = reinterpret_cast<char*>(file);
-        if (FcPatternGetString(match, FC_FAMILY, 0, &fam) == FcResultMatch)
-            *found = reinterpret_cast<char*>(fam);
-        FcPatternGetBool(match, FC_COLOR, 0, &isColor);
-        // fontconfig always answers with something; a plain font is no emoji font.
-        if (color && !isColor)
-            path.clear();
-        FcPatternDestroy(match);
-    }
-    return path;
 }
 
 struct Glyph {
@@ -245,21 +215,19 @@ struct TextEngine::Impl {
         } wants[3] = {{"DejaVu Sans", false, false, &configured.regular},
                       {"DejaVu Sans", true, false, &configured.bold},
                       {"Noto Color Emoji", false, true, &configured.emoji}};
-        // fontconfig only answers these three questions: its state goes again afterwards.
-        const bool fontconfig = FcInit() == FcTrue;
+        bool fontconfig = false;
+        const std::vector<FontMatch> found = FindFonts({{wants[0].family, wants[0].bold, wants[0].color},
+                                                        {wants[1].family, wants[1].bold, wants[1].color},
+                                                        {wants[2].family, wants[2].bold, wants[2].color}},
+                                                       &fontconfig);
         for (int i = 0; i < 3; ++i) {
-            std::string family;
             const bool ask = wants[i].given->empty();
-            files[i] = !ask ? *wants[i].given
-                       : fontconfig
-                           ? FindWithFontconfig(wants[i].family, wants[i].bold, wants[i].color, &family)
-                           : std::filesystem::path{};
+            files[i] = ask ? found[i].file : *wants[i].given;
+            const std::string& family = found[i].family;
             if (ask && !family.empty() && family != wants[i].family && !files[i].empty())
                 Log::Warning("TextEngine: " + std::string(wants[i].family) + " not found, using " + family);
         }
-        if (fontconfig)
-            FcFini();
-        else
+        if (!fontconfig)
             LogOnce("fontconfig", "TextEngine: fontconfig cannot start; only configured font files are used",
                     true);
         if (files[1].empty())
