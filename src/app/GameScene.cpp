@@ -1,6 +1,5 @@
 #include "app/GameScene.h"
 
-#include <array>
 #include <memory>
 #include <string>
 #include <utility>
@@ -12,12 +11,11 @@
 #include "content/ProjectConfig.h"
 #include "content/SceneRoot.h"
 #include "content/Verifications.h"
-#include "device/AdsManager.h"
 #include "device/AudioManager.h"
+#include "device/DeviceServices.h"
 #include "hints/HintManager.h"
 #include "online/LevelFeedback.h"
 #include "online/PlayerAnalytics.h"
-#include "platform/audio/SoundPlayer.h"
 #include "platform/device/Paths.h"
 #include "platform/log/Log.h"
 #include "platform/render/TextureStore.h"
@@ -30,11 +28,6 @@
 
 namespace halvory {
 namespace {
-
-// The clip files are named after the sound ids: assets/sounds/<name>.wav.
-constexpr std::array<const char*, kSoundIdCount> kSoundNames = {
-    "Click",  "Complete",          "Hint",           "Wrong", "ClickLetter", "Erase", "Whoosh", "WrongLetter",
-    "Switch", "ConnectionSuccess", "ConnectionError"};
 
 // Relative costs of the steps, so the bar moves with the work rather than with the count.
 constexpr float kContentWeight = 2.0f;
@@ -124,17 +117,11 @@ void GameScene::BuildLanguageManager() {
 }
 
 void GameScene::BuildServices() {
-    auto* audio = Manager("AudioManager")->AddComponent<AudioManager>();
-    for (std::size_t i = 0; i < kSoundNames.size(); ++i) {
-        const std::filesystem::path file =
-            options_.assetsDir / "sounds" / (std::string(kSoundNames[i]) + ".wav");
-        if (std::filesystem::exists(file)) {
-            audio->clips[i] = SoundPlayer::Current().Load(file);
-        } else {
-            Log::Warning("AudioManager: no clip " + file.string() + "; that sound stays silent");
-        }
-    }
-    Manager("AdsManager")->AddComponent<AdsManager>();
+    // Sound, adverts, notifications and the store; the stand-in advert screen (phones)
+    // goes with the screens so it draws over them.
+    DeviceServices::Options services;
+    services.soundsDir = options_.assetsDir / "sounds";
+    DeviceServices::Create(managers_, screens_, services);
     Manager("HintManager")->AddComponent<HintManager>();
     Manager("LevelFeedback")->AddComponent<LevelFeedback>();
     Manager("PlayerAnalytics")->AddComponent<PlayerAnalytics>();

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <filesystem>
+#include <utility>
 
 #include "device/SoundId.h"
 #include "platform/audio/SoundPlayer.h"
@@ -17,6 +18,9 @@ class AudioManager : public Behaviour {
 public:
     static inline AudioManager* instance = nullptr;
     static constexpr float kClickVolumeScale = 0.6f;
+
+    AudioManager() = default;
+    explicit AudioManager(std::filesystem::path clipsDir) : soundsDir(std::move(clipsDir)) {}
 
     // Loaded from "isSounded" when it wakes; EnableSound changes and stores it.
     bool soundOn = true;

@@ -1,5 +1,8 @@
 #include "device/DeviceServices.h"
 
+#include <string>
+#include <utility>
+
 #include "content/ProjectConfig.h"
 #include "device/AdsManager.h"
 #include "device/AudioManager.h"
@@ -9,31 +12,34 @@
 #include "platform/runtime/Node.h"
 
 namespace halvory {
+namespace {
 
-DeviceServices::Made DeviceServices::Create(Node* screenRoot, const Options& options) {
+template <class T, class... Args>
+T* Service(Node* parent, const char* name, Args&&... args) {
+    return parent->AddChild(name)->AddComponent<T>(std::forward<Args>(args)...);
+}
+
+}  // namespace
+
+DeviceServices::Made DeviceServices::Create(Node* parent, Node* screenRoot, const Options& options) {
     Made made;
-    made.node = screenRoot->AddChild("DeviceServices");
-    // Inactive while it is put together, so every service wakes with its fields set.
-    made.node->SetActive(false);
-
     if (!AudioManager::instance)
-        made.audio = made.node->AddComponent<AudioManager>();
+        made.audio = Service<AudioManager>(parent, "AudioManager", options.soundsDir);
     if (!AdsManager::instance) {
         IAdvertBridge* bridge = nullptr;
         if (ProjectConfig::currentDevice == Device::Mobile) {
             bridge = options.advertBridge;
             if (!bridge) {
-                made.standInAdverts = made.node->AddComponent<StandInAdvertBridge>(screenRoot);
+                // Before the advert manager, which initialises its bridge when it wakes.
+                made.standInAdverts = Service<StandInAdvertBridge>(parent, "StandInAdverts", screenRoot);
                 bridge = made.standInAdverts;
             }
         }
-        made.ads = made.node->AddComponent<AdsManager>(bridge, options.advertUnits);
+        made.ads = Service<AdsManager>(parent, "AdsManager", bridge, options.advertUnits);
     }
     if (!NotificationController::instance)
-        made.notifications = made.node->AddComponent<NotificationController>();
-    made.store = made.node->AddComponent<SteamManager>();
-
-    made.node->SetActive(true);
+        made.notifications = Service<NotificationController>(parent, "NotificationController");
+    made.store = Service<SteamManager>(parent, "SteamManager");
     return made;
 }
 

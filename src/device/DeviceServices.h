@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+
 #include "device/IAdvertBridge.h"
 
 namespace halvory {
@@ -20,9 +22,11 @@ public:
         IAdvertBridge::Units advertUnits;
         // Phone profile: the advert service; nullptr makes the stand-in one.
         IAdvertBridge* advertBridge = nullptr;
+        // Where the sound clips are; empty: the assets' sounds folder.
+        std::filesystem::path soundsDir;
     };
+    // What was made; a service whose instance already existed is not made again (nullptr).
     struct Made {
-        Node* node = nullptr;  // "DeviceServices"
         AudioManager* audio = nullptr;
         AdsManager* ads = nullptr;
         NotificationController* notifications = nullptr;
@@ -30,11 +34,15 @@ public:
         StandInAdvertBridge* standInAdverts = nullptr;  // phone profile without a bridge only
     };
 
-    // Under `screenRoot` (the canvas node, so the stand-in advert screen draws over the
-    // game). Reads ProjectConfig::currentDevice, which must be fixed by then. Call it before
-    // the screens are built; a service whose instance already exists is not made again.
-    static Made Create(Node* screenRoot, const Options& options);
-    static Made Create(Node* screenRoot) { return Create(screenRoot, Options{}); }
+    // One node per service under `parent` ("AudioManager", "AdsManager",
+    // "NotificationController", "SteamManager", and "StandInAdverts" on phones); the stand-in
+    // advert screen goes under `screenRoot` (the node holding the screens, so it draws over
+    // them; it may still be inactive). Reads ProjectConfig::currentDevice, which must be fixed
+    // by then. Call it before the screens are built.
+    static Made Create(Node* parent, Node* screenRoot, const Options& options);
+    static Made Create(Node* parent, Node* screenRoot) { return Create(parent, screenRoot, Options()); }
+    // Services and advert screen under the same node (tests).
+    static Made Create(Node* screenRoot) { return Create(screenRoot, screenRoot); }
 };
 
 }  // namespace halvory

@@ -42,8 +42,8 @@ TEST_F(SwitchesTest, ObjectsShowOnlyOnTheirPlatform) {
 TEST_F(SwitchesTest, NoStoreClientNoNotificationAndAchievementsDroppedWithOneLogLine) {
     ContentSet content;
     auto* data = screen->scene().CreateNode("GameData")->AddComponent<GameData>(std::move(content));
-    const DeviceServices::Made made = DeviceServices::Create(screen->root());
-    auto* bridge = made.node->AddComponent<SteamBridge>();
+    DeviceServices::Create(screen->root());
+    auto* bridge = screen->root()->AddChild("SteamBridge")->AddComponent<SteamBridge>();
     screen->Step();
 
     EXPECT_FALSE(SteamManager::Initialized());
