@@ -97,6 +97,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             sheets.emplace_back(pieces[i]);
         const Built built(std::move(sheets));
         CheckTables(built);
+        // Any id may be asked for: a chat line, a level id, a typo in the code.
+        const std::string_view key = pieces.back();
+        const std::string text = built.manager->GetText(key, true);
+        FUZZ_CHECK(text.empty() ||
+                   text == built.manager->Table(Languages::English).at(LanguageManager::NormaliseId(key)));
+        built.manager->HasDescriptionInCurrentLang(key);
     }
 
     // Rows written by the rules (id then the five texts) read back in every language.

@@ -22,11 +22,16 @@ using halvory::Settings;
 using halvory::SettingSpec;
 using halvory::SettingType;
 
-// Settings are only read from files: one scratch file per process, gone at exit.
+// Settings are only read from files: one scratch file per process, gone at exit. Written
+// twice per input, so in memory where the system has such a folder.
 class ScratchFile {
 public:
-    ScratchFile()
-        : path_(fs::temp_directory_path() / ("halvory-fuzz-" + std::to_string(::getpid()) + ".toml")) {}
+    ScratchFile() {
+        std::error_code ec;
+        const fs::path folder =
+            fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+        path_ = folder / ("halvory-fuzz-" + std::to_string(::getpid()) + ".toml");
+    }
     ~ScratchFile() {
         std::error_code ec;
         fs::remove(path_, ec);
