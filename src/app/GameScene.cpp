@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "app/LoadingScreenLayout.h"
-#include "app/MissingScreensStandIn.h"
 #include "content/ContentLoader.h"
 #include "content/GameData.h"
 #include "content/ProjectConfig.h"
@@ -161,17 +160,14 @@ float GameScene::DecodeFirstPictures() {
 void GameScene::BuildMainScreen() {
     if (!data_)
         return;
-    main_ = MainScreenLayout::Build(screens_, *data_, &GameScene::OpenGamemode);
+    main_ = MainScreenLayout::Build(screens_, *data_);
 }
 
 void GameScene::BuildGameScreen() {
     GameScreenOptions options;
     options.device = ProjectConfig::currentDevice;
-    game_ = DirectLevel::BuildScreens(screens_, options);
+    game_ = DirectLevel::BuildScreens(screens_, options, data_ ? &main_ : nullptr);
     ui_ = screens_->GetComponentInChildren<UIManager>();
-    if (ui_)
-        ui_->mainPanel = main_.mainPanel;
-    screens_->AddComponent<MissingScreensStandIn>();
 }
 
 void GameScene::BuildIntro() {
@@ -183,25 +179,6 @@ void GameScene::Activate() {
         return;
     activated_ = true;
     screens_->SetActive(true);
-}
-
-void GameScene::OpenGamemode(int32_t mode) {
-    GameData* data = GameData::instance;
-    UIManager* ui = UIManager::instance;
-    if (!data || !ui || mode < 0 || mode >= data->GamemodesCount())
-        return;
-    data->ChangeToGamemode(mode);
-    NuevoPack* pack = data->GetPack(0);
-    if (!pack || pack->LevelCount() == 0) {
-        Log::Warning("the game mode " + data->gamemodes[static_cast<std::size_t>(mode)]->name +
-                     " has no level");
-        return;
-    }
-    const int32_t level = pack->GetFirstUncompletedLevel();
-    data->currentPackIndex = 0;
-    data->currentLevelIndex = level < 0 ? 0 : level;
-    AudioManager::Play(SoundId::Click);
-    ui->GoToSpecificMainPanel(MainUIPanels::Game);
 }
 
 }  // namespace halvory

@@ -54,10 +54,6 @@ public:
     // belongs to once it is activated. The load keeps its GameScene alive.
     static AsyncSceneLoad* LoadAsync(Node* caller, Node* parent, GameSceneOptions options = {});
 
-    // A start button of the main screen: that game mode's first pack, at its first level
-    // not yet solved, on the game screen. The packs and levels screens come later.
-    static void OpenGamemode(int32_t mode);
-
     Node* root() const { return root_; }
     Node* screens() const { return screens_; }
     bool activated() const { return activated_; }

@@ -107,6 +107,15 @@ public:
     // when another mode (or none) is current.
     void AddStarToGamemode(int32_t modeIndex);
 
+    // The random level cycle of the unattended mode. The source is the emoji mode with
+    // difficulties 0-10 when `onlyEmojis`, else this device's unattended list in
+    // [lowest, highest]. A list of the same length keeps the cycle where it was.
+    void GenerateAfkLevelList(bool onlyEmojis, int32_t lowest, int32_t highest, bool tiktokConnected);
+    // Levels whose id names a brand the TikTok platform bans, removed only while connected.
+    static void RemoveBannedLevelsOnTiktok(std::vector<Level*>& levels, bool tiktokConnected);
+    // The next level of the cycle becomes current (mode, pack and level); reshuffles at the end.
+    void PreselectNextRandomLevel();
+
 protected:
     void Awake() override;
     void OnDestroy() override;

@@ -13,6 +13,9 @@
 #include "platform/text/CaseMap.h"
 #include "platform/text/Numbers.h"
 #include "platform/text/Utf8.h"
+#include "stream/connectors/tiktok/TiktokReader.h"
+#include "stream/connectors/twitch/TwitchController.h"
+#include "ui/Screens.h"
 #include "ui/UIManager.h"
 
 namespace halvory {
@@ -71,7 +74,8 @@ std::optional<DirectLevel::Target> DirectLevel::Resolve(const GameData& data, st
     return target;
 }
 
-GameScreen DirectLevel::BuildScreens(Node* screenRoot, const GameScreenOptions& options) {
+GameScreen DirectLevel::BuildScreens(Node* screenRoot, const GameScreenOptions& options,
+                                     const MainScreen* mainScreen) {
     Node* services = screenRoot->AddChild("Services");
     if (!AudioManager::instance)
         services->AddComponent<AudioManager>();
@@ -83,21 +87,17 @@ GameScreen DirectLevel::BuildScreens(Node* screenRoot, const GameScreenOptions& 
         services->AddComponent<LevelFeedback>();
     if (!PlayerAnalytics::instance)
         services->AddComponent<PlayerAnalytics>();
+    if (!TwitchController::instance)
+        services->AddComponent<TwitchController>();
+    if (!TiktokReader::instance)
+        services->AddComponent<TiktokReader>();
 
-    const GameScreen screen = GameScreenLayout::Build(screenRoot, options);
-    // The driver wakes with its screens known, so its first screen change finds them.
-    Node* driver = screenRoot->AddChild("Screens");
-    driver->SetActive(false);
-    auto* ui = driver->AddComponent<UIManager>();
-    ui->gamePanel = screen.gamePanel;
-    ui->gameImage = screen.gameImage;
-    ui->completedGameBorder = screen.completedGameBorder;
-    ui->starCompletedGame = screen.starCompletedGame;
-    ui->gameLeftArrow = screen.gameLeftArrow;
-    ui->gameRightArrow = screen.gameRightArrow;
-    ui->animPreviewPanel = screen.animPreviewPanel;
-    driver->SetActive(true);
-    return screen;
+    ScreensOptions screens;
+    screens.device = options.device;
+    screens.systemKeypad = options.systemKeypad;
+    screens.hasSystemKeypad = options.hasSystemKeypad;
+    screens.mainScreen = mainScreen;
+    return Screens::Build(screenRoot, screens).game;
 }
 
 bool DirectLevel::Open(std::string_view spec) {
@@ -111,13 +111,13 @@ bool DirectLevel::Open(std::string_view spec) {
     if (!target)
         return false;
     data->ChangeToGamemode(target->mode);
+    // Through the levels screen, so its buttons (and with them the side arrows) know the pack.
+    ui->DisableAllPopUps(PopUpPanels::None);
+    ui->GoToSpecificMainPanel(MainUIPanels::Main);
     data->currentPackIndex = target->pack;
+    ui->GoToSpecificMainPanel(MainUIPanels::Levels);
     data->currentLevelIndex = target->level;
-    if (ui->currentMainUIPanel == MainUIPanels::Game) {
-        ui->RegenerateGamePanel();
-    } else {
-        ui->GoToSpecificMainPanel(MainUIPanels::Game);
-    }
+    ui->GoToSpecificMainPanel(MainUIPanels::Game);
     Log::Info(">>> --level " + std::string(spec) + ": " + data->GetLevel()->id);
     return true;
 }

@@ -10,9 +10,10 @@ namespace halvory {
 
 class GameData;
 class Node;
+struct MainScreen;
 
 // Opening a level straight from start-up, for developers (--level PACK:LEVEL), and the
-// pieces the game screen needs around it until the full screens exist.
+// screens with the services they stand on, for scenes that have none (tests, tools).
 class DirectLevel {
 public:
     struct Target {
@@ -27,12 +28,15 @@ public:
     // names nothing.
     static std::optional<Target> Resolve(const GameData& data, std::string_view spec);
 
-    // Under the canvas node: the sound, advert, hint, feedback and analytics services the
-    // scene does not have yet, the screen driver and the game screen, wired together.
-    static GameScreen BuildScreens(Node* screenRoot, const GameScreenOptions& options = {});
+    // Under the canvas node: the sound, advert, hint, feedback, analytics and stream-reader
+    // services the scene does not have yet, then every screen (Screens::Build), reusing
+    // `mainScreen` when one was built already.
+    static GameScreen BuildScreens(Node* screenRoot, const GameScreenOptions& options = {},
+                                   const MainScreen* mainScreen = nullptr);
 
-    // Makes the level current and shows it on the game screen. Needs GameData and the
-    // screens; false (logged) when the spec names no level.
+    // Makes the level current and shows it on the game screen, through its levels screen
+    // as a player would come. Needs GameData and the screens; false (logged) when the spec
+    // names no level.
     static bool Open(std::string_view spec);
 };
 

@@ -1,15 +1,50 @@
 #include "ui/UIManager.h"
 
+#include <algorithm>
+
 #include "content/GameData.h"
+#include "content/PrefNames.h"
+#include "content/ProjectConfig.h"
 #include "content/TextLookup.h"
 #include "device/AdsManager.h"
 #include "device/AudioManager.h"
+#include "device/NotificationController.h"
+#include "platform/input/Input.h"
+#include "platform/input/Key.h"
+#include "platform/log/Log.h"
+#include "platform/prefs/Prefs.h"
 #include "platform/runtime/Node.h"
 #include "platform/runtime/Scene.h"
+#include "platform/scene/Canvas.h"
 #include "platform/scene/Image.h"
+#include "platform/scene/ScreenTree.h"
+#include "platform/scene/ScrollRect.h"
+#include "platform/scene/Text.h"
+#include "platform/text/Format.h"
 #include "platform/tween/Animator.h"
 #include "solving/GamePanelManager.h"
+#include "stream/connectors/tiktok/TiktokReader.h"
+#include "stream/play/StreamAutoplayController.h"
+#include "ui/LevelButton.h"
+#include "ui/PackButton.h"
 #include "ui/lang/LanguageManager.h"
+#include "ui/popups/AdvanceLevelsPopUp.h"
+#include "ui/popups/AfterNotificationPopUp.h"
+#include "ui/popups/CompletedPackPopUp.h"
+#include "ui/popups/ExitPopUp.h"
+#include "ui/popups/FullscreenPopUp.h"
+#include "ui/popups/HowToPlayPopUp.h"
+#include "ui/popups/LanguagePopUp.h"
+#include "ui/popups/NicknamePopUp.h"
+#include "ui/popups/RatePopUp.h"
+#include "ui/popups/ReducePackPopUp.h"
+#include "ui/popups/RepeatedPopUp.h"
+#include "ui/popups/ReportLevelPopUp.h"
+#include "ui/popups/ResetPopUp.h"
+#include "ui/popups/ScoresPopUp.h"
+#include "ui/popups/SteamStorePopUp.h"
+#include "ui/popups/StorePopUp.h"
+#include "ui/popups/ZoomPopUp.h"
 
 namespace halvory {
 namespace {
@@ -19,14 +54,77 @@ void Show(Node* node, bool visible) {
         node->SetActive(visible);
 }
 
+bool Afk() {
+    return StreamAutoplayController::IsOn();
+}
+
+std::string Localised(const std::string& id) {
+    return LanguageManager::instance ? LanguageManager::instance->GetText(id) : TextLookup::GetText(id);
+}
+
+// The high-score nickname lives with the player's counters; until they keep it, the stored
+// value is what tells whether the player has one.
+bool IsNameSet() {
+    return !Prefs::GetString(PrefNames::nickname).empty();
+}
+
 }  // namespace
+
+// ---- Start-up -------------------------------------------------------------------------------
 
 void UIManager::Awake() {
     PublishInstance(instance, this);
+    ConnectGameData();
+    if (packsPanel && !packButtonsContainer)
+        packButtonsContainer = packsPanel->content;
+    if (levelsPanel && !levelButtonsContainer)
+        levelButtonsContainer = levelsPanel->content;
+    GeneratePackButtons();
     GoToSpecificMainPanel(MainUIPanels::Main);
+    hasCheckedAnySynopsis = Prefs::GetInt(PrefNames::hasCheckedSynopsis, 0) == 1;
+    ShowSynopsisReminder(!hasCheckedAnySynopsis);
+    DisableAllPopUps(PopUpPanels::None);
+    PopUpsOnStart();
+    UpdateTopMainPanel();
+    hasRepeatedPopUpShowUp = Prefs::GetInt(kHasRepeatedPopUpShowUp, 0) == 1;
+}
+
+void UIManager::Start() {
+    // The content model may have woken after the screens.
+    ConnectGameData();
+    GeneratePackButtons();
+}
+
+void UIManager::ConnectGameData() {
+    if (!data_ && GameData::instance) {
+        data_ = GameData::instance;
+        starsToken_ = data_->OnStarsChange.Subscribe([this] { UpdateTopMainPanel(); });
+        packCostToken_ = data_->OnPackCostChange.Subscribe(
+            [this](NuevoPack& pack) { UpdatePackButtonVisuals(pack.packIndex()); });
+        inAdvanceToken_ = data_->OnLevelsInAdvanceChange.Subscribe([this](NuevoPack&) {
+            UpdateLevelButtonVisuals();
+            if (currentMainUIPanel == MainUIPanels::Game)
+                UpdateSideArrows();
+        });
+    }
+    if (!lang_ && LanguageManager::instance) {
+        lang_ = LanguageManager::instance;
+        langToken_ = lang_->listenToLangChanges.Subscribe([this] {
+            UpdateTopMainPanel();
+            UpdatePackButtonVisuals(-1);
+        });
+    }
 }
 
 void UIManager::OnDestroy() {
+    // A publisher torn down first has dropped its handlers with itself.
+    if (data_ && GameData::instance == data_) {
+        data_->OnStarsChange.Unsubscribe(starsToken_);
+        data_->OnPackCostChange.Unsubscribe(packCostToken_);
+        data_->OnLevelsInAdvanceChange.Unsubscribe(inAdvanceToken_);
+    }
+    if (lang_ && LanguageManager::instance == lang_)
+        lang_->listenToLangChanges.Unsubscribe(langToken_);
     RetractInstance(instance, this);
 }
 
@@ -35,24 +133,69 @@ void UIManager::OnDestroy() {
 void UIManager::GoToSpecificMainPanel(MainUIPanels panel) {
     if (panel == currentMainUIPanel)
         return;
+    const MainUIPanels old = currentMainUIPanel;
+    const bool forward = panel > old;
     currentMainUIPanel = panel;
     Show(mainPanel, panel == MainUIPanels::None || panel == MainUIPanels::Main);
-    Show(packsPanel, panel == MainUIPanels::Packs);
-    Show(levelsPanel, panel == MainUIPanels::Levels);
+    Show(packsPanel ? packsPanel->node() : nullptr, panel == MainUIPanels::Packs);
+    Show(levelsPanel ? levelsPanel->node() : nullptr, panel == MainUIPanels::Levels);
     Show(gamePanel, panel == MainUIPanels::Game);
+
+    const bool beyondMain = panel > MainUIPanels::Main;
+    const bool counting = AreHintsBeingCountedIn();
+    Show(topPanel, counting || beyondMain);
+    Show(topPanelBackArrow, beyondMain);
+    if (panel == MainUIPanels::Main && !counting) {
+        topPanelTemporalEnabled = false;
+        CancelInvoke("DisableTemporalTopPanel");
+    }
+
     GameData* data = GameData::instance;
     switch (panel) {
-        case MainUIPanels::Packs:
-            if (data)
-                data->currentLevelIndex = data->currentPackIndex = -1;
-            break;
-        case MainUIPanels::Levels:
+        case MainUIPanels::Packs: {
+            const int32_t packLeft = data ? data->currentPackIndex : -1;
             if (data) {
                 data->currentLevelIndex = -1;
-                if (data->currentPackIndex < 0)
-                    data->currentPackIndex = 0;
+                data->currentPackIndex = -1;
+                BindPackButtons(data->CurrentGamemode());
+            }
+            UpdatePackButtonVisuals(-1);
+            if (packsPanel) {
+                if (forward) {
+                    packsPanel->SetNormalizedPosition(1.0f);
+                } else if (PackButton* button = PackButtonAt(packLeft)) {
+                    ScrollToCenter(packsPanel, button->node());
+                }
             }
             break;
+        }
+        case MainUIPanels::Levels: {
+            const int32_t levelLeft = data ? data->currentLevelIndex : -1;
+            if (data) {
+                data->currentLevelIndex = -1;
+                data->currentPackIndex = std::max(data->currentPackIndex, 0);
+            }
+            const bool singlePack = data && data->IsSinglePackMode(-1);
+            GenerateLevelButtons(singlePack);
+            if (!levelsPanel)
+                break;
+            if (Canvas* canvas = Canvas::Of(levelsPanel->node()))
+                canvas->Layout();
+            int32_t centred = -1;
+            if (!forward) {
+                centred = levelLeft >= 0 ? levelLeft : (singlePack ? 0 : -1);
+            } else if (singlePack) {
+                NuevoPack* pack = data->GetPack();
+                centred = pack ? std::max(pack->GetFirstUncompletedLevel(), 0) : 0;
+            }
+            if (centred < 0) {
+                levelsPanel->SetNormalizedPosition(1.0f);
+            } else if (LevelButton* button = LevelButtonAt(centred)) {
+                levelsPanel->SetNormalizedPosition(1.0f);
+                ScrollToCenter(levelsPanel, button->node());
+            }
+            break;
+        }
         case MainUIPanels::Game:
             RegenerateGamePanel();
             break;
@@ -60,11 +203,39 @@ void UIManager::GoToSpecificMainPanel(MainUIPanels panel) {
         case MainUIPanels::None:
             if (data)
                 data->currentLevelIndex = data->currentPackIndex = -1;
+            if (Afk())
+                StreamAutoplayController::instance->EnableAutoplayMode(false);
+            // The top bar is hidden here: it is not refreshed.
+            return;
+    }
+    UpdateTopMainPanel();
+}
+
+void UIManager::GoToNextMainPanel() {
+    const bool singlePack = GameData::instance && GameData::instance->IsSinglePackMode(-1);
+    switch (currentMainUIPanel) {
+        case MainUIPanels::None:
+            GoToSpecificMainPanel(MainUIPanels::Main);
+            break;
+        case MainUIPanels::Main:
+            GoToSpecificMainPanel(singlePack ? MainUIPanels::Levels : MainUIPanels::Packs);
+            break;
+        case MainUIPanels::Packs:
+            GoToSpecificMainPanel(MainUIPanels::Levels);
+            break;
+        case MainUIPanels::Levels:
+            GoToSpecificMainPanel(MainUIPanels::Game);
+            break;
+        case MainUIPanels::Game:
             break;
     }
 }
 
 void UIManager::GoToPreviousMainPanel() {
+    if (Afk()) {
+        GoToSpecificMainPanel(MainUIPanels::Main);
+        return;
+    }
     const bool singlePack = GameData::instance && GameData::instance->IsSinglePackMode(-1);
     switch (currentMainUIPanel) {
         case MainUIPanels::Game:
@@ -91,18 +262,180 @@ void UIManager::PressTopBackButton() {
 }
 
 void UIManager::OnPressEscape() {
-    // The pop-ups, each with its own close action, come with the pop-up catalogue.
-    if (currentPopUp == PopUpPanels::None)
-        PressTopBackButton();
-}
-
-void UIManager::OnPopUpEnableChange(bool opening, PopUpPanels popUp) {
-    if (opening) {
-        currentPopUp = popUp;
-    } else if (currentPopUp == popUp) {
-        currentPopUp = PopUpPanels::None;
+    switch (currentPopUp) {
+        case PopUpPanels::None:
+            PressTopBackButton();
+            return;
+        case PopUpPanels::StreamLogin:
+        case PopUpPanels::StreamScores:
+            // The stream panels close themselves; they come with the stream panels' screen.
+            return;
+        case PopUpPanels::NameChange:
+            if (nicknamePopUp && nicknamePopUp->isClosable)
+                nicknamePopUp->PressClosePopUp();
+            return;
+        case PopUpPanels::Languages:
+            if (languagePopUp)
+                languagePopUp->PressClosePopUp();
+            return;
+        default:
+            if (PopUp* popUp = PopUpFor(currentPopUp))
+                popUp->PressClosePopUp();
+            return;
     }
 }
+
+// ---- Start buttons ------------------------------------------------------------------------
+
+void UIManager::PressStartButton(const PackSpawner* gamemode) {
+    if (!hasCheckedAnySynopsis)
+        ShowSynopsisReminder(true);
+    if (GameData* data = GameData::instance) {
+        if (gamemode) {
+            data->ChangeToGamemode(*gamemode);
+        } else {
+            data->ChangeToGamemode(0);
+        }
+    }
+    GoToNextMainPanel();
+    if (howToPlayPopUp)
+        howToPlayPopUp->EnablePopUp(true, HowToPlayMode::NormalWChat);
+    AudioManager::Play(SoundId::Click);
+}
+
+void UIManager::PressAfkMode() {
+    ShowSynopsisReminder(false);
+    if (StreamAutoplayController::instance)
+        StreamAutoplayController::instance->EnableAutoplayMode(true);
+    GoToSpecificMainPanel(MainUIPanels::Game);
+    if (howToPlayPopUp)
+        howToPlayPopUp->EnablePopUp(true, HowToPlayMode::AfkWChat);
+    AudioManager::Play(SoundId::Click);
+}
+
+// ---- Packs and levels screens -------------------------------------------------------------
+
+void UIManager::GeneratePackButtons() {
+    GameData* data = GameData::instance;
+    if (packsBuilt_ || !data || !packButtonsContainer || !packButtonTemplate)
+        return;
+    packsBuilt_ = true;
+    // Before any game mode is chosen: the first one's packs.
+    PackSpawner* first = data->CurrentGamemode();
+    if (!first)
+        return;
+    for (std::size_t i = 0; i < first->listaPacks.size(); ++i) {
+        PackButton* button = packButtonTemplate(packButtonsContainer);
+        if (!button)
+            break;
+        packButtons.push_back(button);
+        button->Initialize(first->listaPacks[i], static_cast<int32_t>(i));
+    }
+    packButtonsGamemode_ = first;
+}
+
+// The packs screen is made once, for the first game mode. Another game mode with packs of
+// its own shows them on the same buttons, more being made when it has more packs.
+void UIManager::BindPackButtons(PackSpawner* gamemode) {
+    GeneratePackButtons();
+    if (!gamemode || gamemode == packButtonsGamemode_ || !packButtonTemplate || !packButtonsContainer)
+        return;
+    packButtonsGamemode_ = gamemode;
+    while (packButtons.size() < gamemode->listaPacks.size()) {
+        PackButton* button = packButtonTemplate(packButtonsContainer);
+        if (!button)
+            break;
+        packButtons.push_back(button);
+    }
+    for (std::size_t i = 0; i < packButtons.size(); ++i) {
+        if (i < gamemode->listaPacks.size()) {
+            packButtons[i]->Initialize(gamemode->listaPacks[i], static_cast<int32_t>(i));
+        } else {
+            packButtons[i]->pack = nullptr;
+            packButtons[i]->node()->SetActive(false);
+        }
+    }
+}
+
+void UIManager::GenerateLevelButtons(bool singlePack) {
+    GameData* data = GameData::instance;
+    if (!data)
+        return;
+    if (singlePack)
+        data->currentPackIndex = 0;
+    PackSpawner* mode = data->CurrentGamemode();
+    if (mode == lastLoadedGamemode && data->currentPackIndex == lastLoadedPackPanel)
+        return;
+    lastLoadedGamemode = mode;
+    lastLoadedPackPanel = data->currentPackIndex;
+    ++levelButtonsBuilds_;
+    NuevoPack* pack = data->GetPack();
+    const int32_t count = pack ? pack->LevelCount() : 0;
+    while (static_cast<int32_t>(levelButtons.size()) < count && levelButtonTemplate && levelButtonsContainer) {
+        LevelButton* button = levelButtonTemplate(levelButtonsContainer);
+        if (!button)
+            break;
+        levelButtons.push_back(button);
+    }
+    for (std::size_t i = 0; i < levelButtons.size(); ++i) {
+        LevelButton* button = levelButtons[i];
+        const int32_t index = static_cast<int32_t>(i);
+        if (index < count) {
+            button->node()->SetActive(true);
+            button->SetLevel(data->currentPackIndex, index, pack->GetLevel(index)->sprite);
+        } else {
+            button->node()->SetActive(false);
+        }
+    }
+    if (singlePack && (count == 0 || levelButtons.empty()))
+        Log::Info(">>> Didnt generate any level button for pack index " + std::to_string(data->currentPackIndex));
+}
+
+LevelButton* UIManager::LevelButtonAt(int32_t levelIndex) const {
+    if (levelIndex < 0 || levelIndex >= static_cast<int32_t>(levelButtons.size()))
+        return nullptr;
+    return levelButtons[static_cast<std::size_t>(levelIndex)];
+}
+
+PackButton* UIManager::PackButtonAt(int32_t packIndex) const {
+    if (packIndex < 0 || packIndex >= static_cast<int32_t>(packButtons.size()))
+        return nullptr;
+    return packButtons[static_cast<std::size_t>(packIndex)];
+}
+
+void UIManager::OnPressPackButton(int32_t packIndex) {
+    GameData* data = GameData::instance;
+    if (!data || !data->GetPack(packIndex))
+        return;
+    data->currentPackIndex = packIndex;
+    GoToSpecificMainPanel(MainUIPanels::Levels);
+}
+
+void UIManager::OnPressLevelButton(int32_t packIndex, int32_t levelIndex) {
+    GameData* data = GameData::instance;
+    Level* level = data ? data->GetLevel(packIndex, levelIndex) : nullptr;
+    if (!level || level->sprite.IsEmpty())
+        return;
+    data->currentPackIndex = packIndex;
+    data->currentLevelIndex = levelIndex;
+    GoToSpecificMainPanel(MainUIPanels::Game);
+}
+
+void UIManager::UpdateLevelButtonVisuals() {
+    for (LevelButton* button : levelButtons) {
+        if (button->initialized && button->node()->activeSelf())
+            button->UpdateState();
+    }
+}
+
+void UIManager::UpdatePackButtonVisuals(int32_t packIndexToUpdate) {
+    for (PackButton* button : packButtons) {
+        if (button->pack && (packIndexToUpdate == -1 || button->packIndex == packIndexToUpdate))
+            button->UpdateVisuals();
+    }
+}
+
+// ---- The game screen ----------------------------------------------------------------------
 
 void UIManager::RegenerateGamePanel() {
     // Switching to the game screen loads the level once by itself; this call then loads it
@@ -118,30 +451,23 @@ void UIManager::RegenerateGamePanel() {
     if (gameImage)
         gameImage->picture = level->sprite.Texture();
     SetGamePanelStarState(solved ? 1 : -1);
-    Show(completedGameBorder, solved);
+    Show(completedGameBorder, solved && !Afk());
     UpdateSideArrows();
-    const std::string answer = LanguageManager::instance ? LanguageManager::instance->GetText(level->result)
-                                                         : TextLookup::GetText(level->result);
     if (GamePanelManager::instance)
-        GamePanelManager::instance->InitializeNewLevel(level->id, answer);
+        GamePanelManager::instance->InitializeNewLevel(level->id, Localised(level->result));
     if (AdsManager::instance)
         AdsManager::instance->ShowInterstitialAd();
     OnLevelLoadCallback.Invoke();
+    // The hint-icon bubble takes the level here once it exists.
 }
-
-// ---- Changing level ---------------------------------------------------------------------
 
 bool UIManager::IsNextLevelOpen(int32_t levelIndex) const {
     GameData* data = GameData::instance;
     NuevoPack* pack = data ? data->GetPack() : nullptr;
     if (!pack || levelIndex < 0 || levelIndex >= pack->LevelCount())
         return false;
-    if (!pack->GetLevel(levelIndex) || pack->GetLevel(levelIndex)->sprite.IsEmpty())
-        return false;
-    // In a single-pack mode the levels beyond the revealed ones are blocked.
-    const bool blocked = data->IsSinglePackMode(-1) && !pack->IsLevelCompleted(levelIndex) &&
-                         levelIndex >= pack->GetLastRevealedLevel();
-    return !blocked;
+    const LevelButton* button = LevelButtonAt(levelIndex);
+    return button && button->node()->activeSelf() && !button->isBlockedLevel;
 }
 
 void UIManager::UpdateSideArrows() {
@@ -150,11 +476,17 @@ void UIManager::UpdateSideArrows() {
         Show(gameRightArrow, false);
         return;
     }
+    UpdateLevelButtonVisuals();
     GameData* data = GameData::instance;
     NuevoPack* pack = data ? data->GetPack() : nullptr;
     const int32_t index = data ? data->currentLevelIndex : -1;
     Show(gameLeftArrow, index > 0);
-    Show(gameRightArrow, pack && index < pack->LevelCount() - 1 && IsNextLevelOpen(index + 1));
+    bool right = pack && index < pack->LevelCount() - 1;
+    if (right && data->IsSinglePackMode(-1)) {
+        const LevelButton* next = LevelButtonAt(index + 1);
+        right = next && !next->isBlockedLevel;
+    }
+    Show(gameRightArrow, right);
 }
 
 void UIManager::StepToLevel(int32_t levelIndex) {
@@ -162,7 +494,7 @@ void UIManager::StepToLevel(int32_t levelIndex) {
     RegenerateGamePanel();
     if (animPreviewPanel && animPreviewPanel->HasState(kImagePreviewSlide) &&
         animPreviewPanel->IsActiveAndEnabled()) {
-        animPreviewPanel->CrossFade(kImagePreviewSlide, 0.1f);
+        animPreviewPanel->CrossFade(kImagePreviewSlide, kImagePreviewFade);
     }
     AudioManager::Play(SoundId::Whoosh);
 }
@@ -183,6 +515,25 @@ void UIManager::PressNextLevel() {
         StepToLevel(next);
 }
 
+void UIManager::GetIntoAutomode() {
+    if (GameData* data = GameData::instance) {
+        StreamAutoplayController* afk = StreamAutoplayController::instance;
+        const bool mobile = ProjectConfig::currentDevice == Device::Mobile;
+        StreamAutoplayController::DifficultyRange range;
+        if (afk)
+            range = mobile ? afk->mobileAfkDifficultyRange : afk->pcAfkDifficultyRange;
+        const bool tiktok = TiktokReader::instance && TiktokReader::instance->IsConnected();
+        data->GenerateAfkLevelList(Input::GetKey(Key::LeftControl), range.x, range.y, tiktok);
+    }
+    ChangeToNextRandomLevel();
+}
+
+void UIManager::ChangeToNextRandomLevel() {
+    if (GameData::instance)
+        GameData::instance->PreselectNextRandomLevel();
+    RegenerateGamePanel();
+}
+
 // ---- Level results ------------------------------------------------------------------------
 
 void UIManager::ResolveCurrentLevel(bool isCorrect) {
@@ -196,12 +547,44 @@ void UIManager::ResolveCurrentLevel(bool isCorrect) {
     GameData* data = GameData::instance;
     NuevoPack* pack = data ? data->GetPack() : nullptr;
     const int32_t index = data ? data->currentLevelIndex : -1;
-    if (pack && index >= 0 && index < pack->LevelCount() && pack->SetLevelAsCompleted(index)) {
-        // The pack-completed and score pop-ups and the repeated-answer notice come with the
-        // pop-up catalogue.
-        UpdateSideArrows();
+    Level* level = pack ? pack->GetLevel(index) : nullptr;
+    if (level) {
+        const bool newlySolved = pack->SetLevelAsCompleted(index);
+        if (LevelButton* button = LevelButtonAt(index); button && button->packIndex == pack->packIndex())
+            button->UpdateState();
+        if (newlySolved) {
+            if (data->IsDefaultGamemode()) {
+                if (data->IsGameCompleteForHighscores()) {
+                    // The score upload joins here with the online high scores.
+                    PressScoresPopUp();
+                } else if (pack->IsPackCompleted()) {
+                    OpenCompletePackPopUp();
+                }
+            }
+            UpdateSideArrows();
+            ManageIfIsRepeatedCompletedLevel(level->result);
+        }
     }
+    // The hint-icon information is marked as seen here once it exists.
     AudioManager::Play(SoundId::Complete);
+}
+
+void UIManager::ManageIfIsRepeatedCompletedLevel(const std::string& answerId) {
+    // An empty id would make the token "||", which matches wherever two tokens meet.
+    if (hasRepeatedPopUpShowUp || Afk() || answerId.empty())
+        return;
+    if (alreadyRepeatedLevels.empty())
+        alreadyRepeatedLevels = Prefs::GetString(kCompletedLevelsToCheckRepeated);
+    const std::string token = "|" + answerId + "|";
+    if (alreadyRepeatedLevels.find(token) != std::string::npos) {
+        hasRepeatedPopUpShowUp = true;
+        Prefs::SetInt(kHasRepeatedPopUpShowUp, 1);
+        OpenRepeatedPopUp();
+    } else {
+        alreadyRepeatedLevels += token;
+        Prefs::SetString(kCompletedLevelsToCheckRepeated, alreadyRepeatedLevels);
+    }
+    Prefs::Save();
 }
 
 void UIManager::AnimationJustSolvedLevel() {
@@ -210,8 +593,290 @@ void UIManager::AnimationJustSolvedLevel() {
 }
 
 void UIManager::SetGamePanelStarState(int state) {
-    // The star's "AnimVacio" and "AnimacionEstrellaCompleta" states come with the screens.
-    Show(starCompletedGame, state >= 0);
+    if (Afk())
+        state = -1;
+    if (!starCompletedGame)
+        return;
+    Show(starCompletedGame->node(), state >= 0);
+    if (state == 1 && starCompletedGame->HasState(kStarAtRest)) {
+        starCompletedGame->Play(kStarAtRest);
+    } else if (state == 0 && starCompletedGame->HasState(kStarBeingWon)) {
+        starCompletedGame->Play(kStarBeingWon);
+    }
+}
+
+// ---- Top bar ------------------------------------------------------------------------------
+
+void UIManager::UpdateTopMainPanel() {
+    GameData* data = GameData::instance;
+    auto setFill = [this](float fill) {
+        if (topPanelProgressStar)
+            topPanelProgressStar->fillAmount = std::clamp(fill, 0.0f, 1.0f);
+    };
+    auto setTexts = [this](const std::string& title, const std::string& subtitle) {
+        if (topPanelTitleTxt)
+            topPanelTitleTxt->SetText(title);
+        if (topPanelSubtitleTxt)
+            topPanelSubtitleTxt->SetText(subtitle);
+    };
+    if (Afk()) {
+        setFill(1.0f);
+        setTexts(Localised("Pack_None"), Localised("Top_Live"));
+        return;
+    }
+    Show(topPanelSubtitleHolder, true);
+    NuevoPack* pack = data ? data->GetPack() : nullptr;
+    if (!pack) {
+        const int32_t stars = data ? data->CurrentStars() : 0;
+        const int32_t total = data ? data->TotalLevels() : 0;
+        setFill(total > 0 ? static_cast<float>(stars) / static_cast<float>(total) : 0.0f);
+        setTexts(Localised("Pack_None"), Format("{0} / {1}", stars, total));
+        return;
+    }
+    setFill(pack->GetPercentagePackProgression());
+    setTexts(Localised(pack->packId), Format("{0} / {1}", pack->completedLevelsCount(), pack->LevelCount()));
+}
+
+void UIManager::ShowTemporalTopPanel() {
+    topPanelTemporalEnabled = true;
+    Show(topPanel, true);
+    Show(topPanelBackArrow, currentMainUIPanel > MainUIPanels::Main);
+    CancelInvoke("DisableTemporalTopPanel");
+    Invoke("DisableTemporalTopPanel", kTemporalTopPanelSeconds, [this] { DisableTemporalTopPanel(); });
+}
+
+void UIManager::DisableTemporalTopPanel() {
+    topPanelTemporalEnabled = false;
+    const bool beyondMain = currentMainUIPanel > MainUIPanels::Main;
+    Show(topPanel, beyondMain);
+    Show(topPanelBackArrow, beyondMain);
+}
+
+bool UIManager::AreHintsBeingCountedIn() const {
+    // The hint counter of the top bar comes with the hint stock's display; until then no
+    // hints are ever being counted in.
+    return false;
+}
+
+void UIManager::ShowSynopsisReminder(bool show) {
+    Show(synopsisRemember, show);
+}
+
+// ---- Pop-up hosting -----------------------------------------------------------------------
+
+PopUp* UIManager::PopUpFor(PopUpPanels popUp) const {
+    switch (popUp) {
+        case PopUpPanels::Store:
+            return storePopUp;
+        case PopUpPanels::Scores:
+            return scoresPopUp;
+        case PopUpPanels::ReducePackStars:
+            return reducePackPopUp;
+        case PopUpPanels::LevelZoom:
+            return zoomPopUp;
+        case PopUpPanels::ReportLevel:
+            return reportLevelPopUp;
+        case PopUpPanels::PackCompleted:
+            return completedPackPopUp;
+        case PopUpPanels::RateApp:
+            return ratePopUp;
+        case PopUpPanels::AfterNotification:
+            return afterNotificationPopUp;
+        case PopUpPanels::NameChange:
+            return nicknamePopUp;
+        case PopUpPanels::AdvanceLevels:
+            return advanceLevelsPopUp;
+        case PopUpPanels::SteamStore:
+            return steamStorePopUp;
+        case PopUpPanels::Fullscreen:
+            return fullscreenPopUp;
+        case PopUpPanels::Exit:
+            return exitPopUp;
+        case PopUpPanels::Repeated:
+            return repeatedPopUp;
+        case PopUpPanels::Reset:
+            return resetPopUp;
+        case PopUpPanels::HowToPlay:
+            return howToPlayPopUp;
+        default:
+            // Languages is not one of ours; the rest have no object.
+            return nullptr;
+    }
+}
+
+void UIManager::OnPopUpEnableChange(bool opening, PopUpPanels popUp) {
+    if (opening) {
+        if (currentPopUp != popUp) {
+            currentPopUp = popUp;
+            DisableAllPopUps(popUp);
+        }
+    } else if (currentPopUp == popUp) {
+        currentPopUp = PopUpPanels::None;
+    }
+}
+
+void UIManager::DisableAllPopUps(PopUpPanels exception) {
+    if (exception == PopUpPanels::None)
+        currentPopUp = PopUpPanels::None;
+    auto close = [exception](PopUp* popUp) {
+        if (popUp && popUp->popUpId != exception)
+            popUp->EnablePopUp(false);
+    };
+    close(zoomPopUp);
+    close(reportLevelPopUp);
+    if (languagePopUp && exception != PopUpPanels::Languages)
+        languagePopUp->EnablePopUp(false);
+    close(storePopUp);
+    close(steamStorePopUp);
+    close(scoresPopUp);
+    close(reducePackPopUp);  // with pack -1
+    close(ratePopUp);
+    close(repeatedPopUp);
+    close(completedPackPopUp);
+    close(afterNotificationPopUp);
+    close(nicknamePopUp);
+    close(advanceLevelsPopUp);
+    close(fullscreenPopUp);
+    close(exitPopUp);
+    // The stream panels' pop-ups close here too once they exist (not for StreamLogin and
+    // StreamScores as the exception).
+    close(resetPopUp);
+    close(howToPlayPopUp);  // with mode None
+}
+
+void UIManager::PopUpsOnStart() {
+    GameData* data = GameData::instance;
+    if (!data)
+        return;
+    if (data->IsGameCompleteForHighscores() && !IsNameSet()) {
+        Invoke("PressScoresPopUp", kStartPopUpDelay, [this] { PressScoresPopUp(); });
+    } else if (!data->IsWholeGameComplete() && NotificationController::instance &&
+               NotificationController::instance->IsOpenThroughNotification()) {
+        Invoke("OpenAfterNotificationPopUp", kStartPopUpDelay, [this] { OpenAfterNotificationPopUp(); });
+    }
+}
+
+// ---- Openers ------------------------------------------------------------------------------
+
+void UIManager::PressZoomPopUp() {
+    if (Afk())
+        return;
+    ShowSynopsisReminder(false);
+    if (!hasCheckedAnySynopsis) {
+        hasCheckedAnySynopsis = true;
+        Prefs::SetInt(PrefNames::hasCheckedSynopsis, 1);
+        Prefs::Save();
+    }
+    if (zoomPopUp)
+        zoomPopUp->EnablePopUp(true);
+    AudioManager::Play(SoundId::Click);
+}
+
+void UIManager::PressReportLevelPopUp() {
+    if (reportLevelPopUp)
+        reportLevelPopUp->EnablePopUp(true);
+    AudioManager::Play(SoundId::Click);
+}
+
+void UIManager::PressLanguagePopUp() {
+    if (languagePopUp)
+        languagePopUp->EnablePopUp(true);
+    AudioManager::Play(SoundId::Click);
+}
+
+void UIManager::PressStorePopUp() {
+    if (Afk())
+        return;
+    if (ProjectConfig::currentDevice == Device::Mobile) {
+        OpenMobileStorePopUp();
+    } else {
+        OpenSteamStorePopUp();
+    }
+    AudioManager::Play(SoundId::Click);
+}
+
+void UIManager::OpenMobileStorePopUp() {
+    if (storePopUp)
+        storePopUp->EnablePopUp(true);
+}
+
+void UIManager::OpenSteamStorePopUp() {
+    if (steamStorePopUp)
+        steamStorePopUp->EnablePopUp(true);
+}
+
+void UIManager::PressResetPopUp() {
+    if (resetPopUp)
+        resetPopUp->EnablePopUp(true);
+    AudioManager::Play(SoundId::Click);
+}
+
+void UIManager::PressScoresPopUp() {
+    if (IsNameSet()) {
+        OpenScoresPopUp();
+    } else {
+        OpenNicknamePopUp();
+    }
+    AudioManager::Play(SoundId::Click);
+}
+
+void UIManager::OpenScoresPopUp() {
+    if (scoresPopUp)
+        scoresPopUp->EnablePopUp(true);
+}
+
+void UIManager::OpenNicknamePopUp() {
+    if (nicknamePopUp)
+        nicknamePopUp->EnablePopUp(true);
+}
+
+void UIManager::PressReducePackPopUp(int32_t packIndexToReduce) {
+    if (reducePackPopUp)
+        reducePackPopUp->EnablePopUp(true, packIndexToReduce);
+    AudioManager::Play(SoundId::Click);
+}
+
+void UIManager::PressRatePopUp() {
+    if (Afk())
+        return;
+    if (ratePopUp)
+        ratePopUp->EnablePopUp(true);
+    AudioManager::Play(SoundId::Click);
+}
+
+void UIManager::OpenRepeatedPopUp() {
+    if (Afk())
+        return;
+    if (repeatedPopUp)
+        repeatedPopUp->EnablePopUp(true);
+}
+
+void UIManager::OpenCompletePackPopUp() {
+    if (completedPackPopUp)
+        completedPackPopUp->EnablePopUp(true);
+    AudioManager::Play(SoundId::Click);
+}
+
+void UIManager::PressFullscreenPopUp() {
+    if (fullscreenPopUp)
+        fullscreenPopUp->EnablePopUp(true);
+    AudioManager::Play(SoundId::Click);
+}
+
+void UIManager::PressExitPopUp() {
+    if (exitPopUp)
+        exitPopUp->EnablePopUp(true);
+    AudioManager::Play(SoundId::Click);
+}
+
+void UIManager::OpenAfterNotificationPopUp() {
+    if (afterNotificationPopUp)
+        afterNotificationPopUp->EnablePopUp(true);
+}
+
+void UIManager::OpenAdvanceLevelsPopUp() {
+    if (advanceLevelsPopUp)
+        advanceLevelsPopUp->EnablePopUp(true);
 }
 
 }  // namespace halvory

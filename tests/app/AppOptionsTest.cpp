@@ -26,6 +26,8 @@ TEST(AppOptionsTest, EveryFlagInBothSpellings) {
     EXPECT_TRUE(o.gallery);
     EXPECT_EQ(o.settingFlags, (Settings::Flags{{"device", "mobile"}, {"frame_cap", "30"}}));
 
+    EXPECT_EQ(AppOptions::Parse({"--level", "pack_animals:3"}).options.level, "pack_animals:3");
+    EXPECT_EQ(AppOptions::Parse({"--level=Levels/0:07_BALLOON"}).options.level, "Levels/0:07_BALLOON");
     EXPECT_TRUE(AppOptions::Parse({"--version"}).options.version);
     EXPECT_TRUE(AppOptions::Parse({"--help"}).options.help);
     EXPECT_EQ(AppOptions::Parse({}).options.frames, -1);
@@ -50,6 +52,9 @@ TEST(AppOptionsTest, BadCommandLinesSayWhatIsWrong) {
         {{"--headless=yes"}, "takes no value"},
         {{"--data-dir="}, "needs a path"},
         {{"--local-encryption-key", "k"}, "settings file or the environment"},
+        {{"--level", "pack_animals"}, "PACK:LEVEL"},
+        {{"--level"}, "--level needs a value"},
+        {{"--gallery", "--level", "0:0"}, "give one of them"},
     };
     for (const Case& c : cases) {
         auto r = AppOptions::Parse(c.args);
@@ -62,7 +67,7 @@ TEST(AppOptionsTest, BadCommandLinesSayWhatIsWrong) {
 TEST(AppOptionsTest, UsageListsTheFlagsAndNoSecret) {
     const std::string usage = AppOptions::Usage();
     for (const char* flag : {"--device", "--data-dir", "--config", "--headless", "--frames", "--screenshot",
-                             "--script", "--gallery", "--version", "--help", "--frame-cap"}) {
+                             "--script", "--gallery", "--level", "--version", "--help", "--frame-cap"}) {
         EXPECT_NE(usage.find(flag), std::string::npos) << flag;
     }
     EXPECT_EQ(usage.find("encryption"), std::string::npos);

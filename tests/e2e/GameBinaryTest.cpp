@@ -36,17 +36,27 @@ std::string Slurp(const std::filesystem::path& file) {
     return text.str();
 }
 
-// The game binary with `args`, offscreen and silent, its settings and data in `dir`.
-GameRun RunGame(const TempDir& dir, std::vector<std::string> args, int timeoutSeconds = 60) {
+// The game binary with `args`, offscreen and silent, its settings and data in `dir`;
+// `extraEnv` ("NAME=value") replaces those variables of the test's environment.
+GameRun RunGame(const TempDir& dir, std::vector<std::string> args,
+                const std::vector<std::string>& extraEnv = {}, int timeoutSeconds = 60) {
     std::vector<std::string> env;
+    auto overridden = [&](std::string_view v) {
+        for (const std::string& extra : extraEnv) {
+            if (v.starts_with(extra.substr(0, extra.find('=') + 1)))
+                return true;
+        }
+        return false;
+    };
     for (char** e = environ; *e; ++e) {
         const std::string_view v = *e;
         if (!v.starts_with("SDL_VIDEODRIVER=") && !v.starts_with("SDL_AUDIODRIVER=") &&
             !v.starts_with("XDG_CONFIG_HOME=") && !v.starts_with("XDG_DATA_HOME=") &&
-            !v.starts_with("ASAN_OPTIONS=")) {
+            !v.starts_with("ASAN_OPTIONS=") && !overridden(v)) {
             env.emplace_back(v);
         }
     }
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     // Under the sanitizer build the game still stops at any memory error, but its leak report
     // is off: the GL driver and fontconfig keep allocations for the life of the process.
     // The unit tests check our own leaks.
@@ -121,18 +131,22 @@ TEST(GameBinaryTest, HeadlessFramesEndCleanlyAndKeepTheirFiles) {
     EXPECT_NE(run.err.find("halvory ends with code 0"), std::string::npos) << run.err;
 }
 
-// Pixels of the screenshot, read back through the engine's own picture loader.
+// Pixels of the screenshot, read back through the engine's own picture loader (a copy, so
+// several pictures can be compared).
 class Picture {
 public:
     explicit Picture(const std::filesystem::path& file) {
         TextureStore::Instance().Reset();
-        image_ = TextureStore::Instance().Pixels(TextureStore::Instance().Load(file));
+        if (const PixelImage* read = TextureStore::Instance().Pixels(TextureStore::Instance().Load(file))) {
+            image_ = *read;
+            valid_ = true;
+        }
     }
-    bool Valid() const { return image_ != nullptr; }
-    int width() const { return image_->width; }
-    int height() const { return image_->height; }
+    bool Valid() const { return valid_; }
+    int width() const { return image_.width; }
+    int height() const { return image_.height; }
     Color32 At(int x, int y) const {
-        const std::uint8_t* p = &image_->rgba[(static_cast<std::size_t>(y) * image_->width + x) * 4];
+        const std::uint8_t* p = &image_.rgba[(static_cast<std::size_t>(y) * image_.width + x) * 4];
         return {p[0], p[1], p[2], p[3]};
     }
     // Pixels of the box for which `pred` holds.
@@ -146,7 +160,8 @@ public:
     }
 
 private:
-    const PixelImage* image_ = nullptr;
+    PixelImage image_;
+    bool valid_ = false;
 };
 
 bool Near(Color32 a, const char* hex, int tolerance = 8) {
@@ -233,6 +248,136 @@ TEST(GameBinaryTest, ScreenshotAfterFramesOfTheDefaultScene) {
     GameRun headless = RunGame(dir, {"--headless", "--frames", "3", "--screenshot", shot.string()});
     EXPECT_EQ(headless.code, 1);
     EXPECT_NE(headless.err.find("--screenshot needs a window"), std::string::npos) << headless.err;
+}
+
+// The system language the game reads, whatever the test's own locale is.
+std::vector<std::string> Locale(const char* locale) {
+    return {std::string("LC_ALL=") + locale, std::string("LANG=") + locale, "LANGUAGE=", "LC_MESSAGES="};
+}
+
+bool IsAccent(Color32 c) {
+    return Near(c, "#FF5555", 12);
+}
+
+bool Close(Color32 a, Color32 b, int tolerance = 30) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
+}
+
+// Of every 8th pixel both ways, the share that differs clearly between the two pictures.
+double Differing(const Picture& a, const Picture& b) {
+    int n = 0, all = 0;
+    for (int y = 0; y < a.height(); y += 8) {
+        for (int x = 0; x < a.width(); x += 8, ++all)
+            n += !Close(a.At(x, y), b.At(x, y));
+    }
+    return static_cast<double>(n) / all;
+}
+
+// Of every 8th pixel both ways, the share that is not the screens' background.
+double Drawn(const Picture& a) {
+    int n = 0, all = 0;
+    for (int y = 0; y < a.height(); y += 8) {
+        for (int x = 0; x < a.width(); x += 8, ++all)
+            n += !Near(a.At(x, y), "#1F2236", 12);
+    }
+    return static_cast<double>(n) / all;
+}
+
+// The loading screen early on: the background, the logo, the bar partly filled.
+void ExpectLoadingScreen(const Picture& png) {
+    EXPECT_TRUE(Near(png.At(20, 1900), "#1F2236")) << Describe(png.At(20, 1900));
+    EXPECT_TRUE(IsAccent(png.At(410, 600))) << "logo " << Describe(png.At(410, 600));
+    EXPECT_TRUE(IsAccent(png.At(200, 1380))) << "filled part " << Describe(png.At(200, 1380));
+    EXPECT_TRUE(Near(png.At(870, 1380), "#3B4170")) << "empty end " << Describe(png.At(870, 1380));
+}
+
+// The main screen whatever its layout: undimmed, well filled, and not the loading screen.
+void ExpectMainScreen(const Picture& png, const Picture& loading, const GameRun& run) {
+    EXPECT_NE(run.err.find(">>> Scene Juego activated"), std::string::npos) << run.err;
+    EXPECT_TRUE(Near(png.At(1060, 1900), "#1F2236")) << "undimmed corner " << Describe(png.At(1060, 1900));
+    EXPECT_GT(Drawn(png), 0.15);
+    EXPECT_GT(Differing(png, loading), 0.1);
+}
+
+TEST(GameBinaryTest, NormalStartFillsTheLoadingBarThenShowsTheMainScreen) {
+    TempDir dir;
+    const std::filesystem::path loading = dir / "loading.png", main = dir / "main.png";
+    const std::string data = (dir / "d").string();
+    GameRun early = RunGame(dir, {"--frames", "4", "--screenshot", loading.string(), "--data-dir", data},
+                            Locale("es_ES.UTF-8"));
+    ASSERT_EQ(early.code, 0) << early.err;
+    Picture bar(loading);
+    ASSERT_TRUE(bar.Valid());
+    ExpectLoadingScreen(bar);
+
+    GameRun run = RunGame(dir, {"--frames", "150", "--screenshot", main.string(), "--data-dir", data},
+                          Locale("es_ES.UTF-8"));
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.err.find("[Error]"), std::string::npos) << run.err;
+    Picture png(main);
+    ASSERT_TRUE(png.Valid());
+    ExpectMainScreen(png, bar, run);
+}
+
+TEST(GameBinaryTest, FirstPhoneLaunchShowsThePrivacyNoticeUntilItIsAccepted) {
+    TempDir dir;
+    const std::string data = (dir / "phone").string();
+    const std::filesystem::path notice = dir / "notice.png", accepted = dir / "accepted.png",
+                                again = dir / "again.png";
+    GameRun first = RunGame(
+        dir, {"--device", "mobile", "--data-dir", data, "--frames", "60", "--screenshot", notice.string()},
+        Locale("pt_BR.UTF-8"));
+    ASSERT_EQ(first.code, 0) << first.err;
+    EXPECT_EQ(first.err.find("Scene Juego activated"), std::string::npos) << "held back: " << first.err;
+    Picture png(notice);
+    ASSERT_TRUE(png.Valid());
+    EXPECT_TRUE(Near(png.At(20, 1900), "#0C0E15")) << "dimmed " << Describe(png.At(20, 1900));
+    EXPECT_TRUE(Near(png.At(540, 600), "#2A2E48")) << "card " << Describe(png.At(540, 600));
+    EXPECT_TRUE(IsAccent(png.At(300, 1430))) << "accept button " << Describe(png.At(300, 1430));
+
+    {
+        std::ofstream script(dir / "accept.txt");
+        script << "wait 10\nclick CargarJuego/PanelPO/Card/AcceptButton\nwait 120\nscreenshot "
+               << accepted.string() << "\nquit\n";
+    }
+    GameRun accept = RunGame(dir,
+                             {"--device", "mobile", "--data-dir", data, "--script",
+                              (dir / "accept.txt").string(), "--frames", "1000"},
+                             Locale("pt_BR.UTF-8"));
+    ASSERT_EQ(accept.code, 0) << accept.err;
+    EXPECT_EQ(accept.err.find("[Warning] script"), std::string::npos) << accept.err;
+    Picture home(accepted);
+    ASSERT_TRUE(home.Valid()) << accept.err;
+    ExpectMainScreen(home, png, accept);
+
+    // Accepted once: the next launch goes straight in.
+    GameRun later = RunGame(
+        dir, {"--device", "mobile", "--data-dir", data, "--frames", "150", "--screenshot", again.string()},
+        Locale("pt_BR.UTF-8"));
+    ASSERT_EQ(later.code, 0) << later.err;
+    EXPECT_EQ(later.err.find("[Warning]"), std::string::npos) << later.err;
+    Picture next(again);
+    ASSERT_TRUE(next.Valid());
+    ExpectMainScreen(next, png, later);
+}
+
+TEST(GameBinaryTest, TheLevelFlagOpensTheGameScreenAtOnce) {
+    TempDir dir;
+    const std::filesystem::path shot = dir / "level.png";
+    GameRun run = RunGame(dir, {"--level", "0:0", "--frames", "90", "--screenshot", shot.string(),
+                                "--data-dir", (dir / "d").string()});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.err.find(">>> --level 0:0"), std::string::npos) << run.err;
+    Picture png(shot);
+    ASSERT_TRUE(png.Valid());
+    // The letter keys' faces fill the keyboard rows.
+    EXPECT_GT(png.Count(0, 1336, 1080, 1800, [](Color32 c) { return Near(c, "#F4F1EA", 6); }), 50000);
+
+    GameRun bad = RunGame(
+        dir, {"--level", "nopack:0", "--headless", "--frames", "3", "--data-dir", (dir / "d").string()});
+    EXPECT_EQ(bad.code, 0);
+    EXPECT_NE(bad.err.find("--level: no pack \"nopack\""), std::string::npos) << bad.err;
 }
 
 }  // namespace

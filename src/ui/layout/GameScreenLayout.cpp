@@ -1,5 +1,6 @@
 #include "ui/layout/GameScreenLayout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -126,20 +127,27 @@ void AddPictureStates(Animator* anim) {
     });
 }
 
-void BuildTopBar(Node* panel) {
-    Node* bar =
-        Box(panel, "TopBar", {0.5f, 0}, {0.5f, 0}, {0, 0}, {Theme::kCanvasWidth, Theme::kTopBarHeight});
-    AddImage(bar, Theme::kPanel);
-    const float button = Theme::kTopBarButton;
-    Node* back = Box(bar, "BackButton", {0, 0.5f}, {0, 0.5f}, {24, 0}, {button, button});
-    Image* backImage = AddImage(back, Theme::kPanelLight, Rounded({button, button}, button / 2));
-    Button* backButton = MakeButton(back, backImage);
-    backButton->onClick.Subscribe([] {
-        if (UIManager::instance)
-            UIManager::instance->PressTopBackButton();
+// The solved star: popping in when the level is won, then at rest.
+void AddStarStates(Animator* anim) {
+    anim->AddState(UIManager::kStarAtRest, 0.01f, [](Node& star, ClipTime) {
+        SetScale(star, 1.0f);
+        star.rect().localEulerAngles = {0, 0, 0};
     });
-    AddText(Fill(back, "Icon", 0, 0, 6, 8), "‹", 96, Theme::kTextLight);
-    AddText(Fill(bar, "Title", button + 48, 0, button + 48, 0), "", Theme::kTitleFontSize, Theme::kTextLight);
+    anim->AddState(UIManager::kStarBeingWon, 0.6f, [](Node& star, ClipTime t) {
+        SetScale(star, std::max(0.0f, EaseValue(Ease::OutBack, std::min(t.normalized * 1.6f, 1.0f))) *
+                           (1.0f + 0.25f * std::sin(kPi * t.normalized)));
+        star.rect().localEulerAngles = {0, 0, -90.0f * (1.0f - EaseValue(Ease::OutCubic, t.normalized))};
+    });
+}
+
+// A round button on the picture's frame with an icon glyph.
+Node* PictureButton(Node* holder, const char* name, Vec2 anchor, Vec2 position, const char* glyph) {
+    const float size = Theme::kPictureButton;
+    Node* node = Box(holder, name, anchor, anchor, position, {size, size});
+    Image* face = AddImage(node, Theme::kPanel, Shapes::Circle(static_cast<int>(size)));
+    MakeButton(node, face);
+    AddText(Fill(node, "Icon", 0, 0, 0, 4), glyph, Theme::kPictureButtonFontSize, Theme::kTextLight);
+    return node;
 }
 
 void BuildPicture(Node* content, GameScreen& out) {
@@ -162,10 +170,33 @@ void BuildPicture(Node* content, GameScreen& out) {
     out.gameImage = AddImage(picture, Color::White(), 0, false);
     out.gameImage->preserveAspect = true;
 
-    Node* star = Box(holder, "Star", {1, 0}, {0.5f, 0.5f}, {-16, 16}, {110, 110});
-    AddText(star, "★", 100, Color{0.84f, 0.67f, 0.0f, 1.0f});
+    const float starSize = Theme::kGameStar;
+    Node* star = Box(holder, "Star", {1, 0}, {0.5f, 0.5f}, {-24, 24}, {starSize, starSize});
+    AddImage(Fill(star, "Shadow", 0, 6, 0, -6), Theme::kShadow, Shapes::Star(static_cast<int>(starSize)), false);
+    AddImage(Fill(star, "Shape"), Theme::kGold, Shapes::Star(static_cast<int>(starSize)), false);
+    out.starCompletedGame = star->AddComponent<Animator>();
+    AddStarStates(out.starCompletedGame);
     star->SetActive(false);
-    out.starCompletedGame = star;
+
+    const float margin = 28;
+    Node* zoom = PictureButton(holder, "ZoomButton", {1, 1}, {-margin, -margin}, "🔍");
+    zoom->GetComponent<Button>()->onClick.Subscribe([] {
+        if (UIManager::instance)
+            UIManager::instance->PressZoomPopUp();
+    });
+    const float badge = Theme::kBadgeSize;
+    Node* reminder = Box(zoom, "Reminder", {1, 0}, {0.5f, 0.5f}, {-10, 10}, {badge, badge});
+    AddImage(reminder, Theme::kBadge, Shapes::Circle(static_cast<int>(badge)), false);
+    AddText(Fill(reminder, "Mark", 0, 0, 0, 3), "!", 34, Theme::kTextLight);
+    reminder->SetActive(false);
+    out.zoomButton = zoom;
+    out.synopsisRemember = reminder;
+    Node* report = PictureButton(holder, "ReportButton", {0, 1}, {margin, -margin}, "🚩");
+    report->GetComponent<Button>()->onClick.Subscribe([] {
+        if (UIManager::instance)
+            UIManager::instance->PressReportLevelPopUp();
+    });
+    out.reportButton = report;
 
     const float arrowY = Theme::kPictureTop + frame / 2;
     const Vec2 arrowSize{Theme::kSideArrowWidth, Theme::kSideArrowHeight};
@@ -276,7 +307,6 @@ GameScreen GameScreenLayout::Build(Node* screenRoot, const GameScreenOptions& op
     gamePanel->SetActive(false);
     out.gamePanel = gamePanel;
     AddImage(gamePanel, Theme::kBackground);
-    BuildTopBar(gamePanel);
 
     // The phone keypad moves this area's top edge; the outer area gives it room above.
     Node* area = Fill(gamePanel, "ContentArea", 0, 40, 0, 0);
@@ -333,7 +363,6 @@ GameScreen GameScreenLayout::Build(Node* screenRoot, const GameScreenOptions& op
     auto* keys = control->AddComponent<RealKeyboardControl>();
     keys->leftArrowAnim = out.gameLeftArrow->GetComponent<ButtonPunch>();
     keys->rightArrowAnim = out.gameRightArrow->GetComponent<ButtonPunch>();
-    keys->backArrowAnim = gamePanel->Find("TopBar/BackButton")->GetComponent<ButtonPunch>();
     keys->deviceKeypad = out.deviceKeypad;
     out.keyboardControl = keys;
     return out;

@@ -23,7 +23,10 @@ struct GameScreen {
     DeviceKeypad* deviceKeypad = nullptr;  // phone profile only
     Image* gameImage = nullptr;
     Node* completedGameBorder = nullptr;
-    Node* starCompletedGame = nullptr;
+    Animator* starCompletedGame = nullptr;
+    Node* zoomButton = nullptr;
+    Node* synopsisRemember = nullptr;  // the reminder badge on the zoom button
+    Node* reportButton = nullptr;
     Node* gameLeftArrow = nullptr;
     Node* gameRightArrow = nullptr;
     Animator* animPreviewPanel = nullptr;
@@ -37,14 +40,17 @@ struct GameScreenOptions {
     bool hasSystemKeypad = true;
 };
 
-// Builds the game screen in code: top bar, the picture between the side arrows, the answer
-// slot rows, the tool row (erase; the keypad button on phones) and the letter keyboard,
-// with the answer panel's animation states. The panel is built hidden; the screen driver
-// shows it.
+// Builds the game screen in code: the picture between the side arrows, with the solved star,
+// the description and report buttons, the answer slot rows, the tool row (erase; the keypad
+// button on phones) and the letter keyboard, with the answer panel's animation states. The
+// top bar above it is shared with the other screens (TopBarLayout). The panel is built
+// hidden; the screen driver shows it.
 //
 // Node names the behaviours and tests look up (paths under the game panel):
-//   TopBar/BackButton, LightPanel, and under ContentArea/Content: PictureHolder/Picture,
-//   LeftArrow, RightArrow, Answer (the answer panel), Answer/Rows/Row<i>/Slot<j>,
+//   LightPanel, and under ContentArea/Content: PictureHolder/Picture, PictureHolder/Star,
+//   PictureHolder/SolvedBorder, PictureHolder/ZoomButton, PictureHolder/ZoomButton/Reminder,
+//   PictureHolder/ReportButton, LeftArrow, RightArrow, Answer (the answer panel),
+//   Answer/Rows/Row<i>/Slot<j>,
 //   Answer/Rows/Row<i>/Mark, Answer/Tools/EraseButton, Answer/Tools/EraseButton/EraseCover,
 //   Answer/Tools/KeypadButton, Answer/Keyboard/KeyRow<r>/Key<k> (k counts over the keyboard).
 class GameScreenLayout {
@@ -62,7 +68,7 @@ public:
 
     // Under `screenRoot` (the canvas node): the game panel and the always-active keyboard
     // control. Its buttons call the screen driver's instance; pointing the driver at the
-    // result is the caller's part.
+    // result, and the keyboard control at the top bar's back arrow, is the caller's part.
     static GameScreen Build(Node* screenRoot, const GameScreenOptions& options = {});
 
     // Paths relative to the game panel.

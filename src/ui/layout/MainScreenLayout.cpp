@@ -1,28 +1,187 @@
 #include "ui/layout/MainScreenLayout.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 #include "content/GameData.h"
 #include "content/ProjectConfig.h"
+#include "device/EnableDependingPlatform.h"
+#include "device/SoundButtonUI.h"
 #include "platform/runtime/Node.h"
 #include "platform/scene/Button.h"
+#include "platform/scene/HorizontalLayoutGroup.h"
 #include "platform/scene/Image.h"
 #include "platform/scene/Text.h"
 #include "platform/text/CaseMap.h"
+#include "ui/OptionsButton.h"
 #include "ui/Theme.h"
+#include "ui/UIManager.h"
 #include "ui/lang/AutosetStaticLang.h"
+#include "ui/lang/LanguageManager.h"
+#include "ui/lang/SetAsStartButtonText.h"
 #include "ui/layout/LayoutKit.h"
+#include "ui/layout/Shapes.h"
 
 namespace halvory {
 namespace {
 
 using K = LayoutKit;
 
-constexpr float kTitleTop = 300.0f;
-constexpr float kButtonsTop = 760.0f;
-constexpr Vec2 kButtonSize{780, 150};
-constexpr float kButtonSpacing = 36.0f;
-constexpr float kIconSize = 96.0f;
+// The letters of the name, each in a colour of its own.
+constexpr std::array<const char*, 7> kLogoColours = {"#FF5555", "#FFAB40", "#FFD43B", "#5CD37F",
+                                                     "#4CA5FF", "#8B5CF6", "#FF6FB5"};
+constexpr std::string_view kLogo = "HALVORY";
+
+std::string LogoMarkup() {
+    std::string out;
+    for (std::size_t i = 0; i < kLogo.size(); ++i)
+        out += std::string("<color=") + kLogoColours[i] + ">" + kLogo[i] + "</color>";
+    return out;
+}
+
+template <class F>
+void OnPress(Button* button, F&& fn) {
+    button->onClick.Subscribe([fn = std::forward<F>(fn)] {
+        if (UIManager::instance)
+            fn(*UIManager::instance);
+    });
+}
+
+// A rounded button with a label that follows the language.
+Node* LabelButton(Node* parent, std::string name, Vec2 position, Vec2 size, Color color, const char* textId,
+                  float fontSize, Button** press) {
+    Node* node = K::Box(parent, std::move(name), {0.5f, 0}, {0.5f, 0}, position, size);
+    K::Paint(K::Box(node, "Shadow", {0.5f, 1}, {0.5f, 1}, {0, 10}, size), Theme::kShadow,
+             K::Rounded(size, size.y / 2), false);
+    *press = K::Press(node, K::Paint(node, color, K::Rounded(size, size.y / 2)));
+    Node* label = K::Fill(node, "Label", 40, 0, 40, 6);
+    Text* text = K::Label(label, "", fontSize, Theme::kTextLight);
+    text->style.autoSize = true;
+    text->style.minFontSize = fontSize * 0.5f;
+    if (textId)
+        label->AddComponent<AutosetStaticLang>(textId);
+    return node;
+}
+
+void BuildShowcase(Node* panel, const GameData& data) {
+    Node* showcase = K::Box(panel, "Showcase", {0.5f, 0}, {0.5f, 0}, {0, Theme::kShowcaseTop},
+                            {Theme::kCanvasWidth, Theme::kShowcaseIcon + 60});
+    if (data.gamemodes.empty())
+        return;
+    const std::vector<NuevoPack>& packs = data.gamemodes.front()->listaPacks;
+    std::vector<const NuevoPack*> shown;
+    for (const NuevoPack& pack : packs) {
+        if (!pack.isSecret && !pack.iconoPack.IsEmpty() && shown.size() < 3)
+            shown.push_back(&pack);
+    }
+    const float size = Theme::kShowcaseIcon;
+    const float tilt[] = {-10, 0, 10};
+    const float drop[] = {40, 0, 40};
+    const float step = size + 40;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const float x = (static_cast<float>(i) - (static_cast<float>(shown.size()) - 1) / 2) * step;
+        Node* card = K::Box(showcase, "Pack" + std::to_string(i), {0.5f, 0}, {0.5f, 0}, {x, drop[i % 3]},
+                            {size, size});
+        card->rect().localEulerAngles = {0, 0, tilt[shown.size() == 1 ? 1 : i % 3]};
+        K::Paint(card, Color::White(), shown[i]->iconoPack.Texture(), false)->preserveAspect = true;
+    }
+}
+
+void BuildModes(Node* panel, const GameData& data, const std::function<void(int32_t)>& onStart,
+                MainScreen& screen) {
+    const std::vector<PackSpawner*>& deviceList =
+        ProjectConfig::currentDevice == Device::Mobile ? data.mobileGamemodes : data.pcGamemodes;
+    std::vector<int32_t> modes;
+    for (int32_t mode = 0; mode < data.GamemodesCount(); ++mode) {
+        const PackSpawner* record = data.gamemodes[static_cast<std::size_t>(mode)];
+        // An unattended-mode list entry has the unattended button instead.
+        if (std::find(deviceList.begin(), deviceList.end(), record) != deviceList.end())
+            modes.push_back(mode);
+    }
+    const float top = Theme::kPlayButtonTop + Theme::kPlayButtonHeight + 56;
+    Node* row = K::Box(panel, "Modes", {0.5f, 0}, {0.5f, 0}, {0, top}, {Theme::kCanvasWidth, Theme::kModeButtonHeight});
+    if (modes.empty())
+        return;
+    const float spacing = Theme::kModeButtonSpacing;
+    const float width = std::min(300.0f, (Theme::kPlayButtonWidth + 180 - spacing * (modes.size() - 1)) /
+                                             static_cast<float>(modes.size()));
+    const Vec2 size{width, Theme::kModeButtonHeight};
+    for (std::size_t i = 0; i < modes.size(); ++i) {
+        const int32_t mode = modes[i];
+        const PackSpawner* record = data.gamemodes[static_cast<std::size_t>(mode)];
+        const float x = (static_cast<float>(i) - (static_cast<float>(modes.size()) - 1) / 2) * (width + spacing);
+        Node* button = K::Box(row, "StartButton" + std::to_string(i), {0.5f, 0}, {0.5f, 0}, {x, 0}, size);
+        K::Paint(K::Box(button, "Shadow", {0.5f, 1}, {0.5f, 1}, {0, 8}, size), Theme::kShadow,
+                 K::Rounded(size, 40), false);
+        Button* press = K::Press(button, K::Paint(button, Theme::kModeColors[i % 3], K::Rounded(size, 40)));
+        const float icon = 64;
+        if (!record->coinIcon.IsEmpty()) {
+            Node* iconNode = K::Box(button, "Icon", {0.5f, 0}, {0.5f, 0}, {0, 16}, {icon, icon});
+            K::Paint(iconNode, Color::White(), record->coinIcon.Texture(), false)->preserveAspect = true;
+        }
+        Node* labelNode = K::Box(button, "Label", {0.5f, 1}, {0.5f, 1}, {0, -10}, {width - 24, 62});
+        Text* label = K::Label(labelNode, "", Theme::kModeFontSize * 0.8f, Theme::kTextLight);
+        label->style.autoSize = true;
+        label->style.minFontSize = 24;
+        labelNode->AddComponent<AutosetStaticLang>(MainScreenLayout::GamemodeTextId(record->name));
+        if (onStart) {
+            press->onClick.Subscribe([onStart, mode] { onStart(mode); });
+        } else {
+            OnPress(press, [record](UIManager& ui) { ui.PressStartButton(record); });
+        }
+        screen.startButtons.push_back(button);
+        screen.startButtonModes.push_back(mode);
+    }
+}
+
+Node* OptionButton(Node* row, std::string name, const char* glyph) {
+    const float size = Theme::kOptionButton;
+    Node* node = K::Box(row, std::move(name), {0, 0}, {0.5f, 0.5f}, {0, 0}, {size, size});
+    Image* face = K::Paint(node, Theme::kPanelLight, Shapes::Circle(static_cast<int>(size)));
+    K::Press(node, face);
+    if (glyph)
+        K::Label(K::Fill(node, "Icon", 0, 0, 0, 4), glyph, Theme::kOptionIconSize, Theme::kTextLight);
+    return node;
+}
+
+OptionsButton* BuildOptions(Node* panel) {
+    const float main = Theme::kOptionsMainButton;
+    Node* options = K::Box(panel, "Options", {0, 1}, {0, 1}, {40, -Theme::kOptionsBottom},
+                           {Theme::kCanvasWidth - 80, main});
+    Node* mainButton = K::Box(options, "MainButton", {0, 0.5f}, {0, 0.5f}, {0, 0}, {main, main});
+    Button* press = K::Press(mainButton, K::Paint(mainButton, Theme::kPanelLight, Shapes::Circle(static_cast<int>(main))));
+    Node* icon = K::Fill(mainButton, "Icon", 0, 0, 0, 6);
+    K::Label(icon, "⚙", 76, Theme::kTextLight);
+
+    Node* row = K::Box(options, "Row", {0, 0.5f}, {0, 0.5f}, {main + 20, 0}, {Theme::kCanvasWidth - 80 - main - 20, main});
+    auto* group = row->AddComponent<HorizontalLayoutGroup>();
+    group->childAlignment = ChildAlignment::MiddleLeft;
+    group->spacing = OptionsButton::closedButtonSpacing;
+
+    auto bind = [](Node* node, void (UIManager::*method)()) {
+        OnPress(node->GetComponent<Button>(), [method](UIManager& ui) { (ui.*method)(); });
+    };
+    bind(OptionButton(row, "LanguageButton", "🌐"), &UIManager::PressLanguagePopUp);
+    SoundButtonUI::AttachTo(OptionButton(row, "SoundButton", nullptr), Theme::kOptionIconSize);
+    bind(OptionButton(row, "ScoresButton", "🏆"), &UIManager::PressScoresPopUp);
+    bind(OptionButton(row, "RateButton", "⭐"), &UIManager::PressRatePopUp);
+    bind(OptionButton(row, "StoreButton", "🛒"), &UIManager::PressStorePopUp);
+    Node* fullscreen = OptionButton(row, "FullscreenButton", "⛶");
+    bind(fullscreen, &UIManager::PressFullscreenPopUp);
+    bind(OptionButton(row, "ResetButton", "🗑"), &UIManager::PressResetPopUp);
+    Node* exit = OptionButton(row, "ExitButton", "⏻");
+    bind(exit, &UIManager::PressExitPopUp);
+    options->AddComponent<EnableDependingPlatform>(std::vector<Node*>{fullscreen, exit}, std::vector<Node*>{});
+
+    auto* fold = options->AddComponent<OptionsButton>();
+    fold->optionsIcon = icon;
+    fold->optionsMainButton = mainButton;
+    fold->hlg = group;
+    press->onClick.Subscribe([fold] { fold->PressOptionsButton(); });
+    row->SetActive(false);
+    return fold;
+}
 
 }  // namespace
 
@@ -34,45 +193,59 @@ std::string MainScreenLayout::StartButtonPath(int index) {
     return "Modes/StartButton" + std::to_string(index);
 }
 
-MainScreen MainScreenLayout::Build(Node* screenRoot, const GameData& data,
-                                   std::function<void(int32_t)> onStart) {
+std::vector<std::string> MainScreenLayout::OptionButtonNames(bool mobile) {
+    std::vector<std::string> names = {"LanguageButton", "SoundButton", "ScoresButton", "RateButton",
+                                      "StoreButton",    "FullscreenButton", "ResetButton", "ExitButton"};
+    if (mobile)
+        std::erase_if(names, [](const std::string& n) { return n == "FullscreenButton" || n == "ExitButton"; });
+    return names;
+}
+
+MainScreen MainScreenLayout::Build(Node* screenRoot, const GameData& data, std::function<void(int32_t)> onStart) {
     MainScreen screen;
     Node* panel = K::Fill(screenRoot, std::string(kMainPanel));
     screen.mainPanel = panel;
     K::Paint(K::Fill(panel, "Background"), Theme::kBackground, 0, false);
-    K::Label(K::Box(panel, "Title", {0.5f, 0}, {0.5f, 0}, {0, kTitleTop}, {Theme::kCanvasWidth, 200}),
-             "HALVORY", 150, Theme::kTextLight);
+    // Soft rings behind the name, for depth.
+    const float ring = 900;
+    K::Paint(K::Box(panel, "Glow", {0.5f, 0}, {0.5f, 0.5f}, {0, Theme::kShowcaseTop + 120}, {ring, ring}),
+             Theme::kPanel, Shapes::Circle(static_cast<int>(ring)), false);
 
-    const std::vector<PackSpawner*>& deviceList =
-        ProjectConfig::currentDevice == Device::Mobile ? data.mobileGamemodes : data.pcGamemodes;
-    Node* modes = K::Fill(panel, "Modes");
-    for (int32_t mode = 0; mode < data.GamemodesCount(); ++mode) {
-        const PackSpawner* record = data.gamemodes[static_cast<std::size_t>(mode)];
-        if (std::find(deviceList.begin(), deviceList.end(), record) == deviceList.end())
-            continue;  // an unattended-mode list entry: it has its own button later
-        const int index = static_cast<int>(screen.startButtons.size());
-        const float y = kButtonsTop + static_cast<float>(index) * (kButtonSize.y + kButtonSpacing);
-        Node* button =
-            K::Box(modes, "StartButton" + std::to_string(index), {0.5f, 0}, {0.5f, 0}, {0, y}, kButtonSize);
-        Image* face = K::Paint(button, index == 0 ? Theme::kAccent : Theme::kPanelLight,
-                               K::Rounded(kButtonSize, kButtonSize.y / 2));
-        Button* press = K::Press(button, face);
-        if (!record->coinIcon.IsEmpty()) {
-            Node* icon = K::Box(button, "Icon", {0, 0.5f}, {0, 0.5f}, {40, 0}, {kIconSize, kIconSize});
-            K::Paint(icon, Color::White(), record->coinIcon.Texture(), false)->preserveAspect = true;
-        }
-        Node* labelNode = K::Fill(button, "Label", kIconSize + 60, 0, kIconSize + 60, 0);
-        Text* label = K::Label(labelNode, "", 64, Theme::kTextLight);
-        label->style.autoSize = true;
-        label->style.minFontSize = 32;
-        labelNode->AddComponent<AutosetStaticLang>(GamemodeTextId(record->name));
-        press->onClick.Subscribe([onStart, mode] {
-            if (onStart)
-                onStart(mode);
-        });
-        screen.startButtons.push_back(button);
-        screen.startButtonModes.push_back(mode);
+    Node* title = K::Box(panel, "Title", {0.5f, 0}, {0.5f, 0}, {0, Theme::kLogoTop}, {Theme::kCanvasWidth, 220});
+    Text* logo = K::Label(title, LogoMarkup(), Theme::kLogoFontSize, Theme::kTextLight);
+    logo->style.richText = true;
+    Node* tagline = K::Box(panel, "Tagline", {0.5f, 0}, {0.5f, 0}, {0, Theme::kLogoTop + 220}, {Theme::kCanvasWidth - 120, 80});
+    K::Label(tagline, "", Theme::kTaglineFontSize, Theme::kTextMuted, TextAlign::Center, false);
+    tagline->AddComponent<AutosetStaticLang>("Main_Tagline");
+
+    BuildShowcase(panel, data);
+
+    Button* play = nullptr;
+    screen.playButton = LabelButton(panel, "PlayButton", {0, Theme::kPlayButtonTop},
+                                    {Theme::kPlayButtonWidth, Theme::kPlayButtonHeight}, Theme::kAccent, nullptr,
+                                    Theme::kPlayFontSize, &play);
+    Node* playLabel = screen.playButton->Find("Label");
+    const char* playId = ProjectConfig::currentDevice == Device::Mobile ? "MainPlay_Mobile" : "MainPlay_PC";
+    // Shown at once; the component takes over when the stream readers exist.
+    if (LanguageManager::instance)
+        playLabel->GetComponent<Text>()->SetText(LanguageManager::instance->GetText(playId));
+    playLabel->AddComponent<SetAsStartButtonText>("MainPlay_Mobile", "MainPlay_PC", "MainPlay_OnStream");
+    const int32_t firstMode = data.gamemodes.empty() ? -1 : 0;
+    if (onStart) {
+        play->onClick.Subscribe([onStart, firstMode] { onStart(firstMode); });
+    } else {
+        OnPress(play, [](UIManager& ui) { ui.PressStartButton(nullptr); });
     }
+
+    BuildModes(panel, data, onStart, screen);
+
+    Button* afk = nullptr;
+    const float afkTop = Theme::kPlayButtonTop + Theme::kPlayButtonHeight + 56 + Theme::kModeButtonHeight + 64;
+    screen.afkButton = LabelButton(panel, "AfkButton", {0, afkTop}, {Theme::kPlayButtonWidth, Theme::kAfkButtonHeight},
+                                   Theme::kAfkButton, "Main_AfkMode", Theme::kAfkFontSize, &afk);
+    OnPress(afk, [](UIManager& ui) { ui.PressAfkMode(); });
+
+    screen.options = BuildOptions(panel);
     return screen;
 }
 

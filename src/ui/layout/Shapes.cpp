@@ -48,4 +48,54 @@ TextureId Shapes::RoundedRect(int width, int height, float radius) {
     return id;
 }
 
+TextureId Shapes::Star(int size) {
+    static std::map<int, TextureId> made;
+    static std::uint64_t generation = 0;
+    TextureStore& store = TextureStore::Instance();
+    if (store.Generation() != generation) {
+        made.clear();
+        generation = store.Generation();
+    }
+    size = std::max(size, 1);
+    if (auto it = made.find(size); it != made.end())
+        return it->second;
+
+    // Ten corners, outer and inner in turn, from the top point clockwise (y down).
+    constexpr float kPi = 3.14159265f;
+    const float centre = size / 2.0f, outer = size * 0.5f, inner = outer * 0.45f;
+    float xs[10], ys[10];
+    for (int i = 0; i < 10; ++i) {
+        const float angle = -kPi / 2 + i * kPi / 5;
+        const float r = i % 2 ? inner : outer;
+        xs[i] = centre + r * std::cos(angle);
+        ys[i] = centre + 0.06f * size + r * std::sin(angle);
+    }
+    auto inside = [&](float px, float py) {
+        bool in = false;
+        for (int i = 0, j = 9; i < 10; j = i++) {
+            if ((ys[i] > py) != (ys[j] > py) && px < (xs[j] - xs[i]) * (py - ys[i]) / (ys[j] - ys[i]) + xs[i])
+                in = !in;
+        }
+        return in;
+    };
+    PixelImage image;
+    image.width = image.height = size;
+    image.rgba.assign(static_cast<std::size_t>(size) * size * 4, 255);
+    constexpr int kSamples = 4;  // per axis: edges antialiased by supersampling
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            int hits = 0;
+            for (int sy = 0; sy < kSamples; ++sy) {
+                for (int sx = 0; sx < kSamples; ++sx)
+                    hits += inside(x + (sx + 0.5f) / kSamples, y + (sy + 0.5f) / kSamples);
+            }
+            image.rgba[(static_cast<std::size_t>(y) * size + x) * 4 + 3] =
+                static_cast<std::uint8_t>(hits * 255 / (kSamples * kSamples));
+        }
+    }
+    const TextureId id = store.CreateFrom(std::move(image), "star " + std::to_string(size));
+    made[size] = id;
+    return id;
+}
+
 }  // namespace halvory

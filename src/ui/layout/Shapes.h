@@ -10,6 +10,9 @@ public:
     // A rounded rectangle of exactly this many canvas units, edges antialiased; one texture
     // per size, made once.
     static TextureId RoundedRect(int width, int height, float radius);
+    // A five-pointed star, point up, filling a square of `size` units.
+    static TextureId Star(int size);
+    static TextureId Circle(int size) { return RoundedRect(size, size, size / 2.0f); }
 };
 
 }  // namespace halvory

@@ -1,0 +1,114 @@
+#include "ui/Screens.h"
+
+#include "content/GameData.h"
+#include "platform/runtime/Node.h"
+#include "solving/RealKeyboardControl.h"
+#include "stream/play/StreamAutoplayController.h"
+#include "ui/LevelButton.h"
+#include "ui/PackButton.h"
+#include "ui/UIManager.h"
+#include "ui/layout/LanguagePopUpLayout.h"
+#include "ui/layout/PopUpLayout.h"
+#include "ui/popups/AdvanceLevelsPopUp.h"
+#include "ui/popups/AfterNotificationPopUp.h"
+#include "ui/popups/CompletedPackPopUp.h"
+#include "ui/popups/ExitPopUp.h"
+#include "ui/popups/FullscreenPopUp.h"
+#include "ui/popups/HowToPlayPopUp.h"
+#include "ui/popups/LanguagePopUp.h"
+#include "ui/popups/NicknamePopUp.h"
+#include "ui/popups/RatePopUp.h"
+#include "ui/popups/ReducePackPopUp.h"
+#include "ui/popups/RepeatedPopUp.h"
+#include "ui/popups/ReportLevelPopUp.h"
+#include "ui/popups/ResetPopUp.h"
+#include "ui/popups/ScoresPopUp.h"
+#include "ui/popups/SteamStorePopUp.h"
+#include "ui/popups/StorePopUp.h"
+#include "ui/popups/ZoomPopUp.h"
+
+namespace halvory {
+namespace {
+
+void BuildPopUps(Node* root, UIManager* ui) {
+    using L = PopUpLayout;
+    // In the order the driver closes them.
+    ui->zoomPopUp = L::Build<ZoomPopUp>(root, "ZoomPopUp");
+    ui->reportLevelPopUp = L::Build<ReportLevelPopUp>(root, "ReportLevelPopUp");
+    ui->languagePopUp = LanguagePopUpLayout::Build(root);
+    ui->storePopUp = L::Build<StorePopUp>(root, "StorePopUp");
+    ui->steamStorePopUp = L::Build<SteamStorePopUp>(root, "SteamStorePopUp");
+    ui->scoresPopUp = L::Build<ScoresPopUp>(root, "ScoresPopUp");
+    ui->reducePackPopUp = L::Build<ReducePackPopUp>(root, "ReducePackPopUp");
+    ui->ratePopUp = L::Build<RatePopUp>(root, "RatePopUp");
+    ui->repeatedPopUp = L::Build<RepeatedPopUp>(root, "RepeatedPopUp");
+    ui->completedPackPopUp = L::Build<CompletedPackPopUp>(root, "CompletedPackPopUp");
+    ui->afterNotificationPopUp = L::Build<AfterNotificationPopUp>(root, "AfterNotificationPopUp");
+    ui->nicknamePopUp = L::Build<NicknamePopUp>(root, "NicknamePopUp");
+    ui->advanceLevelsPopUp = L::Build<AdvanceLevelsPopUp>(root, "AdvanceLevelsPopUp");
+    ui->fullscreenPopUp = L::Build<FullscreenPopUp>(root, "FullscreenPopUp");
+    ui->exitPopUp = L::Build<ExitPopUp>(root, "ExitPopUp");
+    ui->resetPopUp = L::Build<ResetPopUp>(root, "ResetPopUp");
+    ui->howToPlayPopUp = L::Build<HowToPlayPopUp>(root, "HowToPlayPopUp");
+}
+
+}  // namespace
+
+BuiltScreens Screens::Build(Node* screenRoot, const ScreensOptions& options) {
+    BuiltScreens out;
+    if (options.mainScreen) {
+        out.main = *options.mainScreen;
+    } else if (GameData::instance) {
+        out.main = MainScreenLayout::Build(screenRoot, *GameData::instance);
+    }
+    out.packs = PacksScreenLayout::Build(screenRoot);
+    out.levels = LevelsScreenLayout::Build(screenRoot);
+    GameScreenOptions gameOptions;
+    gameOptions.device = options.device;
+    gameOptions.systemKeypad = options.systemKeypad;
+    gameOptions.hasSystemKeypad = options.hasSystemKeypad;
+    out.game = GameScreenLayout::Build(screenRoot, gameOptions);
+    out.topBar = TopBarLayout::Build(screenRoot);
+    if (out.game.keyboardControl)
+        out.game.keyboardControl->backArrowAnim = out.topBar.backArrowPunch;
+
+    if (!StreamAutoplayController::instance)
+        screenRoot->AddChild("StreamAutoplay")->AddComponent<StreamAutoplayController>();
+
+    // The driver wakes last, with every screen known, so its first screen change finds them.
+    Node* driver = screenRoot->AddChild("Screens");
+    driver->SetActive(false);
+    auto* ui = driver->AddComponent<UIManager>();
+    out.ui = ui;
+    out.popUps = screenRoot->AddChild("PopUps");
+    out.popUps->rect().Stretch();
+    BuildPopUps(out.popUps, ui);
+    // Under the pop-ups: their windows draw over every screen.
+    driver->SetAsLastSibling();
+
+    ui->mainPanel = out.main.mainPanel;
+    ui->packsPanel = out.packs.packsPanel;
+    ui->packButtonsContainer = out.packs.container;
+    ui->packButtonTemplate = &PacksScreenLayout::MakePackButton;
+    ui->levelsPanel = out.levels.levelsPanel;
+    ui->levelButtonsContainer = out.levels.container;
+    ui->levelButtonTemplate = &LevelsScreenLayout::MakeLevelButton;
+    ui->gamePanel = out.game.gamePanel;
+    ui->gameImage = out.game.gameImage;
+    ui->completedGameBorder = out.game.completedGameBorder;
+    ui->synopsisRemember = out.game.synopsisRemember;
+    ui->gameLeftArrow = out.game.gameLeftArrow;
+    ui->gameRightArrow = out.game.gameRightArrow;
+    ui->starCompletedGame = out.game.starCompletedGame;
+    ui->animPreviewPanel = out.game.animPreviewPanel;
+    ui->topPanel = out.topBar.topPanel;
+    ui->topPanelProgressStar = out.topBar.progressStar;
+    ui->topPanelTitleTxt = out.topBar.title;
+    ui->topPanelSubtitleTxt = out.topBar.subtitle;
+    ui->topPanelSubtitleHolder = out.topBar.subtitleHolder;
+    ui->topPanelBackArrow = out.topBar.backArrow;
+    driver->SetActive(true);
+    return out;
+}
+
+}  // namespace halvory

@@ -1,0 +1,184 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/GameScene.h"
+#include "app/LoadingScreenLayout.h"
+#include "content/AsyncSceneLoad.h"
+#include "content/ProjectConfig.h"
+#include "platform/device/DeviceInfo.h"
+#include "platform/device/IDeviceInfo.h"
+#include "platform/input/Input.h"
+#include "platform/log/Log.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/prefs/PrefsStore.h"
+#include "platform/render/EmojiPainter.h"
+#include "platform/render/TextureStore.h"
+#include "platform/runtime/Node.h"
+#include "platform/scene/Image.h"
+#include "platform/scene/Text.h"
+#include "platform/tween/TweenRunner.h"
+#include "support/TempDir.h"
+#include "support/TestScreen.h"
+
+namespace halvory::test {
+
+class StartUpDevice : public IDeviceInfo {
+public:
+    bool mobile = false;
+    std::string language = "English";
+    bool IsMobile() const override { return mobile; }
+    std::string PlatformName() const override { return "Linux"; }
+    std::string DeviceId() const override { return "start-up-tests"; }
+    std::string SystemLanguage() const override { return language; }
+    std::string UserName() const override { return "tester"; }
+    std::string AppVersion() const override { return "0.0.0"; }
+    bool IsReachable() const override { return false; }
+    bool HasSystemKeypad() const override { return mobile; }
+};
+
+// A small assets folder: two game modes of the device lists and an unattended one, their
+// pictures, the interface sheet with the privacy notice (Italian left out, so it falls back
+// to English) and the level sheet.
+inline void WriteAssets(const std::filesystem::path& root) {
+    namespace fs = std::filesystem;
+    auto png = [&](const std::string& rel) {
+        fs::create_directories((root / "pictures" / rel).parent_path());
+        PixelImage image{8, 8, std::vector<std::uint8_t>(8 * 8 * 4, 0xC0)};
+        ASSERT_TRUE(EmojiPainter::SavePng(image, root / "pictures" / rel)) << rel;
+    };
+    for (const char* rel : {"icons/coin_classic.png", "icons/pack_one.png", "icons/pack_two.png",
+                            "classic/01_DOG [Df=1][Ei=None].png", "classic/02_CAT [Df=1][Ei=None].png",
+                            "classic/03_COW [Df=2][Ei=None].png", "emojis/01_SUN [Df=0][Ei=Words].png"}) {
+        png(rel);
+    }
+    fs::create_directories(root / "content");
+    std::ofstream(root / "content" / "content.json") << R"({
+  "languageSheets": ["lang/ui.tsv", "lang/levels.tsv"],
+  "gamemodes": [
+    {"name": "Classic", "coinIcon": "icons/coin_classic.png", "packs": [
+      {"packId": "pack_one", "isSecret": false, "icon": "icons/pack_one.png", "color": "#FF5555",
+       "pictures": ["classic/01_DOG [Df=1][Ei=None].png", "classic/02_CAT [Df=1][Ei=None].png"]},
+      {"packId": "pack_two", "isSecret": false, "icon": "icons/pack_two.png", "color": "#55FF55",
+       "pictures": ["classic/03_COW [Df=2][Ei=None].png"]}]},
+    {"name": "Emojis", "packs": [
+      {"packId": "pack_emoji", "pictures": ["emojis/01_SUN [Df=0][Ei=Words].png"]}]},
+    {"name": "Afk", "packs": [
+      {"packId": "pack_afk", "pictures": ["emojis/01_SUN [Df=0][Ei=Words].png"]}]}
+  ],
+  "pcGamemodes": ["Classic", "Emojis"],
+  "mobileGamemodes": ["Classic", "Emojis"],
+  "pcAfkGamemodes": ["Afk"],
+  "mobileAfkGamemodes": ["Afk"],
+  "onlyEmojisAfkGamemode": ["Emojis"]
+})";
+    fs::create_directories(root / "lang");
+    const std::string header = "|\tID\tEnglish\tSpanish\tPortuguese\tItalian\tFrench\n";
+    std::ofstream(root / "lang" / "ui.tsv")
+        << header << "|\tPrivacy_Title\tPrivacy\tPrivacidad\tPrivacidade\t\tConfidentialité\n"
+        << "|\tPrivacy_Body\tWe keep your progress.\tGuardamos tu progreso.\tSalvamos seu progresso.\t\t"
+           "Nous gardons ta progression.\n"
+        << "|\tPrivacy_Link\tPrivacy policy\tPolítica de privacidad\tPolítica de privacidade\t\t"
+           "Politique de confidentialité\n"
+        << "|\tPrivacy_Accept\tAccept\tAceptar\tAceitar\t\tAccepter\n";
+    std::ofstream(root / "lang" / "levels.tsv")
+        << header << "|\tDOG\tDOG\tPERRO\tCÃO\tCANE\tCHIEN\n"
+        << "|\tCAT\tCAT\tGATO\tGATO\tGATTO\tCHAT\n"
+        << "|\tCOW\tCOW\tVACA\tVACA\tMUCCA\tVACHE\n"
+        << "|\tSUN\tSUN\tSOL\tSOL\tSOLE\tSOLEIL\n"
+        << "|\tgamemode_classic\tClassic\tClásico\tClássico\tClassico\tClassique\n"
+        << "|\tgamemode_emojis\tEmojis\tEmojis\tEmojis\tEmoji\tÉmojis\n"
+        << "|\tgamemode_afk\tAway\tAusente\tAusente\tAssente\tAbsent\n";
+}
+
+// One launch of the game on a headless test screen: the loading screen, which loads the
+// game scene from the fixture's assets. The store is a file, so a second launch finds what
+// the first one saved.
+class StartUpTest : public ::testing::Test {
+protected:
+    StartUpTest() {
+        Log::SetEchoToStderr(false);
+        DeviceInfo::Install(&device);
+        WriteAssets(assets.Path());
+        TextureStore::Instance().Reset();
+    }
+    ~StartUpTest() override {
+        screen.reset();
+        Prefs::Install(nullptr);
+        DeviceInfo::Install(nullptr);
+        ProjectConfig::currentDevice = Device::PC;
+        Log::SetEchoToStderr(true);
+    }
+
+    void Launch(Device profile, std::string language) {
+        screen.reset();
+        ProjectConfig::currentDevice = profile;
+        device.mobile = profile == Device::Mobile;
+        device.language = std::move(language);
+        store = std::make_unique<PrefsStore>();
+        ASSERT_TRUE(store->Open(data / "prefs.sqlite"));
+        Prefs::Install(store.get());
+
+        screen = std::make_unique<TestScreen>();
+        screen->scene().root()->AddComponent<TweenRunner>();
+        Node* parent = screen->root();
+        const std::filesystem::path assetsDir = assets.Path();
+        LoadingScreenOptions options;
+        options.ownCanvas = false;
+        options.privacyPolicyUrl = kPolicyUrl;
+        options.textSheet = assetsDir / "lang" / "ui.tsv";
+        options.loadSceneAsync = [parent, assetsDir](std::string_view name, Node* caller) -> AsyncSceneLoad* {
+            if (name != GameScene::kName)
+                return nullptr;
+            GameSceneOptions game;
+            game.assetsDir = assetsDir;
+            game.ownCanvas = false;
+            return GameScene::LoadAsync(caller, parent, game);
+        };
+        loading = LoadingScreenLayout::Build(parent, options);
+    }
+
+    // Frames until the game scene is in (the loading screen is gone), at most `limit`.
+    int FramesUntilGameScene(int limit = 200) {
+        for (int i = 1; i <= limit; ++i) {
+            screen->Step();
+            if (!Find("CargarJuego") && Find("Juego/Canvas") && Find("Juego/Canvas")->activeSelf())
+                return i;
+        }
+        return -1;
+    }
+
+    Node* Find(std::string_view path) const { return screen->Find(path); }
+    bool Shown(std::string_view path) const {
+        Node* node = Find(path);
+        return node && node->activeInHierarchy();
+    }
+    float Fill() const { return loading.bar->fillAmount; }
+    std::string TextAt(std::string_view path) const {
+        Node* node = Find(path);
+        Text* text = node ? node->GetComponent<Text>() : nullptr;
+        return text ? text->text() : "(no text at " + std::string(path) + ")";
+    }
+    bool GameSceneIn() const {
+        Node* screens = Find("Juego/Canvas");
+        return screens && screens->activeSelf();
+    }
+
+    static constexpr const char* kPolicyUrl = "https://example.org/privacypolicy";
+
+    StartUpDevice device;
+    TempDir assets;
+    TempDir dataDir;
+    std::filesystem::path data = dataDir.Path();
+    std::unique_ptr<PrefsStore> store;
+    std::unique_ptr<TestScreen> screen;
+    LoadingScreen loading;
+};
+
+}  // namespace halvory::test
