@@ -27,6 +27,7 @@
 #include "platform/scene/Canvas.h"
 #include "platform/scene/HeadlessBackend.h"
 #include "platform/scene/ScreenTree.h"
+#include "platform/text/Numbers.h"
 #include "platform/tween/TweenRunner.h"
 #include "ui/DirectLevel.h"
 
@@ -36,8 +37,29 @@ namespace {
 constexpr const char* kVersionLine = "halvory " HALVORY_VERSION;
 
 // The centre of a shown node, in canvas units, as last laid out.
+// A path of node names; a segment "#N" is the N-th child (from 0), for nodes named after
+// content, such as the level buttons, whose names a script cannot know.
+Node* FindScriptNode(Node* root, std::string_view path) {
+    Node* node = root;
+    while (node && !path.empty()) {
+        const std::size_t slash = path.find('/');
+        const std::string_view segment = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        if (segment.size() > 1 && segment[0] == '#') {
+            const std::optional<int32_t> index = ParseInt(segment.substr(1));
+            const auto& children = node->children();
+            node = index && *index >= 0 && static_cast<std::size_t>(*index) < children.size()
+                       ? children[static_cast<std::size_t>(*index)].get()
+                       : nullptr;
+        } else {
+            node = node->Find(segment);
+        }
+    }
+    return node;
+}
+
 std::optional<Vec2> Locate(Scene& scene, std::string_view path) {
-    Node* node = scene.root()->Find(path);
+    Node* node = FindScriptNode(scene.root(), path);
     if (!node || !node->activeInHierarchy() || !Canvas::Of(node))
         return std::nullopt;
     return GetCanvasCenter(node);

@@ -18,7 +18,7 @@ namespace halvory {
 //     keydown A          keyup A
 //     type HELLO         one character a frame: key down, the typed text, key up
 //     click Panel/Button pointer down at the centre of that node (path from the scene root),
-//                        up in the next frame
+//                        up in the next frame; a segment "#N" is the N-th child
 //     hover Panel/Button pointer moved there
 //     scroll Panel/List -3   wheel notches over that node (y > 0 scrolls up)
 //     screenshot out.png the frame as drawn, once it is drawn

@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "content/ExtensionMethods.h"
-#include "content/ProjectConfig.h"
 #include "content/GameData.h"
+#include "content/ProjectConfig.h"
 #include "platform/log/Log.h"
 
 namespace halvory {
@@ -26,7 +26,8 @@ void GameData::GenerateAfkLevelList(bool onlyEmojis, int32_t lowest, int32_t hig
             continue;
         // A level of a mode this run does not know would switch to the wrong mode.
         if (std::find(gamemodes.begin(), gamemodes.end(), mode) == gamemodes.end()) {
-            Log::Warning("GameData: unattended mode '" + mode->name + "' is not played on this device; skipped");
+            Log::Warning("GameData: unattended mode '" + mode->name +
+                         "' is not played on this device; skipped");
             continue;
         }
         const auto& byDifficulty = mode->levelsByDifficulty;
@@ -46,8 +47,8 @@ void GameData::GenerateAfkLevelList(bool onlyEmojis, int32_t lowest, int32_t hig
 void GameData::RemoveBannedLevelsOnTiktok(std::vector<Level*>& levels, bool tiktokConnected) {
     if (!tiktokConnected)
         return;
-    static constexpr std::array<std::string_view, 7> kBanned = {
-        "MONKEY", "CUT THE ROPE", "BATMAN", "CUPHEAD", "DONKEY", "NAUGHTY DOG", "VVVVVV"};
+    static constexpr std::array<std::string_view, 7> kBanned = {"MONKEY", "CUT THE ROPE", "BATMAN", "CUPHEAD",
+                                                                "DONKEY", "NAUGHTY DOG",  "VVVVVV"};
     std::erase_if(levels, [](const Level* level) {
         return level && std::any_of(kBanned.begin(), kBanned.end(), [level](std::string_view banned) {
                    return level->id.find(banned) != std::string::npos;

@@ -25,10 +25,11 @@ void LevelButton::UpdateState() {
     GameData* data = GameData::instance;
     NuevoPack* pack = data ? data->GetPack(packIndex) : nullptr;
     const bool solved = pack && pack->IsLevelCompleted(levelIndex);
-    isBlockedLevel = pack && data->IsSinglePackMode(-1) && !solved && levelIndex >= pack->GetLastRevealedLevel();
+    isBlockedLevel =
+        pack && data->IsSinglePackMode(-1) && !solved && levelIndex >= pack->GetLastRevealedLevel();
 
     if (borderFrame) {
-        borderFrame->color = isBlockedLevel ? kBlockedBorder
+        borderFrame->color = isBlockedLevel   ? kBlockedBorder
                              : solved && data ? data->colMain
                                               : Color::White();
     }

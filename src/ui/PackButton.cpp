@@ -49,8 +49,9 @@ PackButtonStatus PackButton::GetStatus() const {
     if (pack->isSecret) {
         if (Prefs::GetInt(PrefNames::hasRatedGame, 0) == 1)
             return PackButtonStatus::Enabled;
-        return GameData::instance && GameData::instance->IsSecretPackRevealed() ? PackButtonStatus::SecretCovered
-                                                                                 : PackButtonStatus::Hidden;
+        return GameData::instance && GameData::instance->IsSecretPackRevealed()
+                   ? PackButtonStatus::SecretCovered
+                   : PackButtonStatus::Hidden;
     }
     const int32_t stars = GameData::instance ? GameData::instance->CurrentStars() : 0;
     return stars >= pack->GetRequiredStars() ? PackButtonStatus::Enabled : PackButtonStatus::Locked;

@@ -21,11 +21,11 @@ struct Theme {
     static constexpr Color kCoverGrey{0.122f, 0.133f, 0.212f, 0.6f};  // greys a button out
     static constexpr float kCornerRadius = 18.0f;
 
-    static constexpr Color kGold{1.0f, 0.78f, 0.18f, 1.0f};          // #FFC72E
-    static constexpr Color kStarEmpty{0.29f, 0.31f, 0.47f, 1.0f};    // #4A4F78
-    static constexpr Color kShadow{0.08f, 0.086f, 0.141f, 1.0f};     // #141624
-    static constexpr Color kDim{0.0f, 0.0f, 0.0f, 0.6f};             // behind a pop-up
-    static constexpr Color kBadge{1.0f, 0.231f, 0.361f, 1.0f};       // #FF3B5C
+    static constexpr Color kGold{1.0f, 0.78f, 0.18f, 1.0f};        // #FFC72E
+    static constexpr Color kStarEmpty{0.29f, 0.31f, 0.47f, 1.0f};  // #4A4F78
+    static constexpr Color kShadow{0.08f, 0.086f, 0.141f, 1.0f};   // #141624
+    static constexpr Color kDim{0.0f, 0.0f, 0.0f, 0.6f};           // behind a pop-up
+    static constexpr Color kBadge{1.0f, 0.231f, 0.361f, 1.0f};     // #FF3B5C
     static constexpr Color kTextMuted{0.65f, 0.67f, 0.78f, 1.0f};
 
     // Top bar.
@@ -72,7 +72,7 @@ struct Theme {
     static constexpr float kPackInfoFontSize = 40.0f;
     static constexpr Color kPackCard{0.192f, 0.208f, 0.329f, 1.0f};  // #313554
     static constexpr Color kBarTrack{0.118f, 0.125f, 0.2f, 1.0f};    // #1E2033
-    static constexpr Color kSecretCover{0.07f, 0.075f, 0.13f, 0.86f};
+    static constexpr Color kSecretCover{0.07f, 0.075f, 0.13f, 0.97f};
 
     // Levels screen.
     static constexpr int kLevelColumns = 4;

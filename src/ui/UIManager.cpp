@@ -371,7 +371,8 @@ void UIManager::GenerateLevelButtons(bool singlePack) {
     ++levelButtonsBuilds_;
     NuevoPack* pack = data->GetPack();
     const int32_t count = pack ? pack->LevelCount() : 0;
-    while (static_cast<int32_t>(levelButtons.size()) < count && levelButtonTemplate && levelButtonsContainer) {
+    while (static_cast<int32_t>(levelButtons.size()) < count && levelButtonTemplate &&
+           levelButtonsContainer) {
         LevelButton* button = levelButtonTemplate(levelButtonsContainer);
         if (!button)
             break;
@@ -388,7 +389,8 @@ void UIManager::GenerateLevelButtons(bool singlePack) {
         }
     }
     if (singlePack && (count == 0 || levelButtons.empty()))
-        Log::Info(">>> Didnt generate any level button for pack index " + std::to_string(data->currentPackIndex));
+        Log::Info(">>> Didnt generate any level button for pack index " +
+                  std::to_string(data->currentPackIndex));
 }
 
 LevelButton* UIManager::LevelButtonAt(int32_t levelIndex) const {
@@ -448,6 +450,8 @@ void UIManager::RegenerateGamePanel() {
         return;
     NuevoPack* pack = data->GetPack();
     const bool solved = pack && pack->IsLevelCompleted(level->index);
+    // One line a level, so a log or a bug report tells what was on screen.
+    Log::Info(">>> Level " + level->id + (solved ? " (solved)" : ""));
     if (gameImage)
         gameImage->picture = level->sprite.Texture();
     SetGamePanelStarState(solved ? 1 : -1);

@@ -172,7 +172,8 @@ void BuildPicture(Node* content, GameScreen& out) {
 
     const float starSize = Theme::kGameStar;
     Node* star = Box(holder, "Star", {1, 0}, {0.5f, 0.5f}, {-24, 24}, {starSize, starSize});
-    AddImage(Fill(star, "Shadow", 0, 6, 0, -6), Theme::kShadow, Shapes::Star(static_cast<int>(starSize)), false);
+    AddImage(Fill(star, "Shadow", 0, 6, 0, -6), Theme::kShadow, Shapes::Star(static_cast<int>(starSize)),
+             false);
     AddImage(Fill(star, "Shape"), Theme::kGold, Shapes::Star(static_cast<int>(starSize)), false);
     out.starCompletedGame = star->AddComponent<Animator>();
     AddStarStates(out.starCompletedGame);

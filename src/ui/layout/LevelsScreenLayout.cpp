@@ -53,17 +53,20 @@ LevelButton* LevelsScreenLayout::MakeLevelButton(Node* container) {
     Button* press = K::Press(node, button->borderFrame);
     press->onClick.Subscribe([button] { button->PressButton(); });
     const float inset = Theme::kLevelBorder;
-    Image* picture = K::Paint(K::Fill(border, "Picture", inset, inset, inset, inset), Color::White(), 0, false);
+    Image* picture =
+        K::Paint(K::Fill(border, "Picture", inset, inset, inset, inset), Color::White(), 0, false);
     picture->preserveAspect = true;
     button->imgPreview = picture;
-    Text* number = K::Label(K::Fill(border, "Number", 0, 0, 0, 8), "", Theme::kLevelNumberFontSize, Theme::kTextLight);
+    Text* number =
+        K::Label(K::Fill(border, "Number", 0, 0, 0, 8), "", Theme::kLevelNumberFontSize, Theme::kTextLight);
     number->node()->SetActive(false);
     button->numPreview = number;
 
     const float star = Theme::kLevelStar;
     Node* badge = K::Box(node, "Star", {1, 0}, {0.5f, 0.5f}, {-16, 16}, {star, star});
     K::Paint(badge, Theme::kBackground, Shapes::Circle(static_cast<int>(star)), false);
-    K::Paint(K::Fill(badge, "Shape", 12, 11, 12, 13), Theme::kGold, Shapes::Star(static_cast<int>(star - 24)), false);
+    K::Paint(K::Fill(badge, "Shape", 12, 11, 12, 13), Theme::kGold, Shapes::Star(static_cast<int>(star - 24)),
+             false);
     badge->SetActive(false);
     button->star = badge;
     return button;

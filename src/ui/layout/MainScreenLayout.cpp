@@ -100,7 +100,8 @@ void BuildModes(Node* panel, const GameData& data, const std::function<void(int3
             modes.push_back(mode);
     }
     const float top = Theme::kPlayButtonTop + Theme::kPlayButtonHeight + 56;
-    Node* row = K::Box(panel, "Modes", {0.5f, 0}, {0.5f, 0}, {0, top}, {Theme::kCanvasWidth, Theme::kModeButtonHeight});
+    Node* row = K::Box(panel, "Modes", {0.5f, 0}, {0.5f, 0}, {0, top},
+                       {Theme::kCanvasWidth, Theme::kModeButtonHeight});
     if (modes.empty())
         return;
     const float spacing = Theme::kModeButtonSpacing;
@@ -110,7 +111,8 @@ void BuildModes(Node* panel, const GameData& data, const std::function<void(int3
     for (std::size_t i = 0; i < modes.size(); ++i) {
         const int32_t mode = modes[i];
         const PackSpawner* record = data.gamemodes[static_cast<std::size_t>(mode)];
-        const float x = (static_cast<float>(i) - (static_cast<float>(modes.size()) - 1) / 2) * (width + spacing);
+        const float x =
+            (static_cast<float>(i) - (static_cast<float>(modes.size()) - 1) / 2) * (width + spacing);
         Node* button = K::Box(row, "StartButton" + std::to_string(i), {0.5f, 0}, {0.5f, 0}, {x, 0}, size);
         K::Paint(K::Box(button, "Shadow", {0.5f, 1}, {0.5f, 1}, {0, 8}, size), Theme::kShadow,
                  K::Rounded(size, 40), false);
@@ -150,11 +152,13 @@ OptionsButton* BuildOptions(Node* panel) {
     Node* options = K::Box(panel, "Options", {0, 1}, {0, 1}, {40, -Theme::kOptionsBottom},
                            {Theme::kCanvasWidth - 80, main});
     Node* mainButton = K::Box(options, "MainButton", {0, 0.5f}, {0, 0.5f}, {0, 0}, {main, main});
-    Button* press = K::Press(mainButton, K::Paint(mainButton, Theme::kPanelLight, Shapes::Circle(static_cast<int>(main))));
+    Button* press = K::Press(
+        mainButton, K::Paint(mainButton, Theme::kPanelLight, Shapes::Circle(static_cast<int>(main))));
     Node* icon = K::Fill(mainButton, "Icon", 0, 0, 0, 6);
     K::Label(icon, "⚙", 76, Theme::kTextLight);
 
-    Node* row = K::Box(options, "Row", {0, 0.5f}, {0, 0.5f}, {main + 20, 0}, {Theme::kCanvasWidth - 80 - main - 20, main});
+    Node* row = K::Box(options, "Row", {0, 0.5f}, {0, 0.5f}, {main + 20, 0},
+                       {Theme::kCanvasWidth - 80 - main - 20, main});
     auto* group = row->AddComponent<HorizontalLayoutGroup>();
     group->childAlignment = ChildAlignment::MiddleLeft;
     group->spacing = OptionsButton::closedButtonSpacing;
@@ -167,12 +171,13 @@ OptionsButton* BuildOptions(Node* panel) {
     bind(OptionButton(row, "ScoresButton", "🏆"), &UIManager::PressScoresPopUp);
     bind(OptionButton(row, "RateButton", "⭐"), &UIManager::PressRatePopUp);
     bind(OptionButton(row, "StoreButton", "🛒"), &UIManager::PressStorePopUp);
-    Node* fullscreen = OptionButton(row, "FullscreenButton", "⛶");
+    Node* fullscreen = OptionButton(row, "FullscreenButton", "🖥");
     bind(fullscreen, &UIManager::PressFullscreenPopUp);
     bind(OptionButton(row, "ResetButton", "🗑"), &UIManager::PressResetPopUp);
-    Node* exit = OptionButton(row, "ExitButton", "⏻");
+    Node* exit = OptionButton(row, "ExitButton", "🚪");
     bind(exit, &UIManager::PressExitPopUp);
-    options->AddComponent<EnableDependingPlatform>(std::vector<Node*>{fullscreen, exit}, std::vector<Node*>{});
+    options->AddComponent<EnableDependingPlatform>(std::vector<Node*>{fullscreen, exit},
+                                                   std::vector<Node*>{});
 
     auto* fold = options->AddComponent<OptionsButton>();
     fold->optionsIcon = icon;
@@ -194,14 +199,16 @@ std::string MainScreenLayout::StartButtonPath(int index) {
 }
 
 std::vector<std::string> MainScreenLayout::OptionButtonNames(bool mobile) {
-    std::vector<std::string> names = {"LanguageButton", "SoundButton", "ScoresButton", "RateButton",
-                                      "StoreButton",    "FullscreenButton", "ResetButton", "ExitButton"};
+    std::vector<std::string> names = {"LanguageButton", "SoundButton",      "ScoresButton", "RateButton",
+                                      "StoreButton",    "FullscreenButton", "ResetButton",  "ExitButton"};
     if (mobile)
-        std::erase_if(names, [](const std::string& n) { return n == "FullscreenButton" || n == "ExitButton"; });
+        std::erase_if(names,
+                      [](const std::string& n) { return n == "FullscreenButton" || n == "ExitButton"; });
     return names;
 }
 
-MainScreen MainScreenLayout::Build(Node* screenRoot, const GameData& data, std::function<void(int32_t)> onStart) {
+MainScreen MainScreenLayout::Build(Node* screenRoot, const GameData& data,
+                                   std::function<void(int32_t)> onStart) {
     MainScreen screen;
     Node* panel = K::Fill(screenRoot, std::string(kMainPanel));
     screen.mainPanel = panel;
@@ -211,10 +218,12 @@ MainScreen MainScreenLayout::Build(Node* screenRoot, const GameData& data, std::
     K::Paint(K::Box(panel, "Glow", {0.5f, 0}, {0.5f, 0.5f}, {0, Theme::kShowcaseTop + 120}, {ring, ring}),
              Theme::kPanel, Shapes::Circle(static_cast<int>(ring)), false);
 
-    Node* title = K::Box(panel, "Title", {0.5f, 0}, {0.5f, 0}, {0, Theme::kLogoTop}, {Theme::kCanvasWidth, 220});
+    Node* title =
+        K::Box(panel, "Title", {0.5f, 0}, {0.5f, 0}, {0, Theme::kLogoTop}, {Theme::kCanvasWidth, 220});
     Text* logo = K::Label(title, LogoMarkup(), Theme::kLogoFontSize, Theme::kTextLight);
     logo->style.richText = true;
-    Node* tagline = K::Box(panel, "Tagline", {0.5f, 0}, {0.5f, 0}, {0, Theme::kLogoTop + 220}, {Theme::kCanvasWidth - 120, 80});
+    Node* tagline = K::Box(panel, "Tagline", {0.5f, 0}, {0.5f, 0}, {0, Theme::kLogoTop + 220},
+                           {Theme::kCanvasWidth - 120, 80});
     K::Label(tagline, "", Theme::kTaglineFontSize, Theme::kTextMuted, TextAlign::Center, false);
     tagline->AddComponent<AutosetStaticLang>("Main_Tagline");
 
@@ -222,8 +231,8 @@ MainScreen MainScreenLayout::Build(Node* screenRoot, const GameData& data, std::
 
     Button* play = nullptr;
     screen.playButton = LabelButton(panel, "PlayButton", {0, Theme::kPlayButtonTop},
-                                    {Theme::kPlayButtonWidth, Theme::kPlayButtonHeight}, Theme::kAccent, nullptr,
-                                    Theme::kPlayFontSize, &play);
+                                    {Theme::kPlayButtonWidth, Theme::kPlayButtonHeight}, Theme::kAccent,
+                                    nullptr, Theme::kPlayFontSize, &play);
     Node* playLabel = screen.playButton->Find("Label");
     const char* playId = ProjectConfig::currentDevice == Device::Mobile ? "MainPlay_Mobile" : "MainPlay_PC";
     // Shown at once; the component takes over when the stream readers exist.
@@ -240,9 +249,11 @@ MainScreen MainScreenLayout::Build(Node* screenRoot, const GameData& data, std::
     BuildModes(panel, data, onStart, screen);
 
     Button* afk = nullptr;
-    const float afkTop = Theme::kPlayButtonTop + Theme::kPlayButtonHeight + 56 + Theme::kModeButtonHeight + 64;
-    screen.afkButton = LabelButton(panel, "AfkButton", {0, afkTop}, {Theme::kPlayButtonWidth, Theme::kAfkButtonHeight},
-                                   Theme::kAfkButton, "Main_AfkMode", Theme::kAfkFontSize, &afk);
+    const float afkTop =
+        Theme::kPlayButtonTop + Theme::kPlayButtonHeight + 56 + Theme::kModeButtonHeight + 64;
+    screen.afkButton =
+        LabelButton(panel, "AfkButton", {0, afkTop}, {Theme::kPlayButtonWidth, Theme::kAfkButtonHeight},
+                    Theme::kAfkButton, "Main_AfkMode", Theme::kAfkFontSize, &afk);
     OnPress(afk, [](UIManager& ui) { ui.PressAfkMode(); });
 
     screen.options = BuildOptions(panel);

@@ -41,7 +41,8 @@ public:
     static constexpr std::string_view kOptionsRowPath = "Options/Row";
 
     // The buttons start game modes through the screen driver, unless `onStart` is given.
-    static MainScreen Build(Node* screenRoot, const GameData& data, std::function<void(int32_t mode)> onStart = {});
+    static MainScreen Build(Node* screenRoot, const GameData& data,
+                            std::function<void(int32_t mode)> onStart = {});
 
     static std::string GamemodeTextId(std::string_view modeName);
     // Relative to the main panel.

@@ -89,20 +89,22 @@ PackButton* PacksScreenLayout::MakePackButton(Node* container) {
     Node* unlocked = K::Fill(node, "Unlocked");
     button->fillBar = Bar(unlocked, "Bar", {textLeft, barTop}, {Theme::kPackBarWidth, Theme::kPackBarHeight},
                           Color::White());
-    Node* progress = K::Box(unlocked, "Progress", {0, 0}, {0, 0},
-                            {textLeft + Theme::kPackBarWidth + 20, barTop - 12}, {textWidth - Theme::kPackBarWidth - 20, 62});
-    button->progressTxt = K::Label(progress, "", Theme::kPackInfoFontSize, Theme::kTextMuted, TextAlign::Left);
+    Node* progress =
+        K::Box(unlocked, "Progress", {0, 0}, {0, 0}, {textLeft + Theme::kPackBarWidth + 20, barTop - 12},
+               {textWidth - Theme::kPackBarWidth - 20, 62});
+    button->progressTxt =
+        K::Label(progress, "", Theme::kPackInfoFontSize, Theme::kTextMuted, TextAlign::Left);
     button->unlockedContainer = unlocked;
 
     Node* locked = K::Fill(node, "Locked");
-    button->starsReqFill = Bar(locked, "Bar", {textLeft, barTop}, {Theme::kPackBarWidth, Theme::kPackBarHeight},
-                               Theme::kGold);
+    button->starsReqFill =
+        Bar(locked, "Bar", {textLeft, barTop}, {Theme::kPackBarWidth, Theme::kPackBarHeight}, Theme::kGold);
     Node* stars = K::Box(locked, "Stars", {0, 0}, {0, 0}, {textLeft + Theme::kPackBarWidth + 20, barTop - 12},
                          {textWidth - Theme::kPackBarWidth - 20, 62});
     Node* starIcon = K::Box(stars, "Star", {0, 0.5f}, {0, 0.5f}, {0, 0}, {44, 44});
     K::Paint(starIcon, Theme::kGold, Shapes::Star(44), false);
-    button->starsReqTxt =
-        K::Label(K::Fill(stars, "Text", 54, 0, 0, 0), "", Theme::kPackInfoFontSize, Theme::kGold, TextAlign::Left);
+    button->starsReqTxt = K::Label(K::Fill(stars, "Text", 54, 0, 0, 0), "", Theme::kPackInfoFontSize,
+                                   Theme::kGold, TextAlign::Left);
     button->lockedContainer = locked;
 
     Node* cover = K::Fill(node, "SecretCover");

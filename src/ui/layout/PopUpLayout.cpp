@@ -28,7 +28,8 @@ void PopUpLayout::Window(Node* holder, PopUp* popUp) {
     K::Paint(window, Theme::kPanel, K::Rounded(size, 44));
     const float close = Theme::kPopUpClose;
     Node* closeNode = K::Box(window, "CloseButton", {1, 0}, {0.5f, 0.5f}, {-18, 18}, {close, close});
-    Button* button = K::Press(closeNode, K::Paint(closeNode, Theme::kAccent, Shapes::Circle(static_cast<int>(close))));
+    Button* button =
+        K::Press(closeNode, K::Paint(closeNode, Theme::kAccent, Shapes::Circle(static_cast<int>(close))));
     K::Label(K::Fill(closeNode, "Icon", 0, 0, 0, 6), "✕", 54, Theme::kTextLight);
     button->onClick.Subscribe([popUp] { popUp->PressClosePopUp(); });
 }

@@ -21,15 +21,18 @@ using K = LayoutKit;
 TopBar TopBarLayout::Build(Node* screenRoot) {
     TopBar out;
     const float height = Theme::kTopBarHeight;
-    Node* bar = K::Box(screenRoot, std::string(kTopBar), {0.5f, 0}, {0.5f, 0}, {0, 0}, {Theme::kCanvasWidth, height});
+    Node* bar =
+        K::Box(screenRoot, std::string(kTopBar), {0.5f, 0}, {0.5f, 0}, {0, 0}, {Theme::kCanvasWidth, height});
     bar->SetActive(false);
     out.topPanel = bar;
-    K::Paint(K::Box(bar, "Shadow", {0.5f, 1}, {0.5f, 0}, {0, 0}, {Theme::kCanvasWidth, 8}), Theme::kShadow, 0, false);
+    K::Paint(K::Box(bar, "Shadow", {0.5f, 1}, {0.5f, 0}, {0, 0}, {Theme::kCanvasWidth, 8}), Theme::kShadow, 0,
+             false);
     K::Paint(bar, Theme::kPanel);
 
     const float button = Theme::kTopBarButton;
     Node* back = K::Box(bar, "BackButton", {0, 0.5f}, {0, 0.5f}, {24, 0}, {button, button});
-    Button* press = K::Press(back, K::Paint(back, Theme::kPanelLight, Shapes::Circle(static_cast<int>(button))));
+    Button* press =
+        K::Press(back, K::Paint(back, Theme::kPanelLight, Shapes::Circle(static_cast<int>(button))));
     press->onClick.Subscribe([] {
         if (UIManager::instance)
             UIManager::instance->PressTopBackButton();
@@ -46,8 +49,8 @@ TopBar TopBarLayout::Build(Node* screenRoot) {
     out.title->style.minFontSize = 30;
 
     const float star = Theme::kTopBarStar;
-    Node* holder = K::Box(bar, "Subtitle", {0.5f, 0}, {0.5f, 0}, {0, Theme::kTopBarTitleTop + Theme::kTopBarTitleHeight},
-                          {600, star + 8});
+    Node* holder = K::Box(bar, "Subtitle", {0.5f, 0}, {0.5f, 0},
+                          {0, Theme::kTopBarTitleTop + Theme::kTopBarTitleHeight}, {600, star + 8});
     auto* row = holder->AddComponent<HorizontalLayoutGroup>();
     row->spacing = 12;
     row->childAlignment = ChildAlignment::MiddleCenter;

@@ -22,8 +22,9 @@ protected:
     GameData& BuildWithEmojis() {
         ContentSet content;
         PackSpawner* classic = AddMode(content, "Classic", {{LevelNames("A", 4)}});
-        PackSpawner* emojis = AddMode(content, "Emojis", {{LevelNames("E", 6, [](int i) { return i; })},
-                                                          {LevelNames("F", 6, [](int i) { return i; })}});
+        PackSpawner* emojis = AddMode(
+            content, "Emojis",
+            {{LevelNames("E", 6, [](int i) { return i; })}, {LevelNames("F", 6, [](int i) { return i; })}});
         content.pcGamemodes = {classic};
         content.pcAfkGamemodes = {emojis};
         content.onlyEmojisAfkGamemode = {emojis};

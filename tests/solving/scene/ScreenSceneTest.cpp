@@ -39,8 +39,8 @@ TEST_F(GameScreenScene, LayoutHasWhatTheBehavioursLookUpAndFitsThePhoneCanvas) {
                              "Tools/KeypadButton/KeypadCover", "Keyboard"}) {
         EXPECT_NE(Find(GameScreenLayout::AnswerPath(path)), nullptr) << path;
     }
-    for (const char* path : {"LightPanel", "ContentArea/Content/LeftArrow",
-                             "ContentArea/Content/RightArrow", "ContentArea/Content/PictureHolder/Picture"}) {
+    for (const char* path : {"LightPanel", "ContentArea/Content/LeftArrow", "ContentArea/Content/RightArrow",
+                             "ContentArea/Content/PictureHolder/Picture"}) {
         EXPECT_NE(Find(path), nullptr) << path;
     }
 

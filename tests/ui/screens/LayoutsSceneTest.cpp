@@ -82,8 +82,9 @@ TEST_F(LayoutsScene, EveryScreenAndPopUpHasTheNodesItsBehavioursLookUp) {
             EXPECT_EQ(popUp->node(), Find(std::string("PopUps/") + holder)) << holder;
             EXPECT_EQ(popUp->popUpGo, Find(std::string("PopUps/") + holder + "/PopUp")) << holder;
             EXPECT_FALSE(popUp->IsOpen()) << holder;
-            EXPECT_NE(Find(std::string("PopUps/") + holder + "/" + std::string(PopUpLayout::kCloseButtonPath)),
-                      nullptr)
+            EXPECT_NE(
+                Find(std::string("PopUps/") + holder + "/" + std::string(PopUpLayout::kCloseButtonPath)),
+                nullptr)
                 << holder;
         }
         for (PopUpPanels reserved : {PopUpPanels::News, PopUpPanels::SecretCode, PopUpPanels::NoHintsLeft,
@@ -114,17 +115,18 @@ TEST_F(LayoutsScene, EveryScreenAndPopUpHasTheNodesItsBehavioursLookUp) {
         }
 
         // Top bar, shared by the screens; the keyboard punches its back arrow.
-        for (const char* path : {"TopBar/BackButton", "TopBar/Title", "TopBar/Subtitle/Star/Fill",
-                                 "TopBar/Subtitle/Text"})
+        for (const char* path :
+             {"TopBar/BackButton", "TopBar/Title", "TopBar/Subtitle/Star/Fill", "TopBar/Subtitle/Text"})
             EXPECT_NE(Find(path), nullptr) << path;
         EXPECT_EQ(u.topPanelBackArrow, Find("TopBar/BackButton"));
         EXPECT_EQ(game.keyboardControl->backArrowAnim->node(), u.topPanelBackArrow);
 
         // Game screen.
-        for (const char* path :
-             {"PictureHolder/Picture", "PictureHolder/Star", "PictureHolder/SolvedBorder", "PictureHolder/ZoomButton",
-              "PictureHolder/ZoomButton/Reminder", "PictureHolder/ReportButton", "LeftArrow", "RightArrow"}) {
-            EXPECT_NE(game.gamePanel->Find(std::string(GameScreenLayout::kContentPath) + "/" + path), nullptr) << path;
+        for (const char* path : {"PictureHolder/Picture", "PictureHolder/Star", "PictureHolder/SolvedBorder",
+                                 "PictureHolder/ZoomButton", "PictureHolder/ZoomButton/Reminder",
+                                 "PictureHolder/ReportButton", "LeftArrow", "RightArrow"}) {
+            EXPECT_NE(game.gamePanel->Find(std::string(GameScreenLayout::kContentPath) + "/" + path), nullptr)
+                << path;
         }
         EXPECT_EQ(u.synopsisRemember->parent(), game.zoomButton);
         EXPECT_FALSE(game.panel->slotRows.empty());
@@ -138,12 +140,13 @@ TEST_F(LayoutsScene, EveryScreenAndPopUpHasTheNodesItsBehavioursLookUp) {
             EXPECT_EQ(b->node()->name(), "PACK" + std::to_string(i));
             EXPECT_EQ(b->node()->parent(), u.packButtonsContainer);
             EXPECT_EQ(b->pack, &first->listaPacks[i]);
-            for (const void* p : {static_cast<const void*>(b->iconFrameImg), static_cast<const void*>(b->iconImg),
-                                  static_cast<const void*>(b->fillBar), static_cast<const void*>(b->starsReqFill),
-                                  static_cast<const void*>(b->titleTxt), static_cast<const void*>(b->starsReqTxt),
-                                  static_cast<const void*>(b->lockFrameIcon), static_cast<const void*>(b->secretCover),
-                                  static_cast<const void*>(b->lockedContainer),
-                                  static_cast<const void*>(b->unlockedContainer)})
+            for (const void* p :
+                 {static_cast<const void*>(b->iconFrameImg), static_cast<const void*>(b->iconImg),
+                  static_cast<const void*>(b->fillBar), static_cast<const void*>(b->starsReqFill),
+                  static_cast<const void*>(b->titleTxt), static_cast<const void*>(b->starsReqTxt),
+                  static_cast<const void*>(b->lockFrameIcon), static_cast<const void*>(b->secretCover),
+                  static_cast<const void*>(b->lockedContainer),
+                  static_cast<const void*>(b->unlockedContainer)})
                 EXPECT_NE(p, nullptr);
             EXPECT_NE(b->node()->GetComponent<Button>(), nullptr);
         }

@@ -81,11 +81,11 @@ TEST_F(PopUpsScene, OpeningAPopUpClosesTheOneOpen) {
     EXPECT_EQ(ui().currentPopUp, PopUpPanels::Reset);
 
     // Every pop-up in turn: only the last opened is open.
-    for (PopUpPanels id : {PopUpPanels::LevelZoom, PopUpPanels::ReportLevel, PopUpPanels::Store,
-                           PopUpPanels::SteamStore, PopUpPanels::Scores, PopUpPanels::ReducePackStars,
-                           PopUpPanels::RateApp, PopUpPanels::Repeated, PopUpPanels::PackCompleted,
-                           PopUpPanels::AfterNotification, PopUpPanels::NameChange, PopUpPanels::AdvanceLevels,
-                           PopUpPanels::Fullscreen, PopUpPanels::Exit, PopUpPanels::Reset}) {
+    for (PopUpPanels id :
+         {PopUpPanels::LevelZoom, PopUpPanels::ReportLevel, PopUpPanels::Store, PopUpPanels::SteamStore,
+          PopUpPanels::Scores, PopUpPanels::ReducePackStars, PopUpPanels::RateApp, PopUpPanels::Repeated,
+          PopUpPanels::PackCompleted, PopUpPanels::AfterNotification, PopUpPanels::NameChange,
+          PopUpPanels::AdvanceLevels, PopUpPanels::Fullscreen, PopUpPanels::Exit, PopUpPanels::Reset}) {
         ui().PopUpFor(id)->EnablePopUp(true);
         int open = ui().languagePopUp->IsOpen();
         for (int v = 1; v <= 23; ++v) {

@@ -30,8 +30,8 @@
 #include "ui/PackButton.h"
 #include "ui/Screens.h"
 #include "ui/UIManager.h"
-#include "ui/lang/LanguageManager.h"
 #include "ui/effects/ButtonPunch.h"
+#include "ui/lang/LanguageManager.h"
 #include "ui/popups/HowToPlayPopUp.h"
 #include "ui/popups/NicknamePopUp.h"
 #include "ui/popups/ResetPopUp.h"
@@ -102,9 +102,11 @@ protected:
               {"pack_b", words({"FOX", "RAT", "BAT", "DOG", "YAK", "APE", "EEL", "GNU", "KOI", "ASP"})},
               {"pack_c", words({"SUN", "SKY", "SEA", "ICE", "FOG", "OAK", "ELM", "IVY", "MUD", "ORE"})},
               {"pack_s", words({"KEY", "BOX", "CUP", "PEN"}), true}}},
-            {"Levels", {{"pack_levels", words({"ONE", "TWO", "SIX", "TEN", "AXE", "BOW", "CAP", "DIE", "EAR",
-                                               "FIG"})}}},
-            {"Emojis", {{"pack_faces", words({"JOY", "WINK", "SOB"})}, {"pack_flags", words({"PERU", "CUBA"})}}},
+            {"Levels",
+             {{"pack_levels",
+               words({"ONE", "TWO", "SIX", "TEN", "AXE", "BOW", "CAP", "DIE", "EAR", "FIG"})}}},
+            {"Emojis",
+             {{"pack_faces", words({"JOY", "WINK", "SOB"})}, {"pack_flags", words({"PERU", "CUBA"})}}},
         };
     }
 
@@ -147,7 +149,8 @@ protected:
                 content.onlyEmojisAfkGamemode.push_back(mode);
             }
         }
-        scene.CreateNode("Language")->AddComponent<LanguageManager>(LanguageManager::SheetsFromTexts({sheet}));
+        scene.CreateNode("Language")
+            ->AddComponent<LanguageManager>(LanguageManager::SheetsFromTexts({sheet}));
         data = scene.CreateNode("GameData")->AddComponent<GameData>(std::move(content));
         GameScreenOptions options;
         options.device = profile;
@@ -207,7 +210,8 @@ protected:
         LevelButton* button = ui().levelButtons[static_cast<std::size_t>(levelIndex)];
         ScrollToCenter(ui().levelsPanel, button->node());
         Node* hit = screen->HitTest(GetCanvasCenter(button->node()));
-        ASSERT_TRUE(screen->Click(button->node())) << levelIndex << " under " << (hit ? hit->Path() : "nothing");
+        ASSERT_TRUE(screen->Click(button->node()))
+            << levelIndex << " under " << (hit ? hit->Path() : "nothing");
     }
     std::string CurrentAnswer() {
         const Level* level = data->GetLevel();
