@@ -10,6 +10,7 @@
 #include "app/LoadingScreenLayout.h"
 #include "app/QuitOnEscape.h"
 #include "app/ScriptPlayer.h"
+#include "content/PrefNames.h"
 #include "content/ProjectConfig.h"
 #include "content/Settings.h"
 #include "platform/audio/SoundPlayer.h"
@@ -27,9 +28,11 @@
 #include "platform/scene/Canvas.h"
 #include "platform/scene/HeadlessBackend.h"
 #include "platform/scene/ScreenTree.h"
+#include "platform/text/Ascii.h"
 #include "platform/text/Numbers.h"
 #include "platform/tween/TweenRunner.h"
 #include "ui/DirectLevel.h"
+#include "ui/lang/Languages.h"
 
 namespace halvory {
 namespace {
@@ -56,6 +59,25 @@ Node* FindScriptNode(Node* root, std::string_view path) {
         }
     }
     return node;
+}
+
+// A language given in the settings or as a flag is the player's choice from this start on, as
+// if picked in the language pop-up; a name the game does not have changes nothing.
+void ApplyLanguageSetting(const std::string& name) {
+    if (name.empty())
+        return;
+    // "spanish" and "SPANISH" mean Spanish too.
+    std::optional<Languages> language;
+    for (Languages candidate : kAllLanguages) {
+        if (EqualsIgnoreAsciiCase(name, LanguageName(candidate)))
+            language = candidate;
+    }
+    if (!language) {
+        Log::Warning("language \"" + name +
+                     "\" is not one of the game's; the stored or system language is used");
+        return;
+    }
+    Prefs::SetString(PrefNames::currentLanguage, std::string(LanguageName(*language)));
 }
 
 std::optional<Vec2> Locate(Scene& scene, std::string_view path) {
@@ -106,6 +128,7 @@ int App::Run(const std::vector<std::string>& args) {
     PrefsStore store;
     store.Open(Paths::PrefsFile());
     Prefs::Install(&store);
+    ApplyLanguageSetting(settings.GetString("language"));
     SoundPlayer sound;
     if (!options.headless)
         sound.Open();
