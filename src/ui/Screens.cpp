@@ -50,6 +50,9 @@ void BuildPopUps(Node* root, UIManager* ui) {
     ui->exitPopUp = L::Build<ExitPopUp>(root, "ExitPopUp");
     ui->resetPopUp = L::Build<ResetPopUp>(root, "ResetPopUp");
     ui->howToPlayPopUp = L::Build<HowToPlayPopUp>(root, "HowToPlayPopUp");
+
+    L::Message(ui->exitPopUp, "🚪", "Exit_Body", "Exit_Apply");
+    L::Message(ui->repeatedPopUp, "🔁", "Repeated_Body", "Repeated_Apply");
 }
 
 }  // namespace

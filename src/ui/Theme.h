@@ -86,6 +86,10 @@ struct Theme {
     static constexpr float kPopUpWidth = 880.0f;
     static constexpr float kPopUpHeight = 900.0f;
     static constexpr float kPopUpClose = 100.0f;
+    static constexpr float kMessagePopUpHeight = 700.0f;
+    static constexpr float kPopUpPadding = 60.0f;
+    static constexpr float kPopUpBodyFontSize = 50.0f;
+    static constexpr float kPopUpButtonFontSize = 58.0f;
 
     // Game screen: the picture.
     static constexpr float kPictureTop = 180.0f;

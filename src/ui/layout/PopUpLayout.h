@@ -29,6 +29,10 @@ public:
         return popUp;
     }
 
+    // A message and one main button bound to the pop-up's PressApply, both texts from the
+    // language sheets; the window shrinks to fit them. Nodes: PopUp/Window/Icon, Body, ApplyButton.
+    static void Message(PopUp* popUp, const char* icon, const char* bodyId, const char* applyId);
+
 private:
     static Node* Holder(Node* popUpsRoot, std::string name);
     static void Window(Node* holder, PopUp* popUp);

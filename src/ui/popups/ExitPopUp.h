@@ -4,10 +4,13 @@
 
 namespace halvory {
 
-// Confirms quitting the game; its content comes with the pop-up catalogue.
+// Confirms quitting the game (the desktop's exit button).
 class ExitPopUp final : public PopUp {
 public:
     ExitPopUp() : PopUp(PopUpPanels::Exit) {}
+
+    // Quits the application, with the click.
+    void PressApply() override;
 };
 
 }  // namespace halvory

@@ -8,6 +8,9 @@ namespace halvory {
 class RepeatedPopUp final : public PopUp {
 public:
     RepeatedPopUp() : PopUp(PopUpPanels::Repeated) {}
+
+    // The button only acknowledges.
+    void PressApply() override { PressClosePopUp(); }
 };
 
 }  // namespace halvory

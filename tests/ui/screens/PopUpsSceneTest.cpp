@@ -106,6 +106,25 @@ TEST_F(PopUpsScene, OpeningAPopUpClosesTheOneOpen) {
     EXPECT_FALSE(ui().howToPlayPopUp->IsOpen());
 }
 
+TEST_F(PopUpsScene, ExitQuitsOnlyFromItsButtonAndTheRepeatedNoticeJustCloses) {
+    Build();
+    ASSERT_TRUE(screen->ClickPath("MainPanel/Options/MainButton"));
+    screen->Wait(0.5);
+    ASSERT_TRUE(screen->ClickPath("MainPanel/Options/Row/ExitButton"));
+    ASSERT_EQ(ui().currentPopUp, PopUpPanels::Exit);
+    screen->PressKey(Key::Escape);
+    EXPECT_EQ(ui().currentPopUp, PopUpPanels::None);
+    EXPECT_FALSE(screen->loop().QuitRequested());
+
+    ui().PressExitPopUp();
+    ASSERT_TRUE(screen->ClickPath("PopUps/ExitPopUp/PopUp/Window/ApplyButton"));
+    EXPECT_TRUE(screen->loop().QuitRequested());
+
+    ui().OpenRepeatedPopUp();
+    ASSERT_TRUE(screen->ClickPath("PopUps/RepeatedPopUp/PopUp/Window/ApplyButton"));
+    EXPECT_EQ(ui().currentPopUp, PopUpPanels::None);
+}
+
 TEST_F(PopUpsScene, TheUnattendedModeKeepsItsPopUpsArrowsAndBarToItself) {
     Build();
     OpenFirstLevel();
