@@ -3,13 +3,16 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -17,6 +20,8 @@
 
 #include "platform/render/Color.h"
 #include "platform/render/TextureStore.h"
+#include "platform/text/CaseMap.h"
+#include "platform/text/Utf8.h"
 #include "support/TempDir.h"
 
 extern char** environ;
@@ -378,6 +383,155 @@ TEST(GameBinaryTest, TheLevelFlagOpensTheGameScreenAtOnce) {
         dir, {"--level", "nopack:0", "--headless", "--frames", "3", "--data-dir", (dir / "d").string()});
     EXPECT_EQ(bad.code, 0);
     EXPECT_NE(bad.err.find("--level: no pack \"nopack\""), std::string::npos) << bad.err;
+}
+
+// What the run logged of each level it opened, in order: the id, with " (solved)" after a
+// solved one.
+std::vector<std::string> LevelsOpened(const GameRun& run) {
+    std::vector<std::string> levels;
+    constexpr std::string_view mark = ">>> Level ";
+    for (std::size_t at = run.err.find(mark); at != std::string::npos; at = run.err.find(mark, at)) {
+        at += mark.size();
+        levels.push_back(run.err.substr(at, run.err.find('\n', at) - at));
+    }
+    return levels;
+}
+
+// The keys a player presses for the level `id` ("04_GIRAFFE"): the English text of its text
+// id (what follows the first "_") in the level sheet, without the blanks, hyphens and row
+// breaks that have no key, in lower case as typed without Shift. Empty when the sheet has no
+// such row.
+std::string TypedAnswer(const std::string& id) {
+    const std::size_t underscore = id.find('_');
+    const std::string textId =
+        ToLower(Trim(underscore == std::string::npos ? id : id.substr(underscore + 1)));
+    std::istringstream sheet(Slurp(std::filesystem::path(HALVORY_ASSETS_DIR) / "lang" / "levels.tsv"));
+    std::size_t english = 0;
+    for (std::string line; std::getline(sheet, line);) {
+        if (!line.starts_with('|'))
+            continue;
+        if (line.ends_with('\r'))
+            line.pop_back();
+        std::vector<std::string> fields;
+        std::istringstream row(line);
+        for (std::string field; std::getline(row, field, '\t');)
+            fields.push_back(Trim(field));
+        if (english == 0) {  // the header row
+            const auto column = std::find(fields.begin(), fields.end(), "English");
+            if (column == fields.end())
+                return {};
+            english = static_cast<std::size_t>(column - fields.begin());
+            continue;
+        }
+        if (fields.size() <= english || ToLower(fields[1]) != textId)
+            continue;
+        std::string keys;
+        for (const char c : fields[english]) {
+            if (c != ' ' && c != '-' && c != '~' && c != '.')
+                keys.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+        }
+        return keys;
+    }
+    return {};
+}
+
+// The int a key holds in the preferences file, read without touching it; nullopt when the
+// file or the key is missing or the value is not an int.
+std::optional<int> StoredInt(const std::filesystem::path& file, const std::string& key) {
+    sqlite3* db = nullptr;
+    std::optional<int> value;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* query = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1 AND kind = 1", -1, &query,
+                               nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(query, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+            if (sqlite3_step(query) == SQLITE_ROW && sqlite3_column_type(query, 0) == SQLITE_INTEGER)
+                value = sqlite3_column_int(query, 0);
+        }
+        sqlite3_finalize(query);
+    }
+    sqlite3_close(db);
+    return value;
+}
+
+bool IsSolvedGreen(Color32 c) {
+    return Near(c, "#42FF52", 30);
+}
+
+// A new player's way in: the main screen's play button, the first pack, the first level of
+// its (per device shuffled) order; then `then`, the screenshots and quit.
+void WriteFirstLevelScript(const std::filesystem::path& file, const std::string& then) {
+    std::ofstream script(file);
+    script << "wait 3s\n"
+              "click Juego/Canvas/MainPanel/PlayButton\n"
+              "wait 1s\n"
+              "click Juego/Canvas/PacksPanel/Content/PACK0\n"
+              "wait 1s\n"
+              "click Juego/Canvas/LevelsPanel/Content/#0\n"
+              "wait 1s\n"
+           << then << "quit\n";
+}
+
+TEST(GameBinaryTest, ANewPlayerSolvesTheFirstLevelAndItStaysSolved) {
+    TempDir dir;
+    const std::string data = (dir / "d").string();
+    const std::filesystem::path script = dir / "play.txt", open = dir / "open.png",
+                                solved = dir / "solved.png";
+    auto play = [&] {
+        return RunGame(dir, {"--data-dir", data, "--language", "English", "--script", script.string(),
+                             "--frames", "5000"});
+    };
+
+    // Which level comes first depends on the device: a look first.
+    WriteFirstLevelScript(script, "");
+    GameRun look = play();
+    ASSERT_EQ(look.code, 0) << look.err;
+    EXPECT_EQ(look.err.find("[Warning] script"), std::string::npos) << look.err;
+    const std::vector<std::string> seen = LevelsOpened(look);
+    ASSERT_FALSE(seen.empty()) << look.err;
+    const std::string id = seen.front();
+    ASSERT_EQ(id.find(' '), std::string::npos) << "a fresh player's level is already solved: " << id;
+    const std::string keys = TypedAnswer(id);
+    ASSERT_FALSE(keys.empty()) << "no English answer for " << id;
+
+    WriteFirstLevelScript(script, "screenshot " + open.string() + "\ntype " + keys +
+                                      "\nwait 2s\nscreenshot " + solved.string() + "\n");
+    GameRun solve = play();
+    ASSERT_EQ(solve.code, 0) << solve.err;
+    EXPECT_EQ(solve.err.find("[Warning] script"), std::string::npos) << solve.err;
+    EXPECT_EQ(solve.err.find("[Error]"), std::string::npos) << solve.err;
+    const std::vector<std::string> levels = LevelsOpened(solve);
+    ASSERT_FALSE(levels.empty()) << solve.err;
+    EXPECT_EQ(levels.front(), id) << "the same device keeps its order";
+
+    // The slot rows and the strip just left of the picture's frame, where the solved border shows.
+    constexpr int kSlotsTop = 856, kSlotsBottom = 1210, kBorderLeft = 199, kBorderRight = 207;
+    Picture before(open);
+    ASSERT_TRUE(before.Valid()) << solve.err;
+    EXPECT_EQ(before.width(), 1080);
+    EXPECT_EQ(before.height(), 1920);
+    EXPECT_GT(before.Count(0, 1336, 1080, 1800, [](Color32 c) { return Near(c, "#F4F1EA", 6); }), 50000)
+        << "the keyboard's keys";
+    EXPECT_EQ(before.Count(0, kSlotsTop, 1080, kSlotsBottom, IsSolvedGreen), 0) << "no letter yet";
+    EXPECT_LT(before.Count(kBorderLeft, 300, kBorderRight, 720, IsSolvedGreen), 50) << "no solved border yet";
+
+    Picture after(solved);
+    ASSERT_TRUE(after.Valid()) << solve.err;
+    EXPECT_EQ(after.width(), 1080);
+    EXPECT_EQ(after.height(), 1920);
+    EXPECT_GT(after.Count(0, kSlotsTop, 1080, kSlotsBottom, IsSolvedGreen), 600) << "the answer in green";
+    EXPECT_GT(after.Count(kBorderLeft, 300, kBorderRight, 720, IsSolvedGreen), 3000) << "the solved border";
+    EXPECT_GT(Differing(after, before), 0.01);
+
+    // The star is kept: in the store, and for the next launch.
+    EXPECT_EQ(StoredInt(std::filesystem::path(data) / "prefs.sqlite", id), 1);
+    WriteFirstLevelScript(script, "");
+    GameRun again = play();
+    ASSERT_EQ(again.code, 0) << again.err;
+    EXPECT_EQ(again.err.find("[Warning] script"), std::string::npos) << again.err;
+    const std::vector<std::string> reopened = LevelsOpened(again);
+    ASSERT_FALSE(reopened.empty()) << again.err;
+    EXPECT_EQ(reopened.front(), id + " (solved)");
 }
 
 }  // namespace
