@@ -1,0 +1,424 @@
+// The game's own screens, built as `--level` builds them (GameScene::BuildNow, then
+// DirectLevel::Open), on a manual clock: one frame of the game screen with the first level of
+// the shipped content, headless and drawn by the SDL software renderer (offscreen driver);
+// the levels screen of a pack of 100 levels (real pictures repeated), unchanged and
+// scrolling; and the CPU share of one core that the game screen takes idling at the frame
+// cap, on the system clock.
+//   cmake --build --preset default --target bench_screens && build/default/bench/bench_screens
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/GameScene.h"
+#include "content/ContentLoader.h"
+#include "content/GameData.h"
+#include "content/ProjectConfig.h"
+#include "platform/device/DeviceInfo.h"
+#include "platform/device/Paths.h"
+#include "platform/input/Input.h"
+#include "platform/log/Log.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/render/DrawList.h"
+#include "platform/render/SdlBackend.h"
+#include "platform/render/TextureStore.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/FrameLoop.h"
+#include "platform/runtime/Scene.h"
+#include "platform/scene/Canvas.h"
+#include "platform/scene/HeadlessBackend.h"
+#include "platform/scene/ScrollRect.h"
+#include "platform/tween/TweenRunner.h"
+#include "ui/DirectLevel.h"
+#include "ui/LevelButton.h"
+#include "ui/UIManager.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace halvory;
+
+constexpr int kLevels = 100;
+constexpr int kFrameCap = 60;  // the setting's default
+constexpr double kFrame = 1.0 / kFrameCap;
+constexpr const char* kBenchPack = "pack_bench";
+constexpr const char* kHeader = "|\tID\tEnglish\tSpanish\tPortuguese\tItalian\tFrench\n";
+
+class FixedDevice : public IDeviceInfo {
+public:
+    bool IsMobile() const override { return false; }
+    std::string PlatformName() const override { return "Linux"; }
+    std::string DeviceId() const override { return "bench-device"; }
+    std::string SystemLanguage() const override { return "English"; }
+    std::string UserName() const override { return "bench"; }
+    std::string AppVersion() const override { return "0"; }
+    bool IsReachable() const override { return false; }
+    bool HasSystemKeypad() const override { return false; }
+};
+
+void SetUpProcess() {
+    static FixedDevice device;
+    static bool done = [] {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        DeviceInfo::Install(&device);
+        ProjectConfig::currentDevice = Device::PC;
+        Log::SetEchoToStderr(false);
+        return true;
+    }();
+    (void)done;
+}
+
+// The shipped assets with one more pack in the first game mode: 100 levels whose pictures
+// are the shipped animal pictures over and over, linked under names of their own (a level's
+// id is its picture's name). Written once, removed at exit.
+class HundredLevels {
+public:
+    HundredLevels() {
+        const fs::path shipped = Paths::AssetsDir();
+        std::string pattern = (fs::temp_directory_path() / "halvory-screens-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            return;
+        root_ = pattern;
+        std::error_code ec;
+        fs::create_directories(root_ / "pictures" / "bench", ec);
+        fs::create_directories(root_ / "content", ec);
+        fs::create_directories(root_ / "lang", ec);
+        fs::create_directory_symlink(shipped / "sounds", root_ / "sounds", ec);
+        for (const auto& entry : fs::directory_iterator(shipped / "pictures", ec))
+            fs::create_directory_symlink(entry.path(), root_ / "pictures" / entry.path().filename(), ec);
+        for (const auto& entry : fs::directory_iterator(shipped / "lang", ec))
+            fs::create_symlink(entry.path(), root_ / "lang" / entry.path().filename(), ec);
+
+        std::vector<fs::path> animals;
+        for (const auto& entry : fs::directory_iterator(shipped / "pictures/classic/animals", ec)) {
+            if (entry.path().extension() == ".png")
+                animals.push_back(entry.path());
+        }
+        std::sort(animals.begin(), animals.end());
+        if (animals.empty())
+            return;
+
+        std::string sheet = kHeader;
+        sheet += Row(kBenchPack, "Hundred");
+        nlohmann::json pictures = nlohmann::json::array();
+        for (int l = 1; l <= kLevels; ++l) {
+            const fs::path& picture = animals[static_cast<std::size_t>(l - 1) % animals.size()];
+            // "07_BUTTERFLY [Df=2][Ei=None]" -> "BUTTERFLY"
+            const std::string stem = picture.stem().string();
+            const std::size_t from = stem.find('_') + 1;
+            const std::string word = stem.substr(from, stem.find(' ') - from);
+            const std::string answer = "BENCH" + std::to_string(l);
+            const std::string file = (l < 10    ? "00"
+                                      : l < 100 ? "0"
+                                                : "") +
+                                     std::to_string(l) + "_" + answer + " [Df=" + std::to_string(l % 4) +
+                                     "][Ei=None].png";
+            fs::create_symlink(picture, root_ / "pictures/bench" / file, ec);
+            pictures.push_back("bench/" + file);
+            sheet += Row(answer, word);
+        }
+        std::ofstream(root_ / "lang/bench.tsv") << sheet;
+
+        std::ifstream in(shipped / ContentLoader::kContentFile);
+        nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+        if (!doc.is_object() || !doc["gamemodes"].is_array() || doc["gamemodes"].empty())
+            return;
+        doc["languageSheets"].push_back("lang/bench.tsv");
+        nlohmann::json& first = doc["gamemodes"][0];
+        packIndex_ = static_cast<int>(first["packs"].size());
+        first["packs"].push_back({{"packId", kBenchPack},
+                                  {"isSecret", false},
+                                  {"icon", first["packs"][0].value("icon", "")},
+                                  {"color", "#55AAFF"},
+                                  {"pictures", pictures}});
+        std::ofstream(root_ / ContentLoader::kContentFile) << doc.dump(1);
+        ready_ = true;
+    }
+    ~HundredLevels() {
+        std::error_code ec;
+        if (!root_.empty())
+            fs::remove_all(root_, ec);
+    }
+    bool ready() const { return ready_; }
+    const fs::path& Root() const { return root_; }
+    int PackIndex() const { return packIndex_; }
+
+private:
+    static std::string Row(const std::string& id, const std::string& text) {
+        return "|\t" + id + "\t" + text + "\t" + text + "\t" + text + "\t" + text + "\t" + text + "\n";
+    }
+
+    fs::path root_;
+    int packIndex_ = -1;
+    bool ready_ = false;
+};
+
+const HundredLevels& Hundred() {
+    static HundredLevels content;
+    return content;
+}
+
+// The game scene on a frame loop, drawn by the headless backend or into a window, as the
+// app wires them; fresh progress and picture cache, as at a first launch.
+class Game {
+public:
+    Game(IClock& clock, const fs::path& assets, SdlBackend* window) : loop_(scene_, clock), window_(window) {
+        SetUpProcess();
+        Prefs::DeleteAll();
+        TextureStore::Instance().Reset();
+        Input::Reset();
+        loop_.SetFrameCap(0);
+        input_ = Subscription(loop_.OnInput(), [this] {
+            if (window_)
+                window_->PumpEvents();
+            Input::BeginFrame();
+        });
+        if (window_) {
+            render_ = Subscription(loop_.OnRender(), [this] {
+                if (Canvas* canvas = Canvas::current) {
+                    canvas->BuildDrawList(drawList_);
+                } else {
+                    drawList_.Clear();
+                }
+                window_->Render(drawList_);
+                window_->Present();
+            });
+        } else {
+            headless_ = std::make_unique<HeadlessBackend>(loop_);
+        }
+        scene_.root()->AddComponent<TweenRunner>();
+        GameSceneOptions options;
+        options.assetsDir = assets;
+        GameScene game(scene_.root(), options);
+        game.BuildNow();
+    }
+    ~Game() { Input::Reset(); }
+
+    FrameLoop& loop() { return loop_; }
+    const DrawList& drawList() const { return headless_ ? headless_->drawList() : drawList_; }
+
+    // Frames on the manual clock, e.g. until the intro and the screens' entrances are over.
+    void Run(ManualClock& clock, double seconds) {
+        for (double t = 0; t < seconds; t += kFrame) {
+            clock.Advance(kFrame);
+            loop_.Step();
+        }
+    }
+
+private:
+    Scene scene_{"Juego"};
+    FrameLoop loop_;
+    SdlBackend* window_;
+    std::unique_ptr<HeadlessBackend> headless_;
+    DrawList drawList_;
+    Subscription input_, render_;
+};
+
+bool OpenWindow(SdlBackend& window, benchmark::State& state, int height, bool alwaysRedraw) {
+    SetUpProcess();
+    SdlBackendOptions options;
+    options.height = height;
+    options.width = height * 9 / 16;
+    options.software = true;
+    options.alwaysRedraw = alwaysRedraw;
+    if (!window.Open(options)) {
+        state.SkipWithError("no SDL window");
+        return false;
+    }
+    window.SetClearColor(Color::From32({0x24, 0x1f, 0x31, 0xff}));
+    return true;
+}
+
+bool OnGameScreen(benchmark::State& state) {
+    if (!UIManager::instance || UIManager::instance->currentMainUIPanel != MainUIPanels::Game) {
+        state.SkipWithError("the level did not open");
+        return false;
+    }
+    return true;
+}
+
+void Counters(benchmark::State& state, const DrawList& list) {
+    state.counters["triangles"] = static_cast<double>(list.TriangleCount());
+    state.counters["batches"] = static_cast<double>(list.batches().size());
+}
+
+// ---- 1. The game screen ------------------------------------------------------------------
+
+void BM_GameScreenHeadless(benchmark::State& state) {
+    ManualClock clock;
+    Game game(clock, Paths::AssetsDir(), nullptr);
+    DirectLevel::Open("0:0");
+    game.Run(clock, 3.0);
+    if (!OnGameScreen(state))
+        return;
+    for (auto _ : state) {
+        clock.Advance(kFrame);
+        game.loop().Step();
+    }
+    Counters(state, game.drawList());
+}
+BENCHMARK(BM_GameScreenHeadless)->Unit(benchmark::kMicrosecond);
+
+// Arg: window height in pixels (9:16); 864 is 80 % of a 1080p display. Redraw: every frame
+// drawn although nothing changed (what a changing frame costs); without, the frame the
+// app gives an idle screen.
+void GameScreenSdl(benchmark::State& state, bool alwaysRedraw) {
+    SdlBackend window;
+    if (!OpenWindow(window, state, static_cast<int>(state.range(0)), alwaysRedraw))
+        return;
+    ManualClock clock;
+    Game game(clock, Paths::AssetsDir(), &window);
+    DirectLevel::Open("0:0");
+    game.Run(clock, 3.0);  // pictures uploaded, entrances over
+    if (!OnGameScreen(state))
+        return;
+    const std::uint64_t drawn = window.FramesDrawn();
+    for (auto _ : state) {
+        clock.Advance(kFrame);
+        game.loop().Step();
+    }
+    Counters(state, game.drawList());
+    state.counters["drawn_pct"] =
+        100.0 * static_cast<double>(window.FramesDrawn() - drawn) / static_cast<double>(state.iterations());
+}
+void BM_GameScreenSdlRedraw(benchmark::State& state) {
+    GameScreenSdl(state, true);
+}
+void BM_GameScreenSdl(benchmark::State& state) {
+    GameScreenSdl(state, false);
+}
+BENCHMARK(BM_GameScreenSdlRedraw)->Arg(864)->Arg(1920)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameScreenSdl)->Arg(864)->Unit(benchmark::kMicrosecond);
+
+// ---- 2. The levels screen of 100 levels ----------------------------------------------------
+
+// The bench pack's levels screen, reached as the game does: main screen, pack, levels.
+bool OpenLevels(benchmark::State& state) {
+    const HundredLevels& content = Hundred();
+    GameData* data = GameData::instance;
+    UIManager* ui = UIManager::instance;
+    if (!data || !ui) {
+        state.SkipWithError("the game scene was not built");
+        return false;
+    }
+    data->ChangeToGamemode(0);
+    ui->GoToSpecificMainPanel(MainUIPanels::Main);
+    ui->OnPressPackButton(content.PackIndex());
+    int shown = 0;
+    for (const LevelButton* button : ui->levelButtons)
+        shown += button->node()->activeInHierarchy();
+    if (ui->currentMainUIPanel != MainUIPanels::Levels || shown != kLevels || !ui->levelsPanel) {
+        state.SkipWithError("the levels screen does not show the 100 levels");
+        return false;
+    }
+    state.counters["buttons"] = shown;
+    return true;
+}
+
+// Arg 0: unchanged; 1: scrolled by code every frame, top to bottom and back in 4 s.
+void Levels(benchmark::State& state, SdlBackend* window) {
+    const HundredLevels& content = Hundred();
+    if (!content.ready()) {
+        state.SkipWithError("the 100-level content could not be written");
+        return;
+    }
+    const bool scrolling = state.range(0) != 0;
+    ManualClock clock;
+    Game game(clock, content.Root(), window);
+    if (!OpenLevels(state))
+        return;
+    ScrollRect* list = UIManager::instance->levelsPanel;
+    // Every picture seen once: decoded and uploaded outside the timing.
+    for (float p = 1.0f; p >= 0.0f; p -= 0.05f) {
+        list->SetNormalizedPosition(p);
+        game.Run(clock, kFrame);
+    }
+    list->SetNormalizedPosition(1.0f);
+    game.Run(clock, 2.0);
+    float position = 1.0f, step = -0.5f / kFrameCap;
+    for (auto _ : state) {
+        if (scrolling) {
+            position += step;
+            if (position <= 0.0f || position >= 1.0f) {
+                step = -step;
+                position = std::clamp(position, 0.0f, 1.0f);
+            }
+            list->SetNormalizedPosition(position);
+        }
+        clock.Advance(kFrame);
+        game.loop().Step();
+    }
+    Counters(state, game.drawList());
+}
+
+void BM_LevelsScreenHeadless(benchmark::State& state) {
+    Levels(state, nullptr);
+}
+BENCHMARK(BM_LevelsScreenHeadless)->ArgName("scrolling")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_LevelsScreenSdlRedraw(benchmark::State& state) {
+    SdlBackend window;
+    if (OpenWindow(window, state, 864, true))
+        Levels(state, &window);
+}
+BENCHMARK(BM_LevelsScreenSdlRedraw)->ArgName("scrolling")->Arg(1)->Unit(benchmark::kMillisecond);
+
+// ---- 3. Idle CPU on the game screen --------------------------------------------------------
+
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The frame loop at the frame cap on the system clock, the level on screen untouched:
+// process CPU time over wall time, after a second of settling. Arg: seconds measured.
+void IdleGameScreen(benchmark::State& state, bool withWindow) {
+    SdlBackend window;
+    if (withWindow && !OpenWindow(window, state, 864, false))
+        return;
+    SystemClock clock;
+    Game game(clock, Paths::AssetsDir(), withWindow ? &window : nullptr);
+    DirectLevel::Open("0:0");
+    FrameLoop& loop = game.loop();
+    loop.SetFrameCap(kFrameCap);
+    loop.Run(kFrameCap);
+    if (!OnGameScreen(state))
+        return;
+    const double span = static_cast<double>(state.range(0));
+    for (auto _ : state) {
+        const double cpu0 = ProcessCpuSeconds();
+        const auto t0 = std::chrono::steady_clock::now();
+        const std::uint64_t drawn0 = window.FramesDrawn();
+        const int frames = loop.Run(static_cast<int>(span * kFrameCap));
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const double cpu = ProcessCpuSeconds() - cpu0;
+        state.SetIterationTime(wall);
+        state.counters["cpu_pct_of_core"] = cpu / wall * 100.0;
+        state.counters["fps"] = frames / wall;
+        if (withWindow)
+            state.counters["drawn_pct"] = 100.0 * static_cast<double>(window.FramesDrawn() - drawn0) / frames;
+    }
+}
+void BM_IdleGameScreenHeadless(benchmark::State& state) {
+    IdleGameScreen(state, false);
+}
+void BM_IdleGameScreenSdl(benchmark::State& state) {
+    IdleGameScreen(state, true);
+}
+BENCHMARK(BM_IdleGameScreenHeadless)->Arg(4)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_IdleGameScreenSdl)->Arg(4)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
