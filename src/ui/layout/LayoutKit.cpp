@@ -5,12 +5,31 @@
 
 #include "platform/runtime/Node.h"
 #include "platform/scene/Button.h"
+#include "platform/scene/ContentSizeFitter.h"
 #include "platform/scene/Image.h"
+#include "platform/scene/ScrollRect.h"
 #include "platform/scene/Text.h"
+#include "ui/Theme.h"
 #include "ui/effects/ButtonPunch.h"
 #include "ui/layout/Shapes.h"
 
 namespace halvory {
+
+ScrollRect* LayoutKit::ScrollScreen(Node* screenRoot, std::string name) {
+    Node* panel = Fill(screenRoot, std::move(name), 0, Theme::kTopBarHeight, 0, 0);
+    panel->SetActive(false);
+    Paint(panel, Theme::kBackground);
+    Node* content = panel->AddChild("Content");
+    RectTransform& rt = content->rect();
+    rt.anchorMin = {0, 0};
+    rt.anchorMax = {1, 0};
+    rt.pivot = {0.5f, 0};
+    rt.offsetMin = rt.offsetMax = {0, 0};
+    content->AddComponent<ContentSizeFitter>()->verticalFit = ContentSizeFitter::FitMode::PreferredSize;
+    auto* scroll = panel->AddComponent<ScrollRect>();
+    scroll->content = content;
+    return scroll;
+}
 
 Node* LayoutKit::Box(Node* parent, std::string name, Vec2 anchor, Vec2 pivot, Vec2 position, Vec2 size) {
     Node* node = parent->AddChild(std::move(name));

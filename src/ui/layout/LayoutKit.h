@@ -12,6 +12,7 @@ namespace halvory {
 class Button;
 class Image;
 class Node;
+class ScrollRect;
 class Text;
 
 // The small pieces the screen builders put screens together with (canvas units, y down).
@@ -29,6 +30,9 @@ public:
     // A text that lets the pointer through.
     static Text* Label(Node* node, std::string text, float fontSize, Color color,
                        TextAlign align = TextAlign::Center, bool bold = true, bool wrap = false);
+    // A screen below the top bar, hidden at first: a vertical scroll view whose first child
+    // "Content" grows with its (laid-out) children from the top.
+    static ScrollRect* ScrollScreen(Node* screenRoot, std::string name);
     // A pressable node tinting `graphic`, with the press punch.
     static Button* Press(Node* node, Image* graphic);
 };

@@ -20,15 +20,8 @@ using K = LayoutKit;
 
 LevelsScreen LevelsScreenLayout::Build(Node* screenRoot) {
     LevelsScreen out;
-    Node* panel = K::Fill(screenRoot, std::string(kLevelsPanel), 0, Theme::kTopBarHeight, 0, 0);
-    panel->SetActive(false);
-    K::Paint(panel, Theme::kBackground);
-    Node* content = panel->AddChild(std::string(kContent));
-    RectTransform& rt = content->rect();
-    rt.anchorMin = {0, 0};
-    rt.anchorMax = {1, 0};
-    rt.pivot = {0.5f, 0};
-    rt.offsetMin = rt.offsetMax = {0, 0};
+    ScrollRect* scroll = K::ScrollScreen(screenRoot, std::string(kLevelsPanel));
+    Node* content = scroll->content;
     auto* grid = content->AddComponent<GridLayoutGroup>();
     grid->cellSize = {Theme::kLevelButton, Theme::kLevelButton};
     grid->spacing = {Theme::kLevelSpacing, Theme::kLevelSpacing};
@@ -36,9 +29,6 @@ LevelsScreen LevelsScreenLayout::Build(Node* screenRoot) {
     grid->constraintCount = Theme::kLevelColumns;
     grid->childAlignment = ChildAlignment::UpperCenter;
     grid->padding = {0, 0, 44, 80};
-    content->AddComponent<ContentSizeFitter>()->verticalFit = ContentSizeFitter::FitMode::PreferredSize;
-    auto* scroll = panel->AddComponent<ScrollRect>();
-    scroll->content = content;
     out.levelsPanel = scroll;
     out.container = content;
     return out;

@@ -36,22 +36,12 @@ Image* Bar(Node* parent, std::string name, Vec2 position, Vec2 size, Color color
 
 PacksScreen PacksScreenLayout::Build(Node* screenRoot) {
     PacksScreen out;
-    Node* panel = K::Fill(screenRoot, std::string(kPacksPanel), 0, Theme::kTopBarHeight, 0, 0);
-    panel->SetActive(false);
-    K::Paint(panel, Theme::kBackground);
-    Node* content = panel->AddChild(std::string(kContent));
-    RectTransform& rt = content->rect();
-    rt.anchorMin = {0, 0};
-    rt.anchorMax = {1, 0};
-    rt.pivot = {0.5f, 0};
-    rt.offsetMin = rt.offsetMax = {0, 0};
+    ScrollRect* scroll = K::ScrollScreen(screenRoot, std::string(kPacksPanel));
+    Node* content = scroll->content;
     auto* column = content->AddComponent<VerticalLayoutGroup>();
     column->spacing = Theme::kPackSpacing;
     column->padding = {0, 0, 48, 80};
     column->childAlignment = ChildAlignment::UpperCenter;
-    content->AddComponent<ContentSizeFitter>()->verticalFit = ContentSizeFitter::FitMode::PreferredSize;
-    auto* scroll = panel->AddComponent<ScrollRect>();
-    scroll->content = content;
     out.packsPanel = scroll;
     out.container = content;
     return out;
