@@ -16,6 +16,7 @@
 #include "content/GameData.h"
 #include "content/ProjectConfig.h"
 #include "platform/device/DeviceInfo.h"
+#include "platform/device/FixedDeviceInfo.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/runtime/Scene.h"
@@ -26,18 +27,6 @@ namespace fs = std::filesystem;
 using namespace halvory;
 
 constexpr int kModes = 20, kPacks = 10, kLevels = 100;
-
-class FixedDevice : public IDeviceInfo {
-public:
-    bool IsMobile() const override { return false; }
-    std::string PlatformName() const override { return "Linux"; }
-    std::string DeviceId() const override { return "bench-device"; }
-    std::string SystemLanguage() const override { return "English"; }
-    std::string UserName() const override { return "bench"; }
-    std::string AppVersion() const override { return "0"; }
-    bool IsReachable() const override { return false; }
-    bool HasSystemKeypad() const override { return false; }
-};
 
 // The assets folder of the large set, written once; a third of the levels completed.
 class LargeContent {
@@ -89,7 +78,7 @@ private:
 };
 
 const LargeContent& Content() {
-    static FixedDevice device;
+    static FixedDeviceInfo device("bench-device");
     static bool installed = (DeviceInfo::Install(&device), ProjectConfig::currentDevice = Device::PC, true);
     (void)installed;
     static LargeContent content;

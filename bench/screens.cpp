@@ -24,6 +24,7 @@
 #include "content/GameData.h"
 #include "content/ProjectConfig.h"
 #include "platform/device/DeviceInfo.h"
+#include "platform/device/FixedDeviceInfo.h"
 #include "platform/device/Paths.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
@@ -53,20 +54,8 @@ constexpr double kFrame = 1.0 / kFrameCap;
 constexpr const char* kBenchPack = "pack_bench";
 constexpr const char* kHeader = "|\tID\tEnglish\tSpanish\tPortuguese\tItalian\tFrench\n";
 
-class FixedDevice : public IDeviceInfo {
-public:
-    bool IsMobile() const override { return false; }
-    std::string PlatformName() const override { return "Linux"; }
-    std::string DeviceId() const override { return "bench-device"; }
-    std::string SystemLanguage() const override { return "English"; }
-    std::string UserName() const override { return "bench"; }
-    std::string AppVersion() const override { return "0"; }
-    bool IsReachable() const override { return false; }
-    bool HasSystemKeypad() const override { return false; }
-};
-
 void SetUpProcess() {
-    static FixedDevice device;
+    static FixedDeviceInfo device("bench-device");
     static bool done = [] {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);

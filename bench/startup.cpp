@@ -19,6 +19,7 @@
 #include "content/GameData.h"
 #include "content/ProjectConfig.h"
 #include "platform/device/DeviceInfo.h"
+#include "platform/device/FixedDeviceInfo.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/Prefs.h"
@@ -38,18 +39,6 @@ using namespace halvory;
 
 constexpr int kModes = 20, kPacks = 10, kLevels = 100;
 constexpr const char* kHeader = "|\tID\tEnglish\tSpanish\tPortuguese\tItalian\tFrench\n";
-
-class FixedDevice : public IDeviceInfo {
-public:
-    bool IsMobile() const override { return false; }
-    std::string PlatformName() const override { return "Linux"; }
-    std::string DeviceId() const override { return "bench-device"; }
-    std::string SystemLanguage() const override { return "Spanish"; }
-    std::string UserName() const override { return "bench"; }
-    std::string AppVersion() const override { return "0"; }
-    bool IsReachable() const override { return false; }
-    bool HasSystemKeypad() const override { return false; }
-};
 
 std::string Record(const std::string& id, const std::string& text) {
     return "|\t" + id + "\t" + text + "\t" + text + " ES\t" + text + " PT\t" + text + " IT\t" + text +
@@ -142,7 +131,7 @@ private:
 };
 
 const LargeContent& Content() {
-    static FixedDevice device;
+    static FixedDeviceInfo device("bench-device", "Spanish");
     static bool installed = (DeviceInfo::Install(&device), ProjectConfig::currentDevice = Device::PC,
                              Log::SetEchoToStderr(false), true);
     (void)installed;

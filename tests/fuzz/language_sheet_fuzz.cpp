@@ -8,6 +8,7 @@
 
 #include "FuzzInput.h"
 #include "platform/device/DeviceInfo.h"
+#include "platform/device/FixedDeviceInfo.h"
 #include "platform/device/IDeviceInfo.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/runtime/Event.h"
@@ -20,18 +21,6 @@ namespace {
 
 using halvory::LanguageManager;
 using halvory::Languages;
-
-class EnglishDevice : public halvory::IDeviceInfo {
-public:
-    bool IsMobile() const override { return false; }
-    std::string PlatformName() const override { return "Linux"; }
-    std::string DeviceId() const override { return "fuzz"; }
-    std::string SystemLanguage() const override { return "English"; }
-    std::string UserName() const override { return "fuzz"; }
-    std::string AppVersion() const override { return "0.0.0"; }
-    bool IsReachable() const override { return false; }
-    bool HasSystemKeypad() const override { return false; }
-};
 
 // A manager built from `sheets` in a scene of its own, the way the game starts it.
 class Built {
@@ -48,7 +37,7 @@ public:
     bool threw = false;
 
 private:
-    EnglishDevice device_;
+    halvory::FixedDeviceInfo device_{"fuzz-device"};
     halvory::Subscription exceptions_{halvory::Log::OnMessage(),
                                       [this](halvory::LogType type, const std::string&, const std::string&) {
                                           threw = threw || type == halvory::LogType::Exception;

@@ -13,6 +13,7 @@
 #include "content/AsyncSceneLoad.h"
 #include "content/ProjectConfig.h"
 #include "platform/device/DeviceInfo.h"
+#include "platform/device/FixedDeviceInfo.h"
 #include "platform/device/IDeviceInfo.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
@@ -28,20 +29,6 @@
 #include "support/TestScreen.h"
 
 namespace halvory::test {
-
-class StartUpDevice : public IDeviceInfo {
-public:
-    bool mobile = false;
-    std::string language = "English";
-    bool IsMobile() const override { return mobile; }
-    std::string PlatformName() const override { return "Linux"; }
-    std::string DeviceId() const override { return "start-up-tests"; }
-    std::string SystemLanguage() const override { return language; }
-    std::string UserName() const override { return "tester"; }
-    std::string AppVersion() const override { return "0.0.0"; }
-    bool IsReachable() const override { return false; }
-    bool HasSystemKeypad() const override { return mobile; }
-};
 
 // A small assets folder: two game modes of the device lists and an unattended one, their
 // pictures, the interface sheet with the privacy notice (Italian left out, so it falls back
@@ -172,7 +159,7 @@ protected:
 
     static constexpr const char* kPolicyUrl = "https://example.org/privacypolicy";
 
-    StartUpDevice device;
+    FixedDeviceInfo device{"start-up-tests"};
     TempDir assets;
     TempDir dataDir;
     std::filesystem::path data = dataDir.Path();

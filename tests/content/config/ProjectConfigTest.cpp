@@ -10,23 +10,19 @@
 #include "content/Settings.h"
 #include "content/URLs.h"
 #include "platform/device/DeviceInfo.h"
+#include "platform/device/FixedDeviceInfo.h"
 #include "platform/text/Numbers.h"
 
 namespace halvory {
 namespace {
 
-class FakeDevice : public IDeviceInfo {
-public:
-    bool mobile = false;
-    bool IsMobile() const override { return mobile; }
-    std::string PlatformName() const override { return "Linux"; }
-    std::string DeviceId() const override { return "device-123"; }
-    std::string SystemLanguage() const override { return "Spanish"; }
-    std::string UserName() const override { return "ana"; }
-    std::string AppVersion() const override { return "0.1.0"; }
-    bool IsReachable() const override { return true; }
-    bool HasSystemKeypad() const override { return mobile; }
-};
+FixedDeviceInfo Device123() {
+    FixedDeviceInfo device("device-123", "Spanish");
+    device.user = "ana";
+    device.version = "0.1.0";
+    device.reachable = true;
+    return device;
+}
 
 class ProjectConfigTest : public ::testing::Test {
 protected:
@@ -45,7 +41,7 @@ protected:
         return settings;
     }
 
-    FakeDevice device;
+    FixedDeviceInfo device = Device123();
 };
 
 TEST_F(ProjectConfigTest, TheProfileIsFixedOnce) {

@@ -12,6 +12,7 @@
 #include "content/GameData.h"
 #include "content/ProjectConfig.h"
 #include "platform/device/DeviceInfo.h"
+#include "platform/device/FixedDeviceInfo.h"
 #include "platform/device/IDeviceInfo.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/Prefs.h"
@@ -19,22 +20,6 @@
 #include "platform/runtime/Scene.h"
 
 namespace halvory::test {
-
-// Device facts with a chosen id.
-class FakeDevice : public IDeviceInfo {
-public:
-    std::string id = "device-A";
-    bool mobile = false;
-
-    bool IsMobile() const override { return mobile; }
-    std::string PlatformName() const override { return "Linux"; }
-    std::string DeviceId() const override { return id; }
-    std::string SystemLanguage() const override { return "English"; }
-    std::string UserName() const override { return "tester"; }
-    std::string AppVersion() const override { return "0.0.0"; }
-    bool IsReachable() const override { return false; }
-    bool HasSystemKeypad() const override { return mobile; }
-};
 
 // Log lines written while alive.
 class LogLines {
@@ -133,7 +118,7 @@ protected:
         return *node->AddComponent<GameData>(std::move(content));
     }
 
-    FakeDevice device;
+    FixedDeviceInfo device{"device-A"};
     PrefsStore memoryStore;
     std::unique_ptr<Scene> scene;
 };

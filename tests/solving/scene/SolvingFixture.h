@@ -13,6 +13,7 @@
 #include "content/ProjectConfig.h"
 #include "device/AudioManager.h"
 #include "platform/device/DeviceInfo.h"
+#include "platform/device/FixedDeviceInfo.h"
 #include "platform/device/IDeviceInfo.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
@@ -35,19 +36,6 @@
 #include "ui/layout/GameScreenLayout.h"
 
 namespace halvory::test {
-
-class SolvingDevice : public IDeviceInfo {
-public:
-    bool mobile = false;
-    bool IsMobile() const override { return mobile; }
-    std::string PlatformName() const override { return "Linux"; }
-    std::string DeviceId() const override { return "solving-tests"; }
-    std::string SystemLanguage() const override { return "English"; }
-    std::string UserName() const override { return "tester"; }
-    std::string AppVersion() const override { return "0.0.0"; }
-    bool IsReachable() const override { return false; }
-    bool HasSystemKeypad() const override { return mobile; }
-};
 
 // The game screen on a headless test screen, with one pack whose levels have the given
 // answers (level ids "NN_Ln", in this order of authoring; play order is the device's).
@@ -205,7 +193,7 @@ protected:
         return n;
     }
 
-    SolvingDevice device;
+    FixedDeviceInfo device{"solving-tests"};
     PrefsStore store;
     std::unique_ptr<TestScreen> screen;
     GameData* data = nullptr;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/device/DeviceInfo.h"
+#include "platform/device/FixedDeviceInfo.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/runtime/Clock.h"
@@ -15,22 +16,6 @@
 #include "ui/lang/LanguageManager.h"
 
 namespace halvory::test {
-
-// Only the system language matters to the language choice.
-class FakeDevice : public IDeviceInfo {
-public:
-    std::string language = "English";
-    bool mobile = false;
-
-    bool IsMobile() const override { return mobile; }
-    std::string PlatformName() const override { return "Linux"; }
-    std::string DeviceId() const override { return "test-device"; }
-    std::string SystemLanguage() const override { return language; }
-    std::string UserName() const override { return "tester"; }
-    std::string AppVersion() const override { return "0.0.0"; }
-    bool IsReachable() const override { return false; }
-    bool HasSystemKeypad() const override { return mobile; }
-};
 
 // One sheet row: id and the five texts in the column order of the header below.
 struct Row {
@@ -72,7 +57,7 @@ protected:
         return false;
     }
 
-    FakeDevice device;
+    FixedDeviceInfo device{"test-device"};
     std::vector<std::string> logs;
     Subscription logSubscription{Log::OnMessage(), [this](LogType, const std::string& message,
                                                           const std::string&) { logs.push_back(message); }};

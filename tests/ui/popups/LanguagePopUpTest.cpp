@@ -6,6 +6,7 @@
 
 #include "device/AudioManager.h"
 #include "platform/device/DeviceInfo.h"
+#include "platform/device/FixedDeviceInfo.h"
 #include "platform/device/IDeviceInfo.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/Prefs.h"
@@ -20,18 +21,6 @@
 
 namespace halvory::test {
 namespace {
-
-class EnglishDevice : public IDeviceInfo {
-public:
-    bool IsMobile() const override { return false; }
-    std::string PlatformName() const override { return "Linux"; }
-    std::string DeviceId() const override { return "popup-tests"; }
-    std::string SystemLanguage() const override { return "English"; }
-    std::string UserName() const override { return "tester"; }
-    std::string AppVersion() const override { return "0.0.0"; }
-    bool IsReachable() const override { return false; }
-    bool HasSystemKeypad() const override { return false; }
-};
 
 // The language pop-up over a headless screen with the language tables, the sound player
 // and the screen driver it reports to.
@@ -84,7 +73,7 @@ protected:
     int changes = 0;
 
 private:
-    EnglishDevice device_;
+    FixedDeviceInfo device_{"popup-tests"};
     PrefsStore store_;
     Subscription sounds_, changes_;
 };

@@ -11,6 +11,7 @@
 #include "content/ProjectConfig.h"
 #include "device/AudioManager.h"
 #include "platform/device/DeviceInfo.h"
+#include "platform/device/FixedDeviceInfo.h"
 #include "platform/device/IDeviceInfo.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
@@ -38,19 +39,6 @@
 #include "ui/popups/ZoomPopUp.h"
 
 namespace halvory::test {
-
-class ScreensDevice : public IDeviceInfo {
-public:
-    bool mobile = false;
-    bool IsMobile() const override { return mobile; }
-    std::string PlatformName() const override { return "Linux"; }
-    std::string DeviceId() const override { return "screens-tests"; }
-    std::string SystemLanguage() const override { return "English"; }
-    std::string UserName() const override { return "tester"; }
-    std::string AppVersion() const override { return "0.0.0"; }
-    bool IsReachable() const override { return false; }
-    bool HasSystemKeypad() const override { return mobile; }
-};
 
 // A pack of the test content: its title id and its levels' answers. A level's id is its
 // position (from 1, over the whole mode, two digits) and its answer, e.g. "07_ROBIN".
@@ -225,7 +213,7 @@ protected:
         screen->Wait(1.0);
     }
 
-    ScreensDevice device;
+    FixedDeviceInfo device{"screens-tests"};
     PrefsStore store;
     std::unique_ptr<TestScreen> screen;
     GameData* data = nullptr;
