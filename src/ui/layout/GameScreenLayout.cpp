@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/input/DesktopKeypad.h"
+#include "platform/runtime/Behaviour.h"
 #include "platform/runtime/Node.h"
 #include "platform/scene/Button.h"
 #include "platform/scene/HorizontalLayoutGroup.h"
@@ -221,8 +222,31 @@ void BuildPicture(Node* content, GameScreen& out) {
     out.gameRightArrow = arrow("RightArrow", 1, -4, "›", true);
 }
 
+// The rows' area holds three rows; an answer on fewer sits in the middle of it rather than
+// under the picture with a gap above the keyboard. Runs after the answer panel has shown the
+// rows of this level.
+class CentreShownRows final : public Behaviour {
+protected:
+    void LateUpdate() override {
+        // A row the answer does not reach may stay active with every slot hidden.
+        int shown = 0;
+        for (const auto& row : node()->children()) {
+            const auto& slots = row->children();
+            shown += row->activeSelf() && std::any_of(slots.begin(), slots.end(),
+                                                      [](const auto& slot) { return slot->activeSelf(); })
+                         ? 1
+                         : 0;
+        }
+        const int missing = std::max(0, GameScreenLayout::kSlotRowCount - std::max(shown, 1));
+        const float offset = missing * (Theme::kSlotSize + Theme::kSlotRowSpacing) / 2;
+        RectTransform& rt = node()->rect();
+        rt.offsetMin.y = rt.offsetMax.y = offset;
+    }
+};
+
 void BuildSlotRows(Node* answer, GamePanelManager* panel) {
     Node* rows = Fill(answer, "Rows");
+    rows->AddComponent<CentreShownRows>();
     const float slot = Theme::kSlotSize;
     const TextureId frame = Rounded({slot, slot});
     for (int i = 0; i < GameScreenLayout::kSlotRowCount; ++i) {

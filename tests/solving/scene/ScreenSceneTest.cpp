@@ -69,6 +69,22 @@ TEST_F(GameScreenScene, LayoutHasWhatTheBehavioursLookUpAndFitsThePhoneCanvas) {
     }
 }
 
+// However many rows an answer takes, they sit in the middle of the rows' area.
+TEST_F(GameScreenScene, AnswerRowsAreCentredInTheirArea) {
+    std::vector<float> centres;
+    for (const char* answer : {"GIRAFFE", "POLAR BEAR", "ONE TWO SIX"}) {
+        Build({answer});
+        screen->Step();
+        const std::vector<SlotLetter*>& slots = panel().slotsEnabledInThisLevel;
+        ASSERT_FALSE(slots.empty()) << answer;
+        const RectF first = GetCanvasBounds(slots.front()->node());
+        const RectF last = GetCanvasBounds(slots.back()->node());
+        centres.push_back((first.y + last.y + last.h) / 2);
+    }
+    EXPECT_NEAR(centres[0], centres[1], 1.0f);
+    EXPECT_NEAR(centres[0], centres[2], 1.0f);
+}
+
 TEST_F(GameScreenScene, ArrowsStepThroughTheLevelsAndEscapeGoesBack) {
     Build({"ANT", "BEE", "COW"});
     OpenPlayIndex(0);
