@@ -72,7 +72,7 @@ struct Theme {
     static constexpr float kPackInfoFontSize = 40.0f;
     static constexpr Color kPackCard{0.192f, 0.208f, 0.329f, 1.0f};  // #313554
     static constexpr Color kBarTrack{0.118f, 0.125f, 0.2f, 1.0f};    // #1E2033
-    static constexpr Color kSecretCover{0.07f, 0.075f, 0.13f, 0.97f};
+    static constexpr Color kSecretCover{0.07f, 0.075f, 0.13f, 1.0f};
 
     // Levels screen.
     static constexpr int kLevelColumns = 4;
