@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <optional>
 #include <string>
@@ -120,6 +121,10 @@ TEST(Numbers, CommaDecimalLocaleChangesNothing) {
     }
     if (!chosen)
         GTEST_SKIP() << "no comma-decimal locale installed";
+    // The C library itself now writes a comma, so the checks below mean something.
+    char written[16];
+    std::snprintf(written, sizeof written, "%.1f", 1.5);
+    ASSERT_STREQ(written, "1,5") << chosen;
     EXPECT_EQ(FormatFloat(1.5f), "1.5");
     EXPECT_EQ(FormatFixed(1.5, 2), "1.50");
     EXPECT_EQ(ParseFloat("1.5"), 1.5f);
