@@ -35,14 +35,14 @@ int32_t Pick(std::string_view wanted, int32_t count, Name nameOf) {
 
 }  // namespace
 
-std::optional<DirectLevel::Target> DirectLevel::Resolve(const GameData& data, std::string_view spec) {
-    const std::size_t colon = spec.rfind(':');
+std::optional<DirectLevel::Target> DirectLevel::Resolve(const GameData& data, std::string_view where) {
+    const std::size_t colon = where.rfind(':');
     if (colon == std::string_view::npos) {
-        Log::Error("--level wants PACK:LEVEL (or MODE/PACK:LEVEL), not \"" + std::string(spec) + "\"");
+        Log::Error("--level wants PACK:LEVEL (or MODE/PACK:LEVEL), not \"" + std::string(where) + "\"");
         return std::nullopt;
     }
-    std::string_view packPart = spec.substr(0, colon);
-    const std::string_view levelPart = spec.substr(colon + 1);
+    std::string_view packPart = where.substr(0, colon);
+    const std::string_view levelPart = where.substr(colon + 1);
     Target target;
     if (const std::size_t slash = packPart.find('/'); slash != std::string_view::npos) {
         const std::string_view modePart = packPart.substr(0, slash);
@@ -100,14 +100,14 @@ GameScreen DirectLevel::BuildScreens(Node* screenRoot, const GameScreenOptions& 
     return Screens::Build(screenRoot, screens).game;
 }
 
-bool DirectLevel::Open(std::string_view spec) {
+bool DirectLevel::Open(std::string_view where) {
     GameData* data = GameData::instance;
     UIManager* ui = UIManager::instance;
     if (!data || !ui) {
         Log::Error("--level: the content or the screens are missing");
         return false;
     }
-    const std::optional<Target> target = Resolve(*data, spec);
+    const std::optional<Target> target = Resolve(*data, where);
     if (!target)
         return false;
     data->ChangeToGamemode(target->mode);
@@ -118,7 +118,7 @@ bool DirectLevel::Open(std::string_view spec) {
     ui->GoToSpecificMainPanel(MainUIPanels::Levels);
     data->currentLevelIndex = target->level;
     ui->GoToSpecificMainPanel(MainUIPanels::Game);
-    Log::Info(">>> --level " + std::string(spec) + ": " + data->GetLevel()->id);
+    Log::Info(">>> --level " + std::string(where) + ": " + data->GetLevel()->id);
     return true;
 }
 

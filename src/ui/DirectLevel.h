@@ -26,7 +26,7 @@ public:
     // name or index, PACK a pack's title id or index, LEVEL a level's id or its position
     // in play order; names ignore case, indices count from 0. nullopt (logged) when it
     // names nothing.
-    static std::optional<Target> Resolve(const GameData& data, std::string_view spec);
+    static std::optional<Target> Resolve(const GameData& data, std::string_view where);
 
     // Under the canvas node: the sound, advert, hint, feedback, analytics and stream-reader
     // services the scene does not have yet, then every screen (Screens::Build), reusing
@@ -35,9 +35,9 @@ public:
                                    const MainScreen* mainScreen = nullptr);
 
     // Makes the level current and shows it on the game screen, through its levels screen
-    // as a player would come. Needs GameData and the screens; false (logged) when the spec
+    // as a player would come. Needs GameData and the screens; false (logged) when `where`
     // names no level.
-    static bool Open(std::string_view spec);
+    static bool Open(std::string_view where);
 };
 
 }  // namespace halvory

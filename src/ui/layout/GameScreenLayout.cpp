@@ -21,65 +21,25 @@
 #include "ui/Theme.h"
 #include "ui/UIManager.h"
 #include "ui/effects/ButtonPunch.h"
+#include "ui/layout/LayoutKit.h"
 #include "ui/layout/Shapes.h"
 
 namespace halvory {
 namespace {
 
+using K = LayoutKit;
+
 constexpr float kPi = 3.14159265f;
 
-// A node of fixed size, placed by `anchor` and `pivot` (fractions, y down) plus `position`.
-Node* Box(Node* parent, std::string name, Vec2 anchor, Vec2 pivot, Vec2 position, Vec2 size) {
-    Node* node = parent->AddChild(std::move(name));
-    RectTransform& rt = node->rect();
-    rt.anchorMin = rt.anchorMax = anchor;
-    rt.pivot = pivot;
-    rt.anchoredPosition = position;
-    rt.sizeDelta = size;
-    return node;
-}
-
-// A node filling its parent, inset by the given edges.
-Node* Fill(Node* parent, std::string name, float left = 0, float top = 0, float right = 0, float bottom = 0) {
-    Node* node = parent->AddChild(std::move(name));
-    node->rect().Stretch();
-    node->rect().offsetMin = {left, top};
-    node->rect().offsetMax = {-right, -bottom};
-    return node;
-}
-
-Image* AddImage(Node* node, Color color, TextureId picture = 0, bool raycast = true) {
-    auto* image = node->AddComponent<Image>();
-    image->color = color;
-    image->picture = picture;
-    image->raycastTarget = raycast;
-    return image;
-}
-
 TextureId Rounded(Vec2 size, float radius = Theme::kCornerRadius) {
-    return Shapes::RoundedRect(static_cast<int>(std::lround(size.x)), static_cast<int>(std::lround(size.y)),
-                               radius);
+    return K::Rounded(size, radius);
 }
 
 Text* AddText(Node* node, std::string text, float fontSize, Color color, bool bold = true) {
-    auto* label = node->AddComponent<Text>();
-    label->SetText(std::move(text));
-    label->style.fontSize = fontSize;
-    label->style.color = color;
-    label->style.align = TextAlign::Center;
-    label->style.wrap = false;
+    // Answer letters and labels are plain text: no markup is read in them.
+    Text* label = K::Label(node, std::move(text), fontSize, color, TextAlign::Center, bold);
     label->style.richText = false;
-    label->style.bold = bold;
-    label->raycastTarget = false;
     return label;
-}
-
-// A pressable, punching button on `node`, its graphic the node's image.
-Button* MakeButton(Node* node, Image* graphic) {
-    auto* button = node->AddComponent<Button>();
-    button->targetGraphic = graphic;
-    node->AddComponent<ButtonPunch>();
-    return button;
 }
 
 void SetScale(Node& node, float s) {
@@ -144,38 +104,38 @@ void AddStarStates(Animator* anim) {
 // A round button on the picture's frame with an icon glyph.
 Node* PictureButton(Node* holder, const char* name, Vec2 anchor, Vec2 position, const char* glyph) {
     const float size = Theme::kPictureButton;
-    Node* node = Box(holder, name, anchor, anchor, position, {size, size});
-    Image* face = AddImage(node, Theme::kPanel, Shapes::Circle(static_cast<int>(size)));
-    MakeButton(node, face);
-    AddText(Fill(node, "Icon", 0, 0, 0, 4), glyph, Theme::kPictureButtonFontSize, Theme::kTextLight);
+    Node* node = K::Box(holder, name, anchor, anchor, position, {size, size});
+    Image* face = K::Paint(node, Theme::kPanel, Shapes::Circle(static_cast<int>(size)));
+    K::Press(node, face);
+    AddText(K::Fill(node, "Icon", 0, 0, 0, 4), glyph, Theme::kPictureButtonFontSize, Theme::kTextLight);
     return node;
 }
 
 void BuildPicture(Node* content, GameScreen& out) {
     const float frame = Theme::kPictureSize + 2 * Theme::kPictureBorder;
     Node* holder =
-        Box(content, "PictureHolder", {0.5f, 0}, {0.5f, 0}, {0, Theme::kPictureTop}, {frame, frame});
+        K::Box(content, "PictureHolder", {0.5f, 0}, {0.5f, 0}, {0, Theme::kPictureTop}, {frame, frame});
     out.animPreviewPanel = holder->AddComponent<Animator>();
     AddPictureStates(out.animPreviewPanel);
 
-    Node* border = Fill(holder, "SolvedBorder", -10, -10, -10, -10);
-    AddImage(border, Theme::kSolvedBorder, Rounded({frame + 20, frame + 20}, Theme::kCornerRadius + 10),
+    Node* border = K::Fill(holder, "SolvedBorder", -10, -10, -10, -10);
+    K::Paint(border, Theme::kSolvedBorder, Rounded({frame + 20, frame + 20}, Theme::kCornerRadius + 10),
              false);
     border->SetActive(false);
     out.completedGameBorder = border;
 
-    Node* frameNode = Fill(holder, "Frame");
-    AddImage(frameNode, Theme::kPictureFrame, Rounded({frame, frame}), false);
+    Node* frameNode = K::Fill(holder, "Frame");
+    K::Paint(frameNode, Theme::kPictureFrame, Rounded({frame, frame}), false);
     const float inset = Theme::kPictureBorder;
-    Node* picture = Fill(holder, "Picture", inset, inset, inset, inset);
-    out.gameImage = AddImage(picture, Color::White(), 0, false);
+    Node* picture = K::Fill(holder, "Picture", inset, inset, inset, inset);
+    out.gameImage = K::Paint(picture, Color::White(), 0, false);
     out.gameImage->preserveAspect = true;
 
     const float starSize = Theme::kGameStar;
-    Node* star = Box(holder, "Star", {1, 0}, {0.5f, 0.5f}, {-24, 24}, {starSize, starSize});
-    AddImage(Fill(star, "Shadow", 0, 6, 0, -6), Theme::kShadow, Shapes::Star(static_cast<int>(starSize)),
+    Node* star = K::Box(holder, "Star", {1, 0}, {0.5f, 0.5f}, {-24, 24}, {starSize, starSize});
+    K::Paint(K::Fill(star, "Shadow", 0, 6, 0, -6), Theme::kShadow, Shapes::Star(static_cast<int>(starSize)),
              false);
-    AddImage(Fill(star, "Shape"), Theme::kGold, Shapes::Star(static_cast<int>(starSize)), false);
+    K::Paint(K::Fill(star, "Shape"), Theme::kGold, Shapes::Star(static_cast<int>(starSize)), false);
     out.starCompletedGame = star->AddComponent<Animator>();
     AddStarStates(out.starCompletedGame);
     star->SetActive(false);
@@ -187,9 +147,9 @@ void BuildPicture(Node* content, GameScreen& out) {
             UIManager::instance->PressZoomPopUp();
     });
     const float badge = Theme::kBadgeSize;
-    Node* reminder = Box(zoom, "Reminder", {1, 0}, {0.5f, 0.5f}, {-10, 10}, {badge, badge});
-    AddImage(reminder, Theme::kBadge, Shapes::Circle(static_cast<int>(badge)), false);
-    AddText(Fill(reminder, "Mark", 0, 0, 0, 3), "!", 34, Theme::kTextLight);
+    Node* reminder = K::Box(zoom, "Reminder", {1, 0}, {0.5f, 0.5f}, {-10, 10}, {badge, badge});
+    K::Paint(reminder, Theme::kBadge, Shapes::Circle(static_cast<int>(badge)), false);
+    AddText(K::Fill(reminder, "Mark", 0, 0, 0, 3), "!", 34, Theme::kTextLight);
     reminder->SetActive(false);
     out.zoomButton = zoom;
     out.synopsisRemember = reminder;
@@ -203,10 +163,10 @@ void BuildPicture(Node* content, GameScreen& out) {
     const float arrowY = Theme::kPictureTop + frame / 2;
     const Vec2 arrowSize{Theme::kSideArrowWidth, Theme::kSideArrowHeight};
     auto arrow = [&](const char* name, float anchorX, float x, const char* glyph, bool next) {
-        Node* node = Box(content, name, {anchorX, 0}, {anchorX, 0.5f}, {x, arrowY}, arrowSize);
-        Image* hit = AddImage(node, Color::Clear());
-        Button* button = MakeButton(node, hit);
-        AddText(Fill(node, "Icon", 0, 0, 0, 12), glyph, Theme::kSideArrowFontSize, Theme::kTextLight);
+        Node* node = K::Box(content, name, {anchorX, 0}, {anchorX, 0.5f}, {x, arrowY}, arrowSize);
+        Image* hit = K::Paint(node, Color::Clear());
+        Button* button = K::Press(node, hit);
+        AddText(K::Fill(node, "Icon", 0, 0, 0, 12), glyph, Theme::kSideArrowFontSize, Theme::kTextLight);
         button->onClick.Subscribe([next] {
             if (!UIManager::instance)
                 return;
@@ -245,29 +205,29 @@ protected:
 };
 
 void BuildSlotRows(Node* answer, GamePanelManager* panel) {
-    Node* rows = Fill(answer, "Rows");
+    Node* rows = K::Fill(answer, "Rows");
     rows->AddComponent<CentreShownRows>();
     const float slot = Theme::kSlotSize;
     const TextureId frame = Rounded({slot, slot});
     for (int i = 0; i < GameScreenLayout::kSlotRowCount; ++i) {
         const float y = Theme::kSlotRowsTop + i * (slot + Theme::kSlotRowSpacing);
-        Node* row =
-            Box(rows, "Row" + std::to_string(i), {0.5f, 0}, {0.5f, 0}, {0, y}, {Theme::kCanvasWidth, slot});
+        Node* row = K::Box(rows, "Row" + std::to_string(i), {0.5f, 0}, {0.5f, 0}, {0, y},
+                           {Theme::kCanvasWidth, slot});
         auto* group = row->AddComponent<HorizontalLayoutGroup>();
         group->spacing = Theme::kSlotSpacing;
         group->childAlignment = ChildAlignment::MiddleCenter;
         for (int j = 0; j < GameScreenLayout::kSlotsPerRow; ++j) {
-            Node* node = Box(row, "Slot" + std::to_string(j), {0, 0}, {0.5f, 0.5f}, {0, 0}, {slot, slot});
+            Node* node = K::Box(row, "Slot" + std::to_string(j), {0, 0}, {0.5f, 0.5f}, {0, 0}, {slot, slot});
             auto* slotLetter = node->AddComponent<SlotLetter>();
-            slotLetter->buttonFrame = AddImage(node, Theme::kSlotFrame, frame);
+            slotLetter->buttonFrame = K::Paint(node, Theme::kSlotFrame, frame);
             node->AddComponent<Button>()->targetGraphic = slotLetter->buttonFrame;
             slotLetter->anim = node->AddComponent<Animator>();
             AddSlotStates(slotLetter->anim);
             slotLetter->letterTxt =
-                AddText(Fill(node, "Letter", 0, 0, 0, 6), "", Theme::kSlotFontSize, Theme::kTextLight);
+                AddText(K::Fill(node, "Letter", 0, 0, 0, 6), "", Theme::kSlotFontSize, Theme::kTextLight);
             slotLetter->gamePanelManager = panel;
         }
-        Node* mark = Box(row, "Mark", {0, 0}, {0.5f, 0.5f}, {0, 0}, {Theme::kRowMarkWidth, slot});
+        Node* mark = K::Box(row, "Mark", {0, 0}, {0.5f, 0.5f}, {0, 0}, {Theme::kRowMarkWidth, slot});
         panel->guiones.push_back(AddText(mark, "", Theme::kRowMarkFontSize, Theme::kTextLight));
         mark->SetActive(false);
         panel->slotRows.push_back(row);
@@ -277,33 +237,33 @@ void BuildSlotRows(Node* answer, GamePanelManager* panel) {
 void BuildKeyboard(Node* answer, GamePanelManager* panel, Node** keyboardOut) {
     const float rowsHeight = GameScreenLayout::kKeyRowCount * Theme::kKeyHeight +
                              (GameScreenLayout::kKeyRowCount - 1) * Theme::kKeyRowSpacing;
-    Node* keyboard = Box(answer, "Keyboard", {0.5f, 0}, {0.5f, 0}, {0, Theme::kKeyboardTop},
-                         {Theme::kCanvasWidth, rowsHeight});
+    Node* keyboard = K::Box(answer, "Keyboard", {0.5f, 0}, {0.5f, 0}, {0, Theme::kKeyboardTop},
+                            {Theme::kCanvasWidth, rowsHeight});
     const Vec2 face{Theme::kKeyWidth, Theme::kKeyHeight - Theme::kKeyShadow};
     const TextureId faceTexture = Rounded(face);
     int k = 0;
     for (int r = 0; r < GameScreenLayout::kKeyRowCount; ++r) {
         const float y = r * (Theme::kKeyHeight + Theme::kKeyRowSpacing);
-        Node* row = Box(keyboard, "KeyRow" + std::to_string(r), {0.5f, 0}, {0.5f, 0}, {0, y},
-                        {Theme::kCanvasWidth, Theme::kKeyHeight});
+        Node* row = K::Box(keyboard, "KeyRow" + std::to_string(r), {0.5f, 0}, {0.5f, 0}, {0, y},
+                           {Theme::kCanvasWidth, Theme::kKeyHeight});
         auto* group = row->AddComponent<HorizontalLayoutGroup>();
         group->spacing = Theme::kKeySpacing;
         group->childAlignment = ChildAlignment::MiddleCenter;
         for (int c = 0; c < GameScreenLayout::kKeysPerRow; ++c, ++k) {
-            Node* node = Box(row, "Key" + std::to_string(k), {0, 0}, {0.5f, 0.5f}, {0, 0},
-                             {Theme::kKeyWidth, Theme::kKeyHeight});
+            Node* node = K::Box(row, "Key" + std::to_string(k), {0, 0}, {0.5f, 0.5f}, {0, 0},
+                                {Theme::kKeyWidth, Theme::kKeyHeight});
             auto* key = node->AddComponent<KeyboardKey>();
             key->anim = node->AddComponent<Animator>();
             AddKeyStates(key->anim);
-            Node* body = Fill(node, "Body");
+            Node* body = K::Fill(node, "Body");
             key->keyBody = body;
-            Node* shadow = Box(body, "Shadow", {0.5f, 1}, {0.5f, 1}, {0, 0}, face);
-            AddImage(shadow, Theme::kKeyShadowColor, faceTexture, false);
-            Node* faceNode = Box(body, "Face", {0.5f, 0}, {0.5f, 0}, {0, 0}, face);
-            Image* faceImage = AddImage(faceNode, Theme::kKeyFace, faceTexture);
+            Node* shadow = K::Box(body, "Shadow", {0.5f, 1}, {0.5f, 1}, {0, 0}, face);
+            K::Paint(shadow, Theme::kKeyShadowColor, faceTexture, false);
+            Node* faceNode = K::Box(body, "Face", {0.5f, 0}, {0.5f, 0}, {0, 0}, face);
+            Image* faceImage = K::Paint(faceNode, Theme::kKeyFace, faceTexture);
             body->AddComponent<Button>()->targetGraphic = faceImage;
             key->letterTxt =
-                AddText(Fill(faceNode, "Letter", 0, 0, 0, 6), "", Theme::kKeyFontSize, Theme::kKeyLetter);
+                AddText(K::Fill(faceNode, "Letter", 0, 0, 0, 6), "", Theme::kKeyFontSize, Theme::kKeyLetter);
             key->gamePanelManager = panel;
         }
     }
@@ -327,48 +287,48 @@ std::string GameScreenLayout::MarkPath(int row) {
 
 GameScreen GameScreenLayout::Build(Node* screenRoot, const GameScreenOptions& options) {
     GameScreen out;
-    Node* gamePanel = Fill(screenRoot, std::string(kGamePanel));
+    Node* gamePanel = K::Fill(screenRoot, std::string(kGamePanel));
     // Built asleep: the behaviours wake, with every reference set, when the screen first shows.
     gamePanel->SetActive(false);
     out.gamePanel = gamePanel;
-    AddImage(gamePanel, Theme::kBackground);
+    K::Paint(gamePanel, Theme::kBackground);
 
     // The phone keypad moves this area's top edge; the outer area gives it room above.
-    Node* area = Fill(gamePanel, "ContentArea", 0, 40, 0, 0);
-    Node* content = Fill(area, "Content", 0, -40, 0, 0);
+    Node* area = K::Fill(gamePanel, "ContentArea", 0, 40, 0, 0);
+    Node* content = K::Fill(area, "Content", 0, -40, 0, 0);
     BuildPicture(content, out);
 
-    Node* answer = Fill(content, "Answer");
+    Node* answer = K::Fill(content, "Answer");
     auto* panel = answer->AddComponent<GamePanelManager>();
     out.panel = panel;
     BuildSlotRows(answer, panel);
 
-    Node* tools = Box(answer, "Tools", {0.5f, 0}, {0.5f, 0}, {0, Theme::kToolRowTop},
-                      {Theme::kCanvasWidth, Theme::kToolButton});
+    Node* tools = K::Box(answer, "Tools", {0.5f, 0}, {0.5f, 0}, {0, Theme::kToolRowTop},
+                         {Theme::kCanvasWidth, Theme::kToolButton});
     const Vec2 toolSize{Theme::kToolButton * 1.6f, Theme::kToolButton};
-    Node* erase = Box(tools, "EraseButton", {1, 0.5f}, {1, 0.5f}, {-48, 0}, toolSize);
-    Button* eraseButton = MakeButton(erase, AddImage(erase, Theme::kEraseButton, Rounded(toolSize)));
+    Node* erase = K::Box(tools, "EraseButton", {1, 0.5f}, {1, 0.5f}, {-48, 0}, toolSize);
+    Button* eraseButton = K::Press(erase, K::Paint(erase, Theme::kEraseButton, Rounded(toolSize)));
     eraseButton->onClick.Subscribe([panel] { panel->PressRemoveAllLetters(); });
-    AddText(Fill(erase, "Icon", 0, 0, 0, 6), "⌫", Theme::kToolFontSize, Theme::kTextLight);
-    Node* eraseCover = Fill(erase, "EraseCover");
-    AddImage(eraseCover, Theme::kCoverGrey, Rounded(toolSize), false);
+    AddText(K::Fill(erase, "Icon", 0, 0, 0, 6), "⌫", Theme::kToolFontSize, Theme::kTextLight);
+    Node* eraseCover = K::Fill(erase, "EraseCover");
+    K::Paint(eraseCover, Theme::kCoverGrey, Rounded(toolSize), false);
     panel->eraseCover = eraseCover;
 
     Node* keyboard = nullptr;
     BuildKeyboard(answer, panel, &keyboard);
 
-    Node* light = Fill(gamePanel, "LightPanel");
-    panel->lightEffectPanel = AddImage(light, Color{1, 0, 0, 0}, 0, false);
+    Node* light = K::Fill(gamePanel, "LightPanel");
+    panel->lightEffectPanel = K::Paint(light, Color{1, 0, 0, 0}, 0, false);
     light->SetActive(false);
 
     Node* control = screenRoot->AddChild(std::string(kKeyboardControl));
     if (options.device == Device::Mobile) {
-        Node* keypadNode = Box(tools, "KeypadButton", {0, 0.5f}, {0, 0.5f}, {48, 0}, toolSize);
+        Node* keypadNode = K::Box(tools, "KeypadButton", {0, 0.5f}, {0, 0.5f}, {48, 0}, toolSize);
         Button* keypadButton =
-            MakeButton(keypadNode, AddImage(keypadNode, Theme::kKeypadButton, Rounded(toolSize)));
-        AddText(Fill(keypadNode, "Icon", 0, 0, 0, 6), "⌨", Theme::kToolFontSize, Theme::kTextLight);
-        Node* keypadCover = Fill(keypadNode, "KeypadCover");
-        AddImage(keypadCover, Theme::kCoverGrey, Rounded(toolSize));
+            K::Press(keypadNode, K::Paint(keypadNode, Theme::kKeypadButton, Rounded(toolSize)));
+        AddText(K::Fill(keypadNode, "Icon", 0, 0, 0, 6), "⌨", Theme::kToolFontSize, Theme::kTextLight);
+        Node* keypadCover = K::Fill(keypadNode, "KeypadCover");
+        K::Paint(keypadCover, Theme::kCoverGrey, Rounded(toolSize));
         keypadCover->SetActive(false);
 
         ISystemKeypad* systemKeypad = options.systemKeypad;
