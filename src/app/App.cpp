@@ -123,6 +123,7 @@ int App::Run(const std::vector<std::string>& args) {
         Log::Warning("the settings file " + options.configFile.string() + " does not exist; using defaults");
     }
     const Settings settings = Settings::Load(Paths::ConfigFile(), options.settingFlags);
+    Settings::InstallActive(&settings);
     ProjectConfig::Initialise(settings);
 
     PrefsStore store;
@@ -140,6 +141,7 @@ int App::Run(const std::vector<std::string>& args) {
     if (!store.Save())
         Log::Error("the preferences could not be saved at exit");
     Prefs::Install(nullptr);
+    Settings::InstallActive(nullptr);
     Log::Info(std::string("halvory ends with code ") + std::to_string(code));
     Log::CloseFile();
     return code;

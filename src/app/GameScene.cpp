@@ -121,11 +121,19 @@ void GameScene::BuildServices() {
     DeviceServices::Options services;
     services.soundsDir = options_.assetsDir / "sounds";
     DeviceServices::Create(managers_, screens_, services);
+    // Hints
     Manager("HintManager")->AddComponent<HintManager>();
+
+    // The maker's online services
     Manager("LevelFeedback")->AddComponent<LevelFeedback>();
     Manager("PlayerAnalytics")->AddComponent<PlayerAnalytics>();
+
+    // Stream connectors
     Manager("TwitchController")->AddComponent<TwitchController>();
     Manager("TiktokReader")->AddComponent<TiktokReader>();
+
+    // Stream play
+
     Manager("Verifications")->AddComponent<Verifications>();
 }
 

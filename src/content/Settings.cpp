@@ -138,11 +138,39 @@ const std::vector<SettingSpec>& Settings::GameTable() {
          .type = SettingType::String,
          .defaultValue = "",
          .doc = "Language of the game (\"English\", \"Spanish\", ...); empty follows the system"},
+
+        // Saved progress and the log
+
+        // Stream connectors
+
+        // Stream play and the overlay
+
+        // Hints and the internet clock
+
+        // The maker's online services
+
+        // Speed and memory
+
     };
     return table;
 }
 
 Settings::Settings() : Settings(GameTable()) {}
+
+namespace {
+const Settings* activeSettings = nullptr;
+}
+
+const Settings& Settings::Active() {
+    if (activeSettings)
+        return *activeSettings;
+    static const Settings defaults;
+    return defaults;
+}
+
+void Settings::InstallActive(const Settings* settings) {
+    activeSettings = settings;
+}
 
 Settings::Settings(std::vector<SettingSpec> table) : table_(std::move(table)) {
     for (const SettingSpec& spec : table_)

@@ -65,6 +65,12 @@ public:
     const std::vector<SettingSpec>& Table() const { return table_; }
     static const std::vector<SettingSpec>& GameTable();
 
+    // The run's settings, for components that read a value when they start. The app installs
+    // the loaded settings before it builds a scene; tests may install their own (nullptr
+    // goes back to the defaults). The installed object must outlive its use.
+    static const Settings& Active();
+    static void InstallActive(const Settings* settings);
+
 private:
     struct Entry {
         std::string value;
