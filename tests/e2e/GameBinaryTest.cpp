@@ -1,116 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <chrono>
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
-#include <functional>
-#include <optional>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "platform/render/Color.h"
-#include "platform/render/TextureStore.h"
-#include "platform/text/CaseMap.h"
-#include "platform/text/Utf8.h"
-#include "support/TempDir.h"
-
-extern char** environ;
+#include "GameBinary.h"
 
 namespace halvory::test {
 namespace {
-
-struct GameRun {
-    int code = -1;
-    std::string out, err;
-};
-
-std::string Slurp(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The game binary with `args`, offscreen and silent, its settings and data in `dir`;
-// `extraEnv` ("NAME=value") replaces those variables of the test's environment.
-GameRun RunGame(const TempDir& dir, std::vector<std::string> args,
-                const std::vector<std::string>& extraEnv = {}, int timeoutSeconds = 60) {
-    std::vector<std::string> env;
-    auto overridden = [&](std::string_view v) {
-        for (const std::string& extra : extraEnv) {
-            if (v.starts_with(extra.substr(0, extra.find('=') + 1)))
-                return true;
-        }
-        return false;
-    };
-    for (char** e = environ; *e; ++e) {
-        const std::string_view v = *e;
-        if (!v.starts_with("SDL_VIDEODRIVER=") && !v.starts_with("SDL_AUDIODRIVER=") &&
-            !v.starts_with("XDG_CONFIG_HOME=") && !v.starts_with("XDG_DATA_HOME=") &&
-            !v.starts_with("ASAN_OPTIONS=") && !overridden(v)) {
-            env.emplace_back(v);
-        }
-    }
-    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-    // Under the sanitizer build the game still stops at any memory error, but its leak report
-    // is off: the GL driver and fontconfig keep allocations for the life of the process.
-    // The unit tests check our own leaks.
-    std::string asan = "ASAN_OPTIONS=detect_leaks=0";
-    if (const char* given = std::getenv("ASAN_OPTIONS"))
-        asan += std::string(":") + given + ":detect_leaks=0";
-    env.push_back(asan);
-    env.push_back("SDL_VIDEODRIVER=offscreen");
-    env.push_back("SDL_AUDIODRIVER=dummy");
-    env.push_back("XDG_CONFIG_HOME=" + (dir / "config").string());
-    env.push_back("XDG_DATA_HOME=" + (dir / "data").string());
-    args.insert(args.begin(), HALVORY_BINARY);
-    std::vector<char*> argv, envp;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    for (auto& e : env)
-        envp.push_back(e.data());
-    argv.push_back(nullptr);
-    envp.push_back(nullptr);
-
-    const std::string outFile = (dir / "stdout.txt").string(), errFile = (dir / "stderr.txt").string();
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&files, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    GameRun run;
-    const int spawned = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&files);
-    if (spawned != 0) {
-        ADD_FAILURE() << "cannot start " << argv[0];
-        return run;
-    }
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            ADD_FAILURE() << "the game did not end within " << timeoutSeconds << " s";
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = Slurp(outFile);
-    run.err = Slurp(errFile);
-    return run;
-}
 
 TEST(GameBinaryTest, VersionHelpAndBadFlags) {
     TempDir dir;
@@ -134,49 +32,6 @@ TEST(GameBinaryTest, HeadlessFramesEndCleanlyAndKeepTheirFiles) {
     EXPECT_TRUE(std::filesystem::exists(dir / "here" / "halvory.log"));
     EXPECT_TRUE(std::filesystem::exists(dir / "here" / "prefs.sqlite"));
     EXPECT_NE(run.err.find("halvory ends with code 0"), std::string::npos) << run.err;
-}
-
-// Pixels of the screenshot, read back through the engine's own picture loader (a copy, so
-// several pictures can be compared).
-class Picture {
-public:
-    explicit Picture(const std::filesystem::path& file) {
-        TextureStore::Instance().Reset();
-        if (const PixelImage* read = TextureStore::Instance().Pixels(TextureStore::Instance().Load(file))) {
-            image_ = *read;
-            valid_ = true;
-        }
-    }
-    bool Valid() const { return valid_; }
-    int width() const { return image_.width; }
-    int height() const { return image_.height; }
-    Color32 At(int x, int y) const {
-        const std::uint8_t* p = &image_.rgba[(static_cast<std::size_t>(y) * image_.width + x) * 4];
-        return {p[0], p[1], p[2], p[3]};
-    }
-    // Pixels of the box for which `pred` holds.
-    int Count(int x0, int y0, int x1, int y1, const std::function<bool(Color32)>& pred) const {
-        int n = 0;
-        for (int y = y0; y < y1; ++y) {
-            for (int x = x0; x < x1; ++x)
-                n += pred(At(x, y));
-        }
-        return n;
-    }
-
-private:
-    PixelImage image_;
-    bool valid_ = false;
-};
-
-bool Near(Color32 a, const char* hex, int tolerance = 8) {
-    const Color32 b = ParseHexColor(hex)->To32();
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
-           std::abs(a.b - b.b) <= tolerance;
-}
-
-std::string Describe(Color32 c) {
-    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
 }
 
 TEST(GameBinaryTest, GalleryThroughAScriptDrawsEveryComponent) {
@@ -255,38 +110,8 @@ TEST(GameBinaryTest, ScreenshotAfterFramesOfTheDefaultScene) {
     EXPECT_NE(headless.err.find("--screenshot needs a window"), std::string::npos) << headless.err;
 }
 
-// The system language the game reads, whatever the test's own locale is.
-std::vector<std::string> Locale(const char* locale) {
-    return {std::string("LC_ALL=") + locale, std::string("LANG=") + locale, "LANGUAGE=", "LC_MESSAGES="};
-}
-
 bool IsAccent(Color32 c) {
     return Near(c, "#FF5555", 12);
-}
-
-bool Close(Color32 a, Color32 b, int tolerance = 30) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
-           std::abs(a.b - b.b) <= tolerance;
-}
-
-// Of every 8th pixel both ways, the share that differs clearly between the two pictures.
-double Differing(const Picture& a, const Picture& b) {
-    int n = 0, all = 0;
-    for (int y = 0; y < a.height(); y += 8) {
-        for (int x = 0; x < a.width(); x += 8, ++all)
-            n += !Close(a.At(x, y), b.At(x, y));
-    }
-    return static_cast<double>(n) / all;
-}
-
-// Of every 8th pixel both ways, the share that is not the screens' background.
-double Drawn(const Picture& a) {
-    int n = 0, all = 0;
-    for (int y = 0; y < a.height(); y += 8) {
-        for (int x = 0; x < a.width(); x += 8, ++all)
-            n += !Near(a.At(x, y), "#1F2236", 12);
-    }
-    return static_cast<double>(n) / all;
 }
 
 // The loading screen early on: the background, the logo, the bar partly filled.
@@ -383,93 +208,6 @@ TEST(GameBinaryTest, TheLevelFlagOpensTheGameScreenAtOnce) {
         dir, {"--level", "nopack:0", "--headless", "--frames", "3", "--data-dir", (dir / "d").string()});
     EXPECT_EQ(bad.code, 0);
     EXPECT_NE(bad.err.find("--level: no pack \"nopack\""), std::string::npos) << bad.err;
-}
-
-// What the run logged of each level it opened, in order: the id, with " (solved)" after a
-// solved one.
-std::vector<std::string> LevelsOpened(const GameRun& run) {
-    std::vector<std::string> levels;
-    constexpr std::string_view mark = ">>> Level ";
-    for (std::size_t at = run.err.find(mark); at != std::string::npos; at = run.err.find(mark, at)) {
-        at += mark.size();
-        levels.push_back(run.err.substr(at, run.err.find('\n', at) - at));
-    }
-    return levels;
-}
-
-// The keys a player presses for the level `id` ("04_GIRAFFE"): the English text of its text
-// id (what follows the first "_") in the level sheet, without the blanks, hyphens and row
-// breaks that have no key, in lower case as typed without Shift. Empty when the sheet has no
-// such row.
-std::string TypedAnswer(const std::string& id) {
-    const std::size_t underscore = id.find('_');
-    const std::string textId =
-        ToLower(Trim(underscore == std::string::npos ? id : id.substr(underscore + 1)));
-    std::istringstream sheet(Slurp(std::filesystem::path(HALVORY_ASSETS_DIR) / "lang" / "levels.tsv"));
-    std::size_t english = 0;
-    for (std::string line; std::getline(sheet, line);) {
-        if (!line.starts_with('|'))
-            continue;
-        if (line.ends_with('\r'))
-            line.pop_back();
-        std::vector<std::string> fields;
-        std::istringstream row(line);
-        for (std::string field; std::getline(row, field, '\t');)
-            fields.push_back(Trim(field));
-        if (english == 0) {  // the header row
-            const auto column = std::find(fields.begin(), fields.end(), "English");
-            if (column == fields.end())
-                return {};
-            english = static_cast<std::size_t>(column - fields.begin());
-            continue;
-        }
-        if (fields.size() <= english || ToLower(fields[1]) != textId)
-            continue;
-        std::string keys;
-        for (const char c : fields[english]) {
-            if (c != ' ' && c != '-' && c != '~' && c != '.')
-                keys.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
-        }
-        return keys;
-    }
-    return {};
-}
-
-// The int a key holds in the preferences file, read without touching it; nullopt when the
-// file or the key is missing or the value is not an int.
-std::optional<int> StoredInt(const std::filesystem::path& file, const std::string& key) {
-    sqlite3* db = nullptr;
-    std::optional<int> value;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* query = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1 AND kind = 1", -1, &query,
-                               nullptr) == SQLITE_OK) {
-            sqlite3_bind_text(query, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-            if (sqlite3_step(query) == SQLITE_ROW && sqlite3_column_type(query, 0) == SQLITE_INTEGER)
-                value = sqlite3_column_int(query, 0);
-        }
-        sqlite3_finalize(query);
-    }
-    sqlite3_close(db);
-    return value;
-}
-
-bool IsSolvedGreen(Color32 c) {
-    return Near(c, "#42FF52", 30);
-}
-
-// A new player's way in: the main screen's play button, the first pack, the first level of
-// its (per device shuffled) order; then `then`, the screenshots and quit.
-void WriteFirstLevelScript(const std::filesystem::path& file, const std::string& then) {
-    std::ofstream script(file);
-    script << "wait 3s\n"
-              "click Juego/Canvas/MainPanel/PlayButton\n"
-              "wait 1s\n"
-              "click Juego/Canvas/PacksPanel/Content/PACK0\n"
-              "wait 1s\n"
-              "click Juego/Canvas/LevelsPanel/Content/#0\n"
-              "wait 1s\n"
-           << then << "quit\n";
 }
 
 TEST(GameBinaryTest, ANewPlayerSolvesTheFirstLevelAndItStaysSolved) {
