@@ -25,4 +25,9 @@ void PlayerAnalytics::IncreaseKeypadUses() {
     Prefs::Save();
 }
 
+void PlayerAnalytics::AddUsedHint(int32_t amount) {
+    Prefs::SetInt(PrefNames::totalUsedHints, Prefs::GetInt(PrefNames::totalUsedHints, 0) + amount);
+    Prefs::Save();
+}
+
 }  // namespace halvory

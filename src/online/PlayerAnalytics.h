@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "platform/runtime/Behaviour.h"
 
 namespace halvory {
@@ -12,6 +14,8 @@ public:
 
     // Once per run, while the main game is not complete: one more keypad use, stored.
     void IncreaseKeypadUses();
+    // Adds to the stored count of hints the player has spent.
+    void AddUsedHint(int32_t amount);
 
 protected:
     void Awake() override;

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "content/ExtensionMethods.h"
 #include "content/GameData.h"
 #include "device/AdsManager.h"
 #include "device/AudioManager.h"
 #include "hints/HintManager.h"
 #include "online/LevelFeedback.h"
+#include "online/PlayerAnalytics.h"
 #include "platform/runtime/Node.h"
 #include "platform/runtime/Scene.h"
 #include "platform/runtime/Time.h"
@@ -17,6 +19,7 @@
 #include "solving/KeyboardLetters.h"
 #include "solving/SlotLetter.h"
 #include "solving/SolutionMatch.h"
+#include "stream/play/StreamAutoplayController.h"
 #include "ui/UIManager.h"
 
 namespace halvory {
@@ -26,9 +29,8 @@ namespace halvory {
 void GamePanelManager::Awake() {
     PublishInstance(instance, this);
     CollectSlotsAndKeys();
-}
-
-void GamePanelManager::Start() {
+    // At waking rather than at the first frame: a level is set up, and the stock may
+    // change, in the frame the panel wakes.
     if (HintManager::instance) {
         hintsChanged_ =
             Subscription(HintManager::instance->OnCurrentHintsChange, [this] { UpdateHintButton(); });
@@ -357,6 +359,61 @@ void GamePanelManager::DisableLightPanel() {
         lightEffectPanel->color = currentLightPanelColor;
         lightEffectPanel->node()->SetActive(false);
     }
+}
+
+// ---- Letter hints ----------------------------------------------------------------------------
+
+void GamePanelManager::PressHintButton() {
+    HintManager* hints = HintManager::instance;
+    if (!hints || hints->CurrentHints() <= 0) {
+        // The opener clicks.
+        if (UIManager::instance)
+            UIManager::instance->PressStorePopUp();
+        return;
+    }
+    AudioManager::Play(SoundId::Click);
+    if (justSolved)
+        return;
+    if (std::all_of(slotsEnabledInThisLevel.begin(), slotsEnabledInThisLevel.end(),
+                    [](const SlotLetter* slot) { return slot->IsHint(); }))
+        return;
+    if (!DisplayNewHint())
+        return;
+    hints->SetCurrentHints(hints->CurrentHints() - 1);
+    if (PlayerAnalytics::instance)
+        PlayerAnalytics::instance->AddUsedHint(1);
+}
+
+bool GamePanelManager::DisplayNewHint() {
+    const bool onGameScreen =
+        UIManager::instance && UIManager::instance->currentMainUIPanel == MainUIPanels::Game;
+    if (!onGameScreen || justSolved)
+        return false;
+    // A hint always fixes something: right letters, typed or revealed, are never candidates.
+    std::vector<SlotLetter*> candidates;
+    for (SlotLetter* slot : slotsEnabledInThisLevel) {
+        if (!slot->IsHint() && !slot->IsCorrectlyPlaced())
+            candidates.push_back(slot);
+    }
+    if (candidates.empty())
+        return false;
+    ExtensionMethods::Shuffle(candidates);
+    SlotLetter* chosen = ExtensionMethods::GetRandomItem(candidates);
+    if (StreamAutoplayController::IsOn()) {
+        // The chat must still find the last letter itself; digits and signs, which the
+        // viewers can hardly guess, come first.
+        if (candidates.size() < 2)
+            return false;
+        for (SlotLetter* slot : candidates) {
+            if (!ExtensionMethods::IsOnlyAlphabetic(slot->GetCorrectLetter())) {
+                chosen = slot;
+                break;
+            }
+        }
+    }
+    chosen->RevealAsHint();
+    AudioManager::Play(SoundId::Hint);
+    return true;
 }
 
 // ---- Hint marks -----------------------------------------------------------------------------

@@ -92,6 +92,13 @@ public:
     void DisplayLightPanelEffect(bool isCorrect);
     void DisableLightPanel();
 
+    // Letter hints. The button spends one hint from the stock for each letter it reveals; an
+    // empty stock opens the pop-up offering more.
+    void PressHintButton();
+    // Reveals one letter that is not yet right; false when nothing was revealed. Charges
+    // nothing: the unattended mode's hint bar calls it too.
+    bool DisplayNewHint();
+
     // Hint marks of the level on screen.
     void SaveNewHintText();
     void ResetHintText();
@@ -103,7 +110,6 @@ public:
 
 protected:
     void Awake() override;
-    void Start() override;
     void OnDestroy() override;
 
 private:

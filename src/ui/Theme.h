@@ -122,6 +122,7 @@ struct Theme {
     static constexpr float kToolFontSize = 54.0f;
     static constexpr Color kEraseButton{1.0f, 0.420f, 0.420f, 1.0f};   // #FF6B6B
     static constexpr Color kKeypadButton{0.298f, 0.647f, 1.0f, 1.0f};  // #4CA5FF
+    static constexpr Color kHintButton{0.235f, 0.745f, 0.416f, 1.0f};  // #3CBE6A
 
     // Game screen: letter keyboard.
     static constexpr float kKeyboardTop = 1336.0f;

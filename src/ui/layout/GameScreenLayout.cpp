@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "hints/HintIcons.h"
+#include "hints/MegahintDisplayer.h"
 #include "platform/input/DesktopKeypad.h"
 #include "platform/runtime/Behaviour.h"
 #include "platform/runtime/Node.h"
@@ -313,6 +315,27 @@ GameScreen GameScreenLayout::Build(Node* screenRoot, const GameScreenOptions& op
     Node* eraseCover = K::Fill(erase, "EraseCover");
     K::Paint(eraseCover, Theme::kCoverGrey, Rounded(toolSize), false);
     panel->eraseCover = eraseCover;
+
+    Node* hint = K::Box(tools, "HintButton", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, toolSize);
+    Button* hintButton = K::Press(hint, K::Paint(hint, Theme::kHintButton, Rounded(toolSize)));
+    hintButton->onClick.Subscribe([panel] { panel->PressHintButton(); });
+    const float iconSize = Theme::kToolButton * 0.8f;
+    Node* hintIcon = K::Box(hint, "Icon", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {iconSize, iconSize});
+    K::Paint(hintIcon, Color::White(), 0, false)->preserveAspect = true;
+    auto* icons = hintIcon->AddComponent<MegahintDisplayer>();
+    icons->sprHint = HintIcons::Bulb(static_cast<int>(iconSize));
+    icons->sprMegaHint = HintIcons::ShiningBulb(static_cast<int>(iconSize));
+    Node* hintCover = K::Fill(hint, "HintCover");
+    K::Paint(hintCover, Theme::kCoverGrey, Rounded(toolSize), false);
+    hintCover->SetActive(false);
+    panel->hintCover = hintCover;
+    const float badge = Theme::kBadgeSize;
+    Node* plus = K::Box(hint, "PlusIcon", {1, 0}, {0.5f, 0.5f}, {-12, 12}, {badge, badge});
+    K::Paint(plus, Theme::kBadge, Shapes::Circle(static_cast<int>(badge)), false);
+    AddText(K::Fill(plus, "Mark", 0, 0, 0, 3), "+", 40, Theme::kTextLight);
+    plus->SetActive(false);
+    panel->plusIconOnHintButton = plus;
+    out.hintButton = hint;
 
     Node* keyboard = nullptr;
     BuildKeyboard(answer, panel, &keyboard);

@@ -27,6 +27,7 @@ struct GameScreen {
     Node* zoomButton = nullptr;
     Node* synopsisRemember = nullptr;  // the reminder badge on the zoom button
     Node* reportButton = nullptr;
+    Node* hintButton = nullptr;
     Node* gameLeftArrow = nullptr;
     Node* gameRightArrow = nullptr;
     Animator* animPreviewPanel = nullptr;
@@ -52,7 +53,9 @@ struct GameScreenOptions {
 //   PictureHolder/ReportButton, LeftArrow, RightArrow, Answer (the answer panel),
 //   Answer/Rows/Row<i>/Slot<j>,
 //   Answer/Rows/Row<i>/Mark, Answer/Tools/EraseButton, Answer/Tools/EraseButton/EraseCover,
-//   Answer/Tools/KeypadButton, Answer/Keyboard/KeyRow<r>/Key<k> (k counts over the keyboard).
+//   Answer/Tools/KeypadButton, Answer/Tools/HintButton, Answer/Tools/HintButton/Icon,
+//   Answer/Tools/HintButton/HintCover, Answer/Tools/HintButton/PlusIcon, Answer/Keyboard/KeyRow<r>/Key<k> (k
+//   counts over the keyboard).
 class GameScreenLayout {
 public:
     static constexpr int kSlotRowCount = 3;
