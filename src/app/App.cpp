@@ -138,6 +138,8 @@ int App::Run(const std::vector<std::string>& args) {
     const int code = RunFrames(options, settings);
 
     SoundPlayer::Install(nullptr);
+    if (!store.Status().persisting)
+        store.Retry();
     if (!store.Save())
         Log::Error("the preferences could not be saved at exit");
     Prefs::Install(nullptr);

@@ -6,6 +6,7 @@
 #include "stream/play/StreamAutoplayController.h"
 #include "ui/LevelButton.h"
 #include "ui/PackButton.h"
+#include "ui/SaveStatusNotice.h"
 #include "ui/UIManager.h"
 #include "ui/layout/LanguagePopUpLayout.h"
 #include "ui/layout/PopUpLayout.h"
@@ -86,6 +87,8 @@ BuiltScreens Screens::Build(Node* screenRoot, const ScreensOptions& options) {
     out.popUps = screenRoot->AddChild("PopUps");
     out.popUps->rect().Stretch();
     BuildPopUps(out.popUps, ui);
+    // Saved progress: over the pop-ups too.
+    SaveStatusNotice::Build(screenRoot);
     // Under the pop-ups: their windows draw over every screen.
     driver->SetAsLastSibling();
 

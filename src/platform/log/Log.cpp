@@ -1,5 +1,9 @@
 #include "platform/log/Log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -33,21 +37,50 @@ std::string Stamp() {
     return buf;
 }
 
+// The log may name the player's folders and accounts: it is theirs alone.
+void CreateOwnerOnlyFolders(const std::filesystem::path& folder) {
+    std::error_code ec;
+    if (folder.empty() || std::filesystem::exists(folder, ec))
+        return;
+    CreateOwnerOnlyFolders(folder.parent_path());
+    ::mkdir(folder.c_str(), 0700);
+}
+
+void PrepareOwnerOnlyFile(const std::filesystem::path& file) {
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && (st.st_mode & 077) != 0)
+        ::fchmod(fd, st.st_mode & 0700);
+    ::close(fd);
+}
+
 }  // namespace
 
 const char* LogTypeName(LogType type) {
     switch (type) {
-        case LogType::Log: return "Log";
-        case LogType::Warning: return "Warning";
-        case LogType::Error: return "Error";
-        case LogType::Exception: return "Exception";
+        case LogType::Log:
+            return "Log";
+        case LogType::Warning:
+            return "Warning";
+        case LogType::Error:
+            return "Error";
+        case LogType::Exception:
+            return "Exception";
     }
     return "Log";
 }
 
-void Log::Info(std::string_view message) { Write(LogType::Log, message); }
-void Log::Warning(std::string_view message) { Write(LogType::Warning, message); }
-void Log::Error(std::string_view message) { Write(LogType::Error, message); }
+void Log::Info(std::string_view message) {
+    Write(LogType::Log, message);
+}
+void Log::Warning(std::string_view message) {
+    Write(LogType::Warning, message);
+}
+void Log::Error(std::string_view message) {
+    Write(LogType::Error, message);
+}
 
 void Log::Exception(const std::exception& e, std::string_view context) {
     std::string text = context.empty() ? std::string() : std::string(context) + ": ";
@@ -58,14 +91,17 @@ void Log::Exception(const std::exception& e, std::string_view context) {
 void Log::Write(LogType type, std::string_view message, std::string_view stack) {
     LogState& s = State();
     std::string line = Stamp() + " [" + LogTypeName(type) + "] " + std::string(message);
-    if (s.echo) std::cerr << line << '\n';
+    if (s.echo)
+        std::cerr << line << '\n';
     if (s.file.is_open()) {
         s.file << line << '\n';
-        if (!stack.empty()) s.file << "    " << stack << '\n';
+        if (!stack.empty())
+            s.file << "    " << stack << '\n';
         s.file.flush();
     }
     // A handler that logs must not recurse into the handlers again.
-    if (s.inHandler) return;
+    if (s.inHandler)
+        return;
     s.inHandler = true;
     std::string msg(message), st(stack);
     s.onMessage.Invoke(type, msg, st);
@@ -75,8 +111,8 @@ void Log::Write(LogType type, std::string_view message, std::string_view stack) 
 bool Log::OpenFile(const std::filesystem::path& path) {
     LogState& s = State();
     CloseFile();
-    std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
+    CreateOwnerOnlyFolders(path.parent_path());
+    PrepareOwnerOnlyFile(path);
     s.file.open(path, std::ios::app);
     if (!s.file.is_open()) {
         std::cerr << "log: cannot open " << path << ", logging to stderr only\n";
@@ -88,14 +124,21 @@ bool Log::OpenFile(const std::filesystem::path& path) {
 
 void Log::CloseFile() {
     LogState& s = State();
-    if (s.file.is_open()) s.file.close();
+    if (s.file.is_open())
+        s.file.close();
     s.path.clear();
 }
 
-std::filesystem::path Log::FilePath() { return State().path; }
+std::filesystem::path Log::FilePath() {
+    return State().path;
+}
 
-void Log::SetEchoToStderr(bool echo) { State().echo = echo; }
+void Log::SetEchoToStderr(bool echo) {
+    State().echo = echo;
+}
 
-Event<LogType, const std::string&, const std::string&>& Log::OnMessage() { return State().onMessage; }
+Event<LogType, const std::string&, const std::string&>& Log::OnMessage() {
+    return State().onMessage;
+}
 
 }  // namespace halvory

@@ -2,6 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -66,24 +72,83 @@ bool Exec(sqlite3* db, const char* sql, std::string& error) {
     return true;
 }
 
-// Failures that mean the file itself is bad, as opposed to a lock held by another
-// process or a full disk, where moving the file aside would throw good data away.
+// Only what SQLite itself calls damage: anything else (a lock, a full disk, permissions,
+// an I/O error) may pass, and moving the file aside then would throw good data away.
 bool IsDamage(int code) {
     switch (code & 0xff) {
         case SQLITE_CORRUPT:
         case SQLITE_NOTADB:
-        case SQLITE_CANTOPEN:
-        case SQLITE_FORMAT:
-        case SQLITE_ERROR:
-        case SQLITE_IOERR:
-        case SQLITE_SCHEMA:
-        case SQLITE_MISMATCH:
-        case SQLITE_AUTH:
-        case SQLITE_PERM:
             return true;
         default:
             return false;
     }
+}
+
+PrefsProblem Classify(int code, int sysErrno) {
+    switch (code & 0xff) {
+        case SQLITE_FULL:
+            return PrefsProblem::DiskFull;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return PrefsProblem::Locked;
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+            return PrefsProblem::PermissionDenied;
+        default:
+            break;
+    }
+    switch (sysErrno) {
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return PrefsProblem::PermissionDenied;
+        case ENOSPC:
+        case EDQUOT:
+            return PrefsProblem::DiskFull;
+        default:
+            break;
+    }
+    return (code & 0xff) == SQLITE_IOERR ? PrefsProblem::IoError : PrefsProblem::CannotOpen;
+}
+
+// The store's folders and file are the player's alone.
+void CreateOwnerOnlyFolders(const std::filesystem::path& folder) {
+    std::error_code ec;
+    if (folder.empty() || std::filesystem::exists(folder, ec))
+        return;
+    CreateOwnerOnlyFolders(folder.parent_path());
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return;
+}
+
+void PrepareOwnerOnlyFile(const std::filesystem::path& file) {
+    // SQLite creates a missing file readable by all and gives its journals the file's mode.
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        return;
+    }
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+        (st.st_mode & 077) != 0)
+        ::chmod(file.c_str(), st.st_mode & 0700);
+}
+
+std::string UriPath(const std::string& path) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : path) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+            std::string_view("/-._~").find(static_cast<char>(c)) != std::string_view::npos) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
 }
 
 std::string Timestamp() {
@@ -98,83 +163,174 @@ std::string Timestamp() {
 
 }  // namespace
 
+const char* PrefsProblemName(PrefsProblem problem) {
+    switch (problem) {
+        case PrefsProblem::None:
+            return "none";
+        case PrefsProblem::PermissionDenied:
+            return "permission denied";
+        case PrefsProblem::DiskFull:
+            return "the disk is full";
+        case PrefsProblem::IoError:
+            return "an I/O error";
+        case PrefsProblem::Locked:
+            return "the file is locked by another program";
+        case PrefsProblem::CannotOpen:
+            return "the file cannot be opened";
+    }
+    return "unknown";
+}
+
 PrefsStore::PrefsStore() = default;
 
 PrefsStore::~PrefsStore() {
     Close();
 }
 
-void PrefsStore::Close() {
+void PrefsStore::CloseDatabase() {
     if (db_)
         sqlite3_close_v2(db_);
     db_ = nullptr;
+    onFile_ = false;
+}
+
+void PrefsStore::Close() {
+    CloseDatabase();
     path_.clear();
     values_.clear();
     pending_.clear();
     deleteAllPending_ = false;
+    status_ = PrefsStatus{};
+}
+
+void PrefsStore::SetStatus(PrefsStatus status) {
+    const bool changed = status.persisting != status_.persisting || status.problem != status_.problem ||
+                         status.damagedCopy != status_.damagedCopy;
+    status_ = std::move(status);
+    if (changed)
+        onStatusChange_.Invoke();
+}
+
+void PrefsStore::SetSizeLimit(std::int64_t bytes) {
+    sizeLimit_ = bytes > 0 ? bytes : 0;
+    if (!db_ || !onFile_)
+        return;
+    std::string error;
+    Statement pageSize(db_, "PRAGMA page_size");
+    const std::int64_t page =
+        pageSize.Ok() && pageSize.Step() == SQLITE_ROW ? sqlite3_column_int64(pageSize.Get(), 0) : 4096;
+    // SQLite's own ceiling when there is no cap.
+    const std::int64_t pages = sizeLimit_ > 0 ? std::max<std::int64_t>(1, sizeLimit_ / page) : 4294967294LL;
+    const std::string sql = "PRAGMA max_page_count = " + std::to_string(pages);
+    Exec(db_, sql.c_str(), error);
+}
+
+PrefsStore::Attempt PrefsStore::OpenFile(std::string& error) {
+    damaged_ = false;
+    lastCode_ = 0;
+    lastErrno_ = 0;
+    PrepareOwnerOnlyFile(path_);
+    if (OpenDatabase(path_, error)) {
+        onFile_ = true;
+        if (sizeLimit_ > 0)
+            SetSizeLimit(sizeLimit_);
+        Values loaded;
+        if (LoadAll(loaded, error)) {
+            values_ = std::move(loaded);
+            return Attempt::Opened;
+        }
+    }
+    if (lastCode_ == 0)
+        lastCode_ = SQLITE_CANTOPEN;
+    CloseDatabase();
+    return damaged_ || IsDamage(lastCode_) ? Attempt::Damaged : Attempt::Failed;
+}
+
+bool PrefsStore::SetAside(const std::string& error) {
+    std::error_code ec;
+    std::filesystem::path aside = path_;
+    aside += ".corrupt-" + Timestamp();
+    for (int n = 2; std::filesystem::exists(aside, ec); ++n) {
+        aside = path_;
+        aside += ".corrupt-" + Timestamp() + "-" + std::to_string(n);
+    }
+    std::filesystem::rename(path_, aside, ec);
+    if (ec) {
+        Log::Error("prefs: " + path_.string() + " is damaged (" + error + ") and could not be moved to " +
+                   aside.string() + " (" + ec.message() + "); keeping preferences in memory only");
+        lastErrno_ = ec.value();
+        return false;
+    }
+    // A journal left beside the bad file must not be replayed into the fresh one.
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        std::filesystem::path side = path_;
+        side += suffix;
+        if (!std::filesystem::exists(side, ec))
+            continue;
+        std::filesystem::path sideAside = aside;
+        sideAside += suffix;
+        std::filesystem::rename(side, sideAside, ec);
+        if (ec)
+            std::filesystem::remove(side, ec);
+    }
+    Log::Error("prefs: " + path_.string() + " is damaged (" + error + "); moved it to " + aside.string() +
+               " and started a fresh one");
+    PrefsStatus status = status_;
+    status.damagedCopy = aside;
+    SetStatus(std::move(status));
+    return true;
+}
+
+void PrefsStore::ReadWhatCan() {
+    // A file we may not write may still be read, so the player keeps seeing their progress.
+    // Without leave to create the journal's side files, only an immutable read gets in.
+    for (OpenMode mode : {OpenMode::ReadOnly, OpenMode::Immutable}) {
+        std::string error;
+        Values loaded;
+        const bool read = OpenDatabase(path_, error, mode) && LoadAll(loaded, error);
+        CloseDatabase();
+        if (read) {
+            values_ = std::move(loaded);
+            return;
+        }
+    }
+}
+
+void PrefsStore::EnterMemory(PrefsProblem problem, const std::string& detail) {
+    if (status_.persisting || status_.problem != problem) {
+        Log::Error("prefs: cannot save to " + path_.string() + " (" + PrefsProblemName(problem) + ": " +
+                   detail + "); the file is left as it is, progress is kept in memory and saving is " +
+                   "tried again later");
+    }
+    PrefsStatus status = status_;
+    status.persisting = false;
+    status.problem = problem;
+    status.detail = detail;
+    SetStatus(std::move(status));
 }
 
 bool PrefsStore::Open(const std::filesystem::path& path) {
     Close();
-    std::error_code ec;
+    path_ = path;
     if (path.has_parent_path())
-        std::filesystem::create_directories(path.parent_path(), ec);
+        CreateOwnerOnlyFolders(path.parent_path());
 
     std::string error;
-    damaged_ = false;
-    if (OpenDatabase(path, error) && LoadAll(error)) {
-        path_ = path;
-        return true;
-    }
-    bool damaged = damaged_ || IsDamage(db_ ? sqlite3_extended_errcode(db_) : SQLITE_CANTOPEN);
-    if (db_)
-        sqlite3_close_v2(db_);
-    db_ = nullptr;
-    values_.clear();
-
-    bool exists = std::filesystem::exists(path, ec);
-    if (exists && damaged) {
-        std::filesystem::path aside = path;
-        aside += ".corrupt-" + Timestamp();
-        for (int n = 2; std::filesystem::exists(aside, ec); ++n) {
-            aside = path;
-            aside += ".corrupt-" + Timestamp() + "-" + std::to_string(n);
-        }
-        std::filesystem::rename(path, aside, ec);
-        if (ec) {
-            Log::Error("prefs: " + path.string() + " is not a readable store (" + error +
-                       ") and could not be moved to " + aside.string() + " (" + ec.message() +
-                       "); keeping preferences in memory only");
-            OpenInMemory();
+    Attempt attempt = OpenFile(error);
+    if (attempt == Attempt::Damaged) {
+        if (!SetAside(error)) {
+            EnterMemory(Classify(0, lastErrno_), error);
             return false;
         }
-        // A journal left beside the bad file must not be replayed into the fresh one.
-        for (const char* suffix : {"-wal", "-shm", "-journal"}) {
-            std::filesystem::path side = path;
-            side += suffix;
-            if (!std::filesystem::exists(side, ec))
-                continue;
-            std::filesystem::path sideAside = aside;
-            sideAside += suffix;
-            std::filesystem::rename(side, sideAside, ec);
-            if (ec)
-                std::filesystem::remove(side, ec);
-        }
-        Log::Error("prefs: " + path.string() + " is not a readable store (" + error + "); moved it to " +
-                   aside.string() + " and started a fresh one");
-        std::string retryError;
-        if (OpenDatabase(path, retryError) && LoadAll(retryError)) {
-            path_ = path;
-            return true;
-        }
-        error = retryError;
-        if (db_)
-            sqlite3_close_v2(db_);
-        db_ = nullptr;
-        values_.clear();
+        attempt = OpenFile(error);
     }
-    Log::Error("prefs: cannot use " + path.string() + " (" + error + "); keeping preferences in memory only");
-    OpenInMemory();
+    if (attempt == Attempt::Opened)
+        return true;
+    const PrefsProblem problem =
+        attempt == Attempt::Damaged ? PrefsProblem::CannotOpen : Classify(lastCode_, lastErrno_);
+    if (attempt == Attempt::Failed)
+        ReadWhatCan();
+    EnterMemory(problem, error);
     return false;
 }
 
@@ -184,56 +340,63 @@ void PrefsStore::OpenInMemory() {
     if (!OpenDatabase(":memory:", error)) {
         // Without even an in-memory database, the maps still serve reads and sets.
         Log::Error("prefs: cannot open an in-memory store (" + error + ")");
-        if (db_)
-            sqlite3_close_v2(db_);
-        db_ = nullptr;
+        CloseDatabase();
     }
 }
 
-bool PrefsStore::OpenDatabase(const std::filesystem::path& path, std::string& error) {
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
-    if (rc != SQLITE_OK) {
-        error = ErrorText(db_, rc);
-        return false;
+bool PrefsStore::OpenDatabase(const std::filesystem::path& path, std::string& error, OpenMode mode) {
+    const bool readOnly = mode != OpenMode::ReadWrite;
+    int flags =
+        (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) | SQLITE_OPEN_NOMUTEX;
+    std::string target = path.string();
+    if (mode == OpenMode::Immutable) {
+        flags |= SQLITE_OPEN_URI;
+        target = "file:" + UriPath(target) + "?immutable=1";
     }
+    int rc = sqlite3_open_v2(target.c_str(), &db_, flags, nullptr);
+    auto failed = [&](int code, std::string text) {
+        lastCode_ = code;
+        lastErrno_ = db_ ? sqlite3_system_errno(db_) : 0;
+        error = std::move(text);
+        return false;
+    };
+    if (rc != SQLITE_OK)
+        return failed(db_ ? sqlite3_extended_errcode(db_) : rc, ErrorText(db_, rc));
     sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, 1000);
+    sqlite3_busy_timeout(db_, busyTimeoutMs_);
+    if (!readOnly && sqlite3_db_readonly(db_, "main") == 1)
+        return failed(SQLITE_READONLY, "the file is read-only");
 
     {
         Statement check(db_, "PRAGMA quick_check");
-        if (!check.Ok()) {
-            error = ErrorText(db_, check.Code());
-            return false;
-        }
+        if (!check.Ok())
+            return failed(sqlite3_extended_errcode(db_), ErrorText(db_, check.Code()));
         int step = check.Step();
-        if (step != SQLITE_ROW) {
-            error = ErrorText(db_, step);
-            return false;
-        }
+        if (step != SQLITE_ROW)
+            return failed(sqlite3_extended_errcode(db_), ErrorText(db_, step));
         const unsigned char* result = sqlite3_column_text(check.Get(), 0);
         std::string verdict = result ? reinterpret_cast<const char*>(result) : "";
         if (verdict != "ok") {
-            error = "integrity check: " + verdict;
             damaged_ = true;
-            return false;
+            return failed(SQLITE_CORRUPT, "integrity check: " + verdict);
         }
     }
+    if (readOnly)
+        return true;
     // WAL with FULL sync: a save that returned survives a crash of the process or the
     // machine, and a save cut short leaves the previous state.
-    if (!Exec(db_, "PRAGMA journal_mode=WAL", error))
-        return false;
-    if (!Exec(db_, "PRAGMA synchronous=FULL", error))
-        return false;
-    if (!Exec(db_, kSchema, error))
-        return false;
+    for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", kSchema}) {
+        if (!Exec(db_, sql, error))
+            return failed(sqlite3_extended_errcode(db_), error);
+    }
     return true;
 }
 
-bool PrefsStore::LoadAll(std::string& error) {
-    values_.clear();
+bool PrefsStore::LoadAll(Values& into, std::string& error) {
+    into.clear();
     Statement select(db_, "SELECT key, kind, value FROM prefs");
     if (!select.Ok()) {
+        lastCode_ = sqlite3_extended_errcode(db_);
         error = ErrorText(db_, select.Code());
         return false;
     }
@@ -249,29 +412,95 @@ bool PrefsStore::LoadAll(std::string& error) {
         if (kind == kInt && type == SQLITE_INTEGER) {
             sqlite3_int64 v = sqlite3_column_int64(s, 2);
             if (v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max()) {
-                values_[key] = static_cast<int32_t>(v);
+                into[key] = static_cast<int32_t>(v);
                 continue;
             }
         } else if (kind == kFloat && (type == SQLITE_FLOAT || type == SQLITE_INTEGER)) {
-            values_[key] = static_cast<float>(sqlite3_column_double(s, 2));
+            into[key] = static_cast<float>(sqlite3_column_double(s, 2));
             continue;
         } else if (kind == kFloat && type == SQLITE_NULL) {
             // SQLite stores a NaN as NULL.
-            values_[key] = std::numeric_limits<float>::quiet_NaN();
+            into[key] = std::numeric_limits<float>::quiet_NaN();
             continue;
         } else if (kind == kString && type == SQLITE_TEXT) {
             const unsigned char* text = sqlite3_column_text(s, 2);
-            values_[key] = std::string(reinterpret_cast<const char*>(text), sqlite3_column_bytes(s, 2));
+            into[key] = std::string(reinterpret_cast<const char*>(text), sqlite3_column_bytes(s, 2));
             continue;
         }
         Log::Warning("prefs: ignoring the stored value of key \"" + key +
                      "\": it does not hold a valid value");
     }
     if (rc != SQLITE_DONE) {
+        lastCode_ = sqlite3_extended_errcode(db_);
         error = ErrorText(db_, rc);
-        values_.clear();
+        into.clear();
         return false;
     }
+    return true;
+}
+
+void PrefsStore::ApplyPendingTo(Values& base) const {
+    if (deleteAllPending_)
+        base.clear();
+    for (const auto& [key, value] : pending_) {
+        if (value) {
+            base[key] = *value;
+        } else {
+            base.erase(key);
+        }
+    }
+}
+
+bool PrefsStore::Retry() {
+    if (path_.empty() || status_.persisting)
+        return status_.persisting;
+    // A lock still held must not stall the frame for long on every retry.
+    busyTimeoutMs_ = kRetryBusyTimeoutMs;
+    struct Restore {
+        int& value;
+        ~Restore() { value = kBusyTimeoutMs; }
+    } restore{busyTimeoutMs_};
+    if (db_)
+        sqlite3_busy_timeout(db_, busyTimeoutMs_);
+    if (!onFile_) {
+        std::string error;
+        // Every value known in memory, changes included, in case the file starts afresh.
+        Values known = values_;
+        Attempt attempt = OpenFile(error);
+        bool fresh = false;
+        if (attempt == Attempt::Damaged && SetAside(error)) {
+            attempt = OpenFile(error);
+            fresh = true;
+        }
+        if (attempt != Attempt::Opened) {
+            EnterMemory(
+                attempt == Attempt::Damaged ? PrefsProblem::CannotOpen : Classify(lastCode_, lastErrno_),
+                error);
+            return false;
+        }
+        if (fresh) {
+            deleteAllPending_ = false;
+            pending_.clear();
+            for (const auto& [key, value] : known)
+                pending_[key] = value;
+        }
+        // What the file holds, with this run's changes on top.
+        ApplyPendingTo(values_);
+    }
+    std::string error;
+    const bool written = WritePending(error);
+    if (db_)
+        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    if (!written) {
+        EnterMemory(Classify(lastCode_, lastErrno_), error);
+        return false;
+    }
+    Log::Info("prefs: saving to " + path_.string() + " works again; the changes kept in memory are written");
+    PrefsStatus status = status_;
+    status.persisting = true;
+    status.problem = PrefsProblem::None;
+    status.detail.clear();
+    SetStatus(std::move(status));
     return true;
 }
 
@@ -348,14 +577,45 @@ void PrefsStore::DeleteAll() {
 bool PrefsStore::Save() {
     if (!HasPendingChanges())
         return true;
+    if (!path_.empty() && !onFile_)
+        return false;  // the file waits for Retry
     std::string where = path_.empty() ? std::string("memory") : path_.string();
     if (!db_) {
         Log::Error("prefs: cannot save to " + where + ": no database is open");
         return false;
     }
     std::string error;
+    if (WritePending(error)) {
+        if (!status_.persisting) {
+            Log::Info("prefs: saving to " + where + " works again");
+            PrefsStatus status = status_;
+            status.persisting = true;
+            status.problem = PrefsProblem::None;
+            status.detail.clear();
+            SetStatus(std::move(status));
+        }
+        return true;
+    }
+    if (path_.empty()) {
+        Log::Error("prefs: saving to memory failed (" + error + "); the changes stay pending");
+    } else {
+        EnterMemory(Classify(lastCode_, lastErrno_), error);
+    }
+    return false;
+}
+
+bool PrefsStore::WritePending(std::string& error) {
+    if (!db_) {
+        error = "no database is open";
+        lastCode_ = SQLITE_CANTOPEN;
+        return false;
+    }
+    lastCode_ = 0;
+    lastErrno_ = 0;
     auto fail = [&](const std::string& what) {
-        Log::Error("prefs: saving to " + where + " failed (" + what + "); the changes stay pending");
+        error = what;
+        lastCode_ = sqlite3_extended_errcode(db_);
+        lastErrno_ = sqlite3_system_errno(db_);
         char* ignored = nullptr;
         if (!sqlite3_get_autocommit(db_))
             sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, &ignored);
@@ -363,10 +623,11 @@ bool PrefsStore::Save() {
         return false;
     };
 
-    if (!Exec(db_, "BEGIN IMMEDIATE", error))
-        return fail(error);
-    if (deleteAllPending_ && !Exec(db_, "DELETE FROM prefs", error))
-        return fail(error);
+    std::string message;
+    if (!Exec(db_, "BEGIN IMMEDIATE", message))
+        return fail(message);
+    if (deleteAllPending_ && !Exec(db_, "DELETE FROM prefs", message))
+        return fail(message);
     if (!pending_.empty()) {
         Statement upsert(db_,
                          "INSERT INTO prefs (key, kind, value) VALUES (?1, ?2, ?3)"
@@ -396,8 +657,8 @@ bool PrefsStore::Save() {
                 return fail(ErrorText(db_, rc));
         }
     }
-    if (!Exec(db_, "COMMIT", error))
-        return fail(error);
+    if (!Exec(db_, "COMMIT", message))
+        return fail(message);
     pending_.clear();
     deleteAllPending_ = false;
     return true;

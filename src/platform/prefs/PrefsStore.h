@@ -8,9 +8,26 @@
 #include <string_view>
 #include <variant>
 
+#include "platform/runtime/Event.h"
+
 struct sqlite3;
 
 namespace halvory {
+
+// Why changes cannot reach the store's file right now.
+enum class PrefsProblem { None, PermissionDenied, DiskFull, IoError, Locked, CannotOpen };
+
+const char* PrefsProblemName(PrefsProblem problem);
+
+struct PrefsStatus {
+    // Changes reach the file (false while the store lives in memory for want of it).
+    bool persisting = true;
+    PrefsProblem problem = PrefsProblem::None;
+    // SQLite's or the system's own words for the problem.
+    std::string detail;
+    // Where a damaged file was moved during this run (empty when none was).
+    std::filesystem::path damagedCopy;
+};
 
 // The preferences store: 32-bit ints, 32-bit floats and strings by key, kept in a SQLite
 // file. Reads come from memory; sets wait until Save, which writes them all in one
@@ -22,12 +39,25 @@ public:
     PrefsStore(const PrefsStore&) = delete;
     PrefsStore& operator=(const PrefsStore&) = delete;
 
-    // Opens or creates the store at `path` (folders included). A file that cannot be read
-    // as a store is moved aside to "<name>.corrupt-<timestamp>" and a fresh store starts.
-    // Returns false only when no file can be used at all; the store then lives in memory.
+    // Opens or creates the store at `path` (folders included, owner only). Only a file that
+    // SQLite reports as damaged is moved aside to "<name>.corrupt-<timestamp>" for a fresh
+    // store. Any other failure (permissions, a full disk, I/O, a lock) leaves the file as it
+    // is: the store then lives in memory, holding what could still be read, until Retry
+    // reaches the file. Returns whether changes reach the file.
     bool Open(const std::filesystem::path& path);
     void OpenInMemory();
     void Close();
+
+    // Caps the file's size (0: no cap): a write that would pass it fails as on a full disk.
+    void SetSizeLimit(std::int64_t bytes);
+
+    // While changes do not reach the file: tries the file again and, when it answers, writes
+    // everything changed since (on top of what the file holds). Returns whether changes
+    // reach the file now.
+    bool Retry();
+    const PrefsStatus& Status() const { return status_; }
+    // Raised when `Status` changes.
+    Event<>& OnStatusChange() { return onStatusChange_; }
 
     // A key that is absent or holds another type gives `def`.
     int32_t GetInt(std::string_view key, int32_t def = 0) const;
@@ -43,7 +73,8 @@ public:
     void DeleteAll();
 
     // Writes every pending change as one transaction. On failure the changes stay pending
-    // so a later Save tries again.
+    // so a later Save (or Retry) tries again. While the file could not be opened, a save
+    // waits for Retry and returns false.
     bool Save();
 
     bool HasPendingChanges() const { return deleteAllPending_ || !pending_.empty(); }
@@ -52,14 +83,37 @@ public:
 private:
     using Value = std::variant<int32_t, float, std::string>;
 
-    bool OpenDatabase(const std::filesystem::path& path, std::string& error);
-    bool LoadAll(std::string& error);
+    using Values = std::map<std::string, Value, std::less<>>;
+
+    enum class Attempt { Opened, Damaged, Failed };
+    enum class OpenMode { ReadWrite, ReadOnly, Immutable };
+    Attempt OpenFile(std::string& error);
+    bool SetAside(const std::string& error);
+    void EnterMemory(PrefsProblem problem, const std::string& detail);
+    void ReadWhatCan();
+    bool OpenDatabase(const std::filesystem::path& path, std::string& error,
+                      OpenMode mode = OpenMode::ReadWrite);
+    bool LoadAll(Values& into, std::string& error);
+    bool WritePending(std::string& error);
+    void CloseDatabase();
+    void ApplyPendingTo(Values& base) const;
+    void SetStatus(PrefsStatus status);
     void Set(std::string_view key, Value value);
     const Value* Find(std::string_view key) const;
 
     sqlite3* db_ = nullptr;
     std::filesystem::path path_;
-    std::map<std::string, Value, std::less<>> values_;
+    // `db_` is the file at `path_` (not an in-memory stand-in).
+    bool onFile_ = false;
+    std::int64_t sizeLimit_ = 0;
+    static constexpr int kBusyTimeoutMs = 1000;
+    static constexpr int kRetryBusyTimeoutMs = 50;
+    int busyTimeoutMs_ = kBusyTimeoutMs;
+    int lastCode_ = 0;
+    int lastErrno_ = 0;
+    PrefsStatus status_;
+    Event<> onStatusChange_;
+    Values values_;
     // nullopt = delete the key
     std::map<std::string, std::optional<Value>, std::less<>> pending_;
     bool deleteAllPending_ = false;

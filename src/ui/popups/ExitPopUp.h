@@ -11,6 +11,8 @@ public:
 
     // Quits the application, with the click.
     void PressApply() override;
+    // Says the progress is saved only while it reaches the disk.
+    void EnablePopUp(bool enable) override;
 };
 
 }  // namespace halvory

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
@@ -45,6 +46,21 @@ TEST(Log, AHandlerThatLogsDoesNotRecurse) {
     Log::Error("first");
     Log::OnMessage().Unsubscribe(token);
     EXPECT_EQ(calls, 1);
+}
+
+TEST(Log, TheFileAndTheFolderItCreatesAreTheOwnersOnly) {
+    const mode_t previous = umask(022);
+    test::TempDir dir;
+    ASSERT_TRUE(Log::OpenFile(dir / "data/halvory/halvory.log"));
+    Log::Info("private");
+    Log::CloseFile();
+    for (const char* path : {"data", "data/halvory", "data/halvory/halvory.log"}) {
+        SCOPED_TRACE(path);
+        struct stat st {};
+        ASSERT_EQ(stat((dir / path).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 077, 0u);
+    }
+    umask(previous);
 }
 
 TEST(Log, AnUnopenableFileIsReportedNotFatal) {

@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -38,6 +40,27 @@ public:
 private:
     Event<LogType, const std::string&, const std::string&>::Token token_;
 };
+
+std::string Bytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A store holding 21 solved levels, as a player's would, closed.
+void WriteProgress(const fs::path& file) {
+    PrefsStore store;
+    ASSERT_TRUE(store.Open(file));
+    for (int i = 1; i <= 21; ++i)
+        store.SetInt("level_" + std::to_string(i), 1);
+    ASSERT_TRUE(store.Save());
+}
+
+int SolvedLevels(const PrefsStore& store) {
+    int solved = 0;
+    for (int i = 1; i <= 21; ++i)
+        solved += store.GetInt("level_" + std::to_string(i)) == 1 ? 1 : 0;
+    return solved;
+}
 
 std::vector<fs::path> CorruptCopies(const fs::path& dir) {
     std::vector<fs::path> found;
@@ -186,7 +209,6 @@ TEST(PrefsStore, ACorruptFileIsMovedAsideAndAFreshStoreStarts) {
              ASSERT_GT(size, 16384u);
              fs::resize_file(file, size / 2 + 100);
          }},
-        {"a folder in its place", [](const fs::path& file) { fs::create_directories(file / "inside"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -201,6 +223,9 @@ TEST(PrefsStore, ACorruptFileIsMovedAsideAndAFreshStoreStarts) {
 
         auto copies = CorruptCopies(dir.Path());
         ASSERT_EQ(copies.size(), 1u);
+        // The player is told where the damaged copy went; the fresh store is saved to.
+        EXPECT_EQ(store.Status().damagedCopy, copies[0]);
+        EXPECT_TRUE(store.Status().persisting);
         ASSERT_FALSE(errors.lines.empty());
         const std::string& line = errors.lines.back();
         EXPECT_NE(line.find(file.string()), std::string::npos) << line;
@@ -213,6 +238,174 @@ TEST(PrefsStore, ACorruptFileIsMovedAsideAndAFreshStoreStarts) {
         EXPECT_EQ(again.GetInt("fresh"), 1);
         EXPECT_EQ(CorruptCopies(dir.Path()).size(), 1u);
     }
+}
+
+// Whatever keeps the file from being used, short of damage, must not cost the player the
+// progress in it: the file stays as it is, play goes on in memory, and a retry once the
+// cause is gone writes this run's changes on top of what the file holds.
+TEST(PrefsStore, AFileThatCannotBeUsedIsLeftAsItIsAndTheGamePlaysOnInMemory) {
+    struct Case {
+        const char* name;
+        // Spoils `file` (which holds the 21 levels, or is absent) and returns what undoes it.
+        std::function<std::function<void()>(const fs::path&)> spoil;
+        PrefsProblem problem;
+        bool progressReadable;
+    };
+    const Case cases[] = {
+        {"a folder in its place",
+         [](const fs::path& file) -> std::function<void()> {
+             fs::remove(file);
+             fs::create_directories(file / "inside");
+             return [file] { fs::remove_all(file); };
+         },
+         PrefsProblem::CannotOpen, false},
+        {"another program holds an exclusive lock",
+         [](const fs::path& file) -> std::function<void()> {
+             sqlite3* other = nullptr;
+             EXPECT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+             EXPECT_EQ(sqlite3_exec(other,
+                                    "PRAGMA journal_mode=DELETE; PRAGMA locking_mode=EXCLUSIVE;"
+                                    "BEGIN EXCLUSIVE; UPDATE prefs SET value = value;",
+                                    nullptr, nullptr, nullptr),
+                       SQLITE_OK);
+             return [other] {
+                 sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+                 sqlite3_close(other);
+             };
+         },
+         PrefsProblem::Locked, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const fs::path file = dir / "prefs.db";
+        WriteProgress(file);
+        const std::function<void()> heal = c.spoil(file);
+        const bool isFile = fs::is_regular_file(file);
+        const std::string before = isFile ? Bytes(file) : std::string();
+
+        ErrorLog errors;
+        PrefsStore store;
+        EXPECT_FALSE(store.Open(file));
+        EXPECT_FALSE(store.Status().persisting);
+        EXPECT_EQ(store.Status().problem, c.problem);
+        EXPECT_TRUE(store.Status().damagedCopy.empty());
+        EXPECT_EQ(SolvedLevels(store), c.progressReadable ? 21 : 0);
+        ASSERT_EQ(errors.lines.size(), 1u);
+        EXPECT_NE(errors.lines[0].find(file.string()), std::string::npos) << errors.lines[0];
+
+        store.SetInt("level_22", 1);
+        EXPECT_EQ(store.GetInt("level_22"), 1);
+        EXPECT_FALSE(store.Save());
+        EXPECT_FALSE(store.Retry());
+        EXPECT_EQ(errors.lines.size(), 1u) << "told once, not at every save";
+        EXPECT_TRUE(CorruptCopies(dir.Path()).empty());
+        if (isFile) {
+            EXPECT_EQ(Bytes(file), before);
+        }
+
+        heal();
+        EXPECT_TRUE(store.Retry());
+        EXPECT_TRUE(store.Status().persisting);
+        EXPECT_EQ(store.Status().problem, PrefsProblem::None);
+        PrefsStore reopened;
+        ASSERT_TRUE(reopened.Open(file));
+        EXPECT_EQ(reopened.GetInt("level_22"), 1);
+        EXPECT_EQ(SolvedLevels(reopened), isFile ? 21 : 0);
+    }
+}
+
+TEST(PrefsStore, AStoreOwnedByAnotherUserIsReadButNeverMovedOrWritten) {
+    test::TempDir dir;
+    const fs::path file = dir / "prefs.db";
+    WriteProgress(file);
+    const std::string before = Bytes(file);
+    // Root writes everything, so as root the store is read by an ordinary user instead.
+    const bool root = geteuid() == 0;
+    fs::permissions(dir.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    if (!root)
+        fs::permissions(dir.Path(), fs::perms::owner_read | fs::perms::owner_exec);
+
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (root && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(10);
+        Log::SetEchoToStderr(false);
+        PrefsStore store;
+        int failures = 0;
+        failures |= store.Open(file) ? 1 : 0;
+        failures |= store.Status().problem == PrefsProblem::PermissionDenied ? 0 : 2;
+        failures |= SolvedLevels(store) == 21 ? 0 : 4;
+        store.SetInt("level_22", 1);
+        failures |= store.Save() ? 8 : 0;
+        failures |= store.GetInt("level_22") == 1 ? 0 : 16;
+        _exit(failures);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    fs::permissions(dir.Path(), fs::perms::owner_all);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "bits: 1 opened, 2 wrong problem, 4 progress not read, "
+                                         "8 saved, 16 change lost, 10 no ordinary user";
+    EXPECT_EQ(Bytes(file), before);
+    EXPECT_TRUE(CorruptCopies(dir.Path()).empty());
+}
+
+TEST(PrefsStore, AFullDiskKeepsTheSavedProgressAndTheChangesAreWrittenOnceThereIsRoom) {
+    test::TempDir dir;
+    const fs::path file = dir / "prefs.db";
+    WriteProgress(file);
+
+    ErrorLog errors;
+    PrefsStore store;
+    store.SetSizeLimit(static_cast<std::int64_t>(fs::file_size(file)));
+    ASSERT_TRUE(store.Open(file));
+    for (int i = 0; i < 200; ++i)
+        store.SetString("board_" + std::to_string(i), std::string(200, 'x'));
+    EXPECT_FALSE(store.Save());
+    EXPECT_FALSE(store.Status().persisting);
+    EXPECT_EQ(store.Status().problem, PrefsProblem::DiskFull);
+    store.SetInt("level_22", 1);
+    EXPECT_FALSE(store.Save());
+    EXPECT_EQ(errors.lines.size(), 1u);
+    {
+        PrefsStore other;
+        ASSERT_TRUE(other.Open(file));
+        EXPECT_EQ(SolvedLevels(other), 21);
+    }
+
+    store.SetSizeLimit(0);
+    EXPECT_TRUE(store.Retry());
+    EXPECT_TRUE(store.Status().persisting);
+    store.Close();
+    PrefsStore reopened;
+    ASSERT_TRUE(reopened.Open(file));
+    EXPECT_EQ(SolvedLevels(reopened), 21);
+    EXPECT_EQ(reopened.GetInt("level_22"), 1);
+    EXPECT_EQ(reopened.GetString("board_199"), std::string(200, 'x'));
+    EXPECT_TRUE(CorruptCopies(dir.Path()).empty());
+}
+
+TEST(PrefsStore, TheFolderTheFileAndItsJournalAreTheOwnersOnly) {
+    const mode_t previous = umask(022);
+    test::TempDir dir;
+    const fs::path file = dir / "data/halvory/prefs.db";
+    PrefsStore store;
+    ASSERT_TRUE(store.Open(file));
+    store.SetInt("a", 1);
+    ASSERT_TRUE(store.Save());
+    for (const fs::path& path :
+         {dir / "data", dir / "data/halvory", file, fs::path(file.string() + "-wal")}) {
+        SCOPED_TRACE(path.string());
+        struct stat st {};
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 077, 0u);
+    }
+    umask(previous);
 }
 
 TEST(PrefsStore, AFailedSaveKeepsItsChangesForTheNextSave) {

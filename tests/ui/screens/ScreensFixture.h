@@ -29,6 +29,7 @@
 #include "ui/DirectLevel.h"
 #include "ui/LevelButton.h"
 #include "ui/PackButton.h"
+#include "ui/SaveStatusNotice.h"
 #include "ui/Screens.h"
 #include "ui/UIManager.h"
 #include "ui/effects/ButtonPunch.h"
@@ -108,7 +109,7 @@ protected:
         Scene& scene = screen->scene();
         scene.root()->AddComponent<TweenRunner>();
 
-        std::string sheet = "|\tID\tEnglish\n|\tPack_None\tAll packs\n|\tTop_Live\tLIVE\n";
+        std::string sheet = "|\tID\tEnglish\n|\tPack_None\tAll packs\n|\tTop_Live\tLIVE\n" + extraSheet;
         ContentSet content;
         for (const TestMode& m : modes) {
             PackSpawner* mode = content.AddRecord(m.name);
@@ -213,6 +214,8 @@ protected:
         screen->Wait(1.0);
     }
 
+    // Further sheet lines (English) for the next Build.
+    std::string extraSheet;
     FixedDeviceInfo device{"screens-tests"};
     PrefsStore store;
     std::unique_ptr<TestScreen> screen;
