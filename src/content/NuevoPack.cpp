@@ -154,11 +154,22 @@ int32_t NuevoPack::GetRequiredStars() const {
 }
 
 void NuevoPack::ReducePackCost(int32_t stars) {
-    starsToReduce = SaturatingAdd(starsToReduce, stars);
-    if (data_)
-        data_->OnPackCostChange.Invoke(*this);
-    Prefs::SetInt(ReductionKey(packIndex_), starsToReduce);
+    // The stored reduction is shared by the packs at this index in every mode: add to what
+    // is stored, not to this pack's copy, and give every sharer the new total.
+    const std::string key = ReductionKey(packIndex_);
+    const int32_t total = SaturatingAdd(Prefs::GetInt(key, starsToReduce), stars);
+    Prefs::SetInt(key, total);
     Prefs::Save();
+    starsToReduce = total;
+    if (!data_)
+        return;
+    for (PackSpawner* mode : data_->gamemodes) {
+        if (!mode || packIndex_ < 0 || static_cast<std::size_t>(packIndex_) >= mode->listaPacks.size())
+            continue;
+        NuevoPack& sharer = mode->listaPacks[static_cast<std::size_t>(packIndex_)];
+        sharer.starsToReduce = total;
+        data_->OnPackCostChange.Invoke(sharer);
+    }
 }
 
 void NuevoPack::AddLevelsInAdvance(int32_t levels) {

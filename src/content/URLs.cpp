@@ -123,6 +123,17 @@ bool IsIpv6Char(char c) {
 }
 
 // "http(s)://host[:port]" with an optional trailing '/'; gives the origin without the '/'.
+// A user name and password in an address stay out of the log.
+std::string WithoutCredential(std::string_view address) {
+    const std::size_t scheme = address.find("://");
+    const std::size_t start = scheme == std::string_view::npos ? 0 : scheme + 3;
+    const std::size_t end = address.find_first_of("/?#", start);
+    const std::size_t at = address.substr(0, end).rfind('@');
+    if (at == std::string_view::npos || at < start)
+        return std::string(address);
+    return std::string(address.substr(0, start)) + "***@" + std::string(address.substr(at + 1));
+}
+
 bool ParseOrigin(std::string_view origin, std::string& out) {
     std::size_t schemeLength = 0;
     if (StartsWithNoCase(origin, "http://")) {
@@ -201,7 +212,8 @@ void URLs::DebugAllEntries() {}
 bool URLs::SetServerOrigin(const std::string& origin) {
     std::string clean;
     if (!ParseOrigin(origin, clean)) {
-        Log::Warning("URLs: ignoring server origin \"" + origin + "\" (expected http(s)://host[:port])");
+        Log::Warning("URLs: ignoring server origin \"" + WithoutCredential(origin) +
+                     "\" (expected http(s)://host[:port])");
         return false;
     }
     auto& values = Values();

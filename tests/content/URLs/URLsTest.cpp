@@ -136,5 +136,23 @@ TEST_F(URLsTable, SetServerOriginRewritesEveryEndpoint) {
     EXPECT_EQ(Snapshot(), plain);
 }
 
+TEST_F(URLsTable, ACredentialInARejectedOriginStaysOutOfTheLog) {
+    std::vector<std::string> lines;
+    auto token = Log::OnMessage().Subscribe(
+        [&](LogType, const std::string& message, const std::string&) { lines.push_back(message); });
+    for (const char* origin : {"https://maker:pa55word@scores.example.org", "http://token@host:81/",
+                               "https://maker:pa55word@[::1]:8080"}) {
+        SCOPED_TRACE(origin);
+        lines.clear();
+        EXPECT_FALSE(URLs::SetServerOrigin(origin));
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].find("pa55word"), std::string::npos) << lines[0];
+        EXPECT_EQ(lines[0].find("token@"), std::string::npos) << lines[0];
+        // The host is still named, so the player can tell which setting is wrong.
+        EXPECT_NE(lines[0].find("://"), std::string::npos) << lines[0];
+    }
+    Log::OnMessage().Unsubscribe(token);
+}
+
 }  // namespace
 }  // namespace halvory

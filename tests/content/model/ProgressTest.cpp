@@ -94,14 +94,33 @@ TEST_F(Progress, ReductionsAreSharedByPackIndexAcrossModes) {
     const int classicBefore = first.GetGamemodePacks(0)[2].GetRequiredStars();
     const int emojisBefore = first.GetGamemodePacks(1)[2].GetRequiredStars();
     const int emojisSecond = first.GetGamemodePacks(1)[1].GetRequiredStars();
-    // Only the pack asked is lowered in this run.
-    EXPECT_EQ(first.GetGamemodePacks(1)[2].starsToReduce, 0);
+    // The shared reduction is the same in this run as after a restart.
+    EXPECT_EQ(first.GetGamemodePacks(1)[2].starsToReduce, 5);
+    EXPECT_EQ(first.GetGamemodePacks(1)[2].GetRequiredStars(), emojisBefore);
 
     GameData& next = Restart();
     EXPECT_EQ(next.GetGamemodePacks(0)[2].GetRequiredStars(), classicBefore);
-    EXPECT_EQ(next.GetGamemodePacks(1)[2].GetRequiredStars(), emojisBefore - 5);
+    EXPECT_EQ(next.GetGamemodePacks(1)[2].GetRequiredStars(), emojisBefore);
     EXPECT_EQ(next.GetGamemodePacks(1)[1].GetRequiredStars(), emojisSecond);
     EXPECT_EQ(Prefs::GetInt("starsReqReductionForPack2"), 5);
+}
+
+TEST_F(Progress, ReductionsEarnedInTwoModesAddUp) {
+    GameData& first = Build(ThreeModes());
+    int redraws = 0;
+    Subscription onCost(first.OnPackCostChange, [&](NuevoPack&) { ++redraws; });
+    first.GetGamemodePacks(0)[1].ReducePackCost(10);
+    first.GetGamemodePacks(1)[1].ReducePackCost(5);
+    EXPECT_EQ(first.GetGamemodePacks(0)[1].starsToReduce, 15);
+    EXPECT_EQ(first.GetGamemodePacks(1)[1].starsToReduce, 15);
+    EXPECT_EQ(first.GetGamemodePacks(0)[2].starsToReduce, 0);
+    // Each change redraws both packs' buttons.
+    EXPECT_EQ(redraws, 4);
+
+    GameData& next = Restart();
+    EXPECT_EQ(next.GetGamemodePacks(0)[1].starsToReduce, 15);
+    EXPECT_EQ(next.GetGamemodePacks(1)[1].starsToReduce, 15);
+    EXPECT_EQ(Prefs::GetInt("starsReqReductionForPack1"), 15);
 }
 
 TEST_F(Progress, LevelsInAdvanceArePerModeAndDeviceDefaulted) {
