@@ -48,7 +48,7 @@
 
     const bar = state.hintBar || {};
     const share = Math.max(0, Math.min(1, Number(bar.fill) || 0));
-    sections.hintbar.querySelector(".fill").style.width = (share * 100).toFixed(1) + "%";
+    sections.hintbar.querySelector(".fill").style.width = Math.round(share * 1000) / 10 + "%";
     sections.hintbar.querySelector(".caption").textContent =
       bar.active ? "Chat fills the bar: " + Math.round(share * 100) + "%" : "Unattended mode is off";
 

@@ -8,6 +8,8 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include <fcntl.h>
+
 #include <chrono>
 #include <fstream>
 #include <optional>
@@ -27,12 +29,27 @@ namespace websocket = beast::websocket;
 using tcp = net::ip::tcp;
 using boost::system::error_code;
 
+// A program the game starts (the opener of an address) must not inherit the server's
+// sockets: it would hold the port after the game ends.
+void CloseOnExec(int fd) {
+    const int flags = fcntl(fd, F_GETFD);
+    if (flags >= 0)
+        fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+}
+
 constexpr std::size_t kMaxFileBytes = 1u << 20;
 constexpr std::size_t kMaxRequestBodyBytes = 4096;
 constexpr std::size_t kMaxIncomingMessageBytes = 4096;
 constexpr auto kRequestTimeLimit = std::chrono::seconds(10);
 
 class WsSession;
+
+// Every open connection, so stopping the server closes them all.
+class Connection {
+public:
+    virtual ~Connection() = default;
+    virtual void Close() = 0;
+};
 
 // What the sessions share with the server; they hold it, so a session that outlives
 // the server (a handler still queued) touches nothing freed.
@@ -43,7 +60,13 @@ struct Shared {
     std::size_t open = 0;  // connections, HTTP and WebSocket
     std::string latest;
     std::vector<std::weak_ptr<WsSession>> sockets;
+    std::vector<std::weak_ptr<Connection>> connections;
     bool stopped = false;
+
+    void Track(const std::shared_ptr<Connection>& connection) {
+        std::erase_if(connections, [](const std::weak_ptr<Connection>& weak) { return weak.expired(); });
+        connections.push_back(connection);
+    }
 };
 
 std::string ContentType(const std::string& name) {
@@ -87,7 +110,7 @@ bool OwnAddress(beast::string_view given, std::uint16_t port, std::string_view s
     return false;
 }
 
-class WsSession : public std::enable_shared_from_this<WsSession> {
+class WsSession : public Connection, public std::enable_shared_from_this<WsSession> {
 public:
     WsSession(tcp::socket&& socket, std::shared_ptr<Shared> shared)
         : ws_(std::move(socket)), shared_(std::move(shared)) {}
@@ -98,6 +121,7 @@ public:
         ws_.async_accept(request, [self = shared_from_this()](error_code ec) {
             if (ec)
                 return self->Close();
+            self->shared_->Track(self);
             self->shared_->sockets.push_back(self);
             if (!self->shared_->latest.empty())
                 self->Send(self->shared_->latest);
@@ -128,7 +152,7 @@ public:
         });
     }
 
-    void Close() {
+    void Close() override {
         if (closed_)
             return;
         closed_ = true;
@@ -156,7 +180,7 @@ private:
     bool writing_ = false, hasPending_ = false, closed_ = false;
 };
 
-class HttpSession : public std::enable_shared_from_this<HttpSession> {
+class HttpSession : public Connection, public std::enable_shared_from_this<HttpSession> {
 public:
     HttpSession(tcp::socket&& socket, std::shared_ptr<Shared> shared)
         : stream_(std::move(socket)), shared_(std::move(shared)) {}
@@ -234,7 +258,7 @@ private:
                           [self = shared_from_this()](error_code, std::size_t) { self->Close(); });
     }
 
-    void Close() {
+    void Close() override {
         if (closed_)
             return;
         closed_ = true;
@@ -269,8 +293,11 @@ struct OverlayServer::Impl {
                     error_code ignored;
                     socket.close(ignored);
                 } else {
+                    CloseOnExec(socket.native_handle());
                     ++shared->open;
-                    std::make_shared<HttpSession>(std::move(socket), shared)->Start();
+                    auto session = std::make_shared<HttpSession>(std::move(socket), shared);
+                    shared->Track(session);
+                    session->Start();
                 }
             }
             Accept();
@@ -286,11 +313,12 @@ OverlayServer::~OverlayServer() {
 
 bool OverlayServer::Start(const Options& options, std::string* error) {
     Stop();
-    impl_ = std::make_unique<Impl>();
     error_code ec;
     tcp::acceptor acceptor(impl_->io);
     const tcp::endpoint endpoint(net::ip::make_address_v4("127.0.0.1"), options.port);
     acceptor.open(endpoint.protocol(), ec);
+    if (!ec)
+        CloseOnExec(acceptor.native_handle());
     if (!ec)
         acceptor.set_option(net::socket_base::reuse_address(true), ec);
     if (!ec)
@@ -316,13 +344,16 @@ void OverlayServer::Stop() {
     impl_->shared->stopped = true;
     error_code ignored;
     impl_->acceptor->close(ignored);
-    for (const auto& weak : impl_->shared->sockets) {
-        if (auto socket = weak.lock())
-            socket->Close();
+    for (const auto& weak : impl_->shared->connections) {
+        if (auto connection = weak.lock())
+            connection->Close();
     }
-    impl_->shared->sockets.clear();
+    impl_->io.restart();
     impl_->io.poll(ignored);  // lets the closed operations finish and free their sessions
-    impl_->acceptor.reset();
+    // Whatever is still queued goes with its context.
+    std::string latest = std::move(impl_->shared->latest);
+    impl_ = std::make_unique<Impl>();
+    impl_->shared->latest = std::move(latest);
 }
 
 bool OverlayServer::Running() const {

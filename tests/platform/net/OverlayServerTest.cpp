@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <utility>  // before Boost 1.74's Asio, which needs std::exchange
 
 #include <boost/asio.hpp>
@@ -14,6 +18,8 @@
 
 #include "platform/net/OverlayServer.h"
 #include "support/TempDir.h"
+
+extern char** environ;
 
 namespace halvory::test {
 namespace {
@@ -168,6 +174,19 @@ TEST_F(OverlayServerTest, StoppingClosesThePagesAndFreesThePort) {
     OverlayServer again;
     EXPECT_TRUE(again.Start({.root = dir.Path(), .port = port}));
     EXPECT_EQ(again.Port(), port);
+}
+
+TEST_F(OverlayServerTest, AProgramTheGameStartsDoesNotKeepThePort) {
+    pid_t child = 0;
+    char sleepPath[] = "/bin/sleep", seconds[] = "30";
+    char* argv[] = {sleepPath, seconds, nullptr};
+    ASSERT_EQ(posix_spawn(&child, argv[0], nullptr, nullptr, argv, environ), 0);
+    server.Stop();
+    OverlayServer again;
+    std::string error;
+    EXPECT_TRUE(again.Start({.root = dir.Path(), .port = port}, &error)) << error;
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
 }
 
 TEST(OverlayServer, ATakenPortIsAClearError) {

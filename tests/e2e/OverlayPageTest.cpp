@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "GameBinary.h"
+#include "HeadlessBrowser.h"
+#include "platform/net/OverlayServer.h"
+
+namespace halvory::test {
+namespace {
+
+// The overlay page in a real browser, fed by the game's overlay server in this process
+// (polled on a thread of its own here, as the frame loop would).
+class ServedOverlay {
+public:
+    bool Start(std::uint16_t port = 0) {
+        std::lock_guard lock(mutex_);
+        std::string error;
+        if (!server_.Start({.root = std::filesystem::path(HALVORY_ASSETS_DIR) / "overlay", .port = port},
+                           &error)) {
+            ADD_FAILURE() << error;
+            return false;
+        }
+        running_ = true;
+        poller_ = std::thread([this] {
+            while (running_) {
+                {
+                    std::lock_guard polling(mutex_);
+                    server_.Poll();
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+        return true;
+    }
+    void Stop() {
+        running_ = false;
+        if (poller_.joinable())
+            poller_.join();
+        std::lock_guard lock(mutex_);
+        server_.Stop();
+    }
+    ~ServedOverlay() { Stop(); }
+    void Broadcast(std::string state) {
+        std::lock_guard lock(mutex_);
+        server_.Broadcast(std::move(state));
+    }
+    std::uint16_t Port() {
+        std::lock_guard lock(mutex_);
+        return server_.Port();
+    }
+
+private:
+    std::mutex mutex_;
+    OverlayServer server_;
+    std::atomic<bool> running_{false};
+    std::thread poller_;
+};
+
+TEST(OverlayPageTest, ShowsTheBoardsAsTextAndComesBackAfterARestart) {
+    if (HeadlessBrowser::Find().empty())
+        GTEST_SKIP()
+            << "no chromium on PATH: install it with `scripts/install-deps --overlay` to run this test";
+    ServedOverlay overlay;
+    ASSERT_TRUE(overlay.Start());
+    const std::uint16_t port = overlay.Port();
+    overlay.Broadcast(R"json({"sequence":1,
+        "levelBoard":[{"name":"<img src=x onerror=alert(1)>","color":"#FF0000","score":1},
+                      {"name":"BOB","color":"red;background:url(x)","score":1}],
+        "sessionBoard":[{"name":"ALICE","color":"#00FF00","score":7}],
+        "winners":[{"name":"ALICE","color":"#00FF00"}],
+        "hintBar":{"active":true,"fill":0.5},
+        "connection":{"platform":"Twitch","state":"Connected","channel":"halvorytest"}})json");
+
+    HeadlessBrowser browser;
+    std::string error;
+    ASSERT_TRUE(browser.Open(
+        "http://127.0.0.1:" + std::to_string(port) + "/?view=level,session,hintbar,connection", &error))
+        << error;
+    ASSERT_TRUE(browser.WaitFor("document.body.dataset.updated === '1'", 15))
+        << "the page never got the state";
+    const std::string text = browser.Evaluate("document.body.innerText").value_or("");
+    EXPECT_NE(text.find("<img src=x onerror=alert(1)>"), std::string::npos)
+        << "markup shown as typed: " << text;
+    EXPECT_EQ(browser.Evaluate("document.querySelectorAll('img').length"), "0");
+    EXPECT_NE(text.find("ALICE"), std::string::npos) << text;
+    EXPECT_NE(text.find("Twitch: halvorytest"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Latest winners"), std::string::npos) << "only the views asked for: " << text;
+    EXPECT_EQ(browser.Evaluate("document.querySelector('[data-view=level] li .name').style.color"),
+              "rgb(255, 0, 0)");
+    EXPECT_EQ(browser.Evaluate("document.querySelectorAll('[data-view=level] li .name')[1].style.cssText"),
+              "")
+        << "a colour that is not #RRGGBB is not used";
+    EXPECT_EQ(browser.Evaluate("document.querySelector('.fill').style.width"), "50%");
+    EXPECT_EQ(browser.Evaluate("getComputedStyle(document.body).backgroundColor"), "rgba(0, 0, 0, 0)");
+    browser.Screenshot(std::filesystem::path(HALVORY_TEST_BINARY_DIR) / "overlay-page.png");
+
+    // Within a moment of a change in the game.
+    overlay.Broadcast(R"({"sequence":2,"levelBoard":[{"name":"CAROL","color":"#FFFFFF","score":1}]})");
+    EXPECT_TRUE(browser.WaitFor("document.body.dataset.updated === '2'", 1.0));
+
+    // The game quits and starts again on the same port: the page finds it by itself.
+    overlay.Stop();
+    ASSERT_TRUE(browser.WaitFor("document.body.dataset.connected === 'no'", 10));
+    ASSERT_TRUE(overlay.Start(port));
+    overlay.Broadcast(R"({"sequence":3,"levelBoard":[{"name":"DAVE","color":"#FFFFFF","score":1}]})");
+    ASSERT_TRUE(browser.WaitFor("document.body.dataset.updated === '3'", 10));
+    EXPECT_NE(browser.Evaluate("document.body.innerText").value_or("").find("DAVE"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace halvory::test
