@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "app/LoadingScreenLayout.h"
 #include "app/QuitOnEscape.h"
 #include "app/ScriptPlayer.h"
+#include "content/GameRestart.h"
 #include "content/PrefNames.h"
 #include "content/ProjectConfig.h"
 #include "content/Settings.h"
@@ -21,6 +23,7 @@
 #include "platform/prefs/PrefsStore.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/SdlBackend.h"
+#include "platform/render/WindowControl.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/FrameLoop.h"
 #include "platform/runtime/Scene.h"
@@ -192,17 +195,41 @@ int App::RunFrames(const AppOptions& options, const Settings& settings) {
         window->SetClearColor(Color::From32({0x24, 0x1f, 0x31, 0xff}));
     }
 
+    // The window's switches for the game's fullscreen pop-up.
+    class Window final : public IWindowControl {
+    public:
+        explicit Window(SdlBackend& backend) : backend_(backend) {}
+        bool IsFullscreen() const override { return backend_.IsFullscreen(); }
+        std::vector<DisplayResolution> Resolutions() const override { return backend_.Resolutions(); }
+        void SetResolution(int width, int height, bool fullscreen) override {
+            backend_.SetResolution(width, height, fullscreen);
+        }
+
+    private:
+        SdlBackend& backend_;
+    };
+    std::unique_ptr<Window> windowControl;
+    if (window) {
+        windowControl = std::make_unique<Window>(*window);
+        WindowControl::Install(windowControl.get());
+    }
+
     Input::Reset();
     int code = 0;
-    {
+    int framesLeft = options.frames;
+    bool restarted = false;
+    for (;;) {
+        GameRestart::Clear();
         Scene scene("Juego");
         SystemClock clock;
         FrameLoop loop(scene, clock);
         loop.SetFrameCap(frameCap);
+        // A reset erased the progress: the scene is built again from the start.
+        GameRestart::SetHandler([&loop] { loop.Quit(); });
         BuildScene(options, settings, scene);
 
         std::unique_ptr<ScriptPlayer> script;
-        if (!options.script.empty()) {
+        if (!options.script.empty() && !restarted) {
             ScriptPlayer::Hooks hooks;
             hooks.locate = [&scene](std::string_view path) { return Locate(scene, path); };
             hooks.screenshot = [&window](const std::filesystem::path& file) {
@@ -243,7 +270,16 @@ int App::RunFrames(const AppOptions& options, const Settings& settings) {
                 script->AfterRender();
         });
 
-        const int frames = loop.Run(options.frames);
+        const int frames = loop.Run(framesLeft);
+        GameRestart::SetHandler({});
+        if (framesLeft >= 0)
+            framesLeft = std::max(framesLeft - frames, 0);
+        if (GameRestart::Requested() && framesLeft != 0) {
+            Log::Info(">>> The game starts afresh.");
+            restarted = true;
+            Input::Reset();
+            continue;
+        }
         if (window) {
             Log::Info("frames run: " + std::to_string(frames) +
                       ", drawn: " + std::to_string(window->FramesDrawn()) +
@@ -261,7 +297,9 @@ int App::RunFrames(const AppOptions& options, const Settings& settings) {
                 Log::Info("screenshot written to " + options.screenshot.string());
             }
         }
+        break;
     }
+    WindowControl::Install(nullptr);
     Input::Reset();
     return code;
 }

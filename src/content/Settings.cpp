@@ -141,6 +141,20 @@ const std::vector<SettingSpec>& Settings::GameTable() {
 
         // Saved progress and the log
 
+        // Screens and pop-ups
+        {.name = "rate_url_android",
+         .type = SettingType::String,
+         .defaultValue = "http://127.0.0.1:8765/store/android",
+         .doc = "The game's store page that the rate pop-up opens on phones"},
+        {.name = "rate_url_ios",
+         .type = SettingType::String,
+         .defaultValue = "http://127.0.0.1:8765/store/ios",
+         .doc = "The game's store page on the other phone store"},
+        {.name = "rate_url_web",
+         .type = SettingType::String,
+         .defaultValue = "http://127.0.0.1:8765/",
+         .doc = "The maker's web site, opened by the rate pop-up on desktop"},
+
         // Stream connectors
 
         // Stream play and the overlay

@@ -9,6 +9,7 @@
 #include "ui/SaveStatusNotice.h"
 #include "ui/UIManager.h"
 #include "ui/layout/LanguagePopUpLayout.h"
+#include "ui/layout/PopUpCatalogueLayout.h"
 #include "ui/layout/PopUpLayout.h"
 #include "ui/popups/AdvanceLevelsPopUp.h"
 #include "ui/popups/AfterNotificationPopUp.h"
@@ -34,23 +35,24 @@ namespace {
 void BuildPopUps(Node* root, UIManager* ui) {
     using L = PopUpLayout;
     // In the order the driver closes them.
+    using C = PopUpCatalogueLayout;
     ui->zoomPopUp = L::Build<ZoomPopUp>(root, "ZoomPopUp");
-    ui->reportLevelPopUp = L::Build<ReportLevelPopUp>(root, "ReportLevelPopUp");
+    ui->reportLevelPopUp = C::BuildReportLevel(root);
     ui->languagePopUp = LanguagePopUpLayout::Build(root);
-    ui->storePopUp = L::Build<StorePopUp>(root, "StorePopUp");
-    ui->steamStorePopUp = L::Build<SteamStorePopUp>(root, "SteamStorePopUp");
-    ui->scoresPopUp = L::Build<ScoresPopUp>(root, "ScoresPopUp");
-    ui->reducePackPopUp = L::Build<ReducePackPopUp>(root, "ReducePackPopUp");
-    ui->ratePopUp = L::Build<RatePopUp>(root, "RatePopUp");
+    ui->storePopUp = C::BuildStore(root);
+    ui->steamStorePopUp = C::BuildSteamStore(root);
+    ui->scoresPopUp = C::BuildScores(root);
+    ui->reducePackPopUp = C::BuildReducePack(root);
+    ui->ratePopUp = C::BuildRate(root);
     ui->repeatedPopUp = L::Build<RepeatedPopUp>(root, "RepeatedPopUp");
-    ui->completedPackPopUp = L::Build<CompletedPackPopUp>(root, "CompletedPackPopUp");
-    ui->afterNotificationPopUp = L::Build<AfterNotificationPopUp>(root, "AfterNotificationPopUp");
-    ui->nicknamePopUp = L::Build<NicknamePopUp>(root, "NicknamePopUp");
-    ui->advanceLevelsPopUp = L::Build<AdvanceLevelsPopUp>(root, "AdvanceLevelsPopUp");
-    ui->fullscreenPopUp = L::Build<FullscreenPopUp>(root, "FullscreenPopUp");
+    ui->completedPackPopUp = C::BuildCompletedPack(root);
+    ui->afterNotificationPopUp = C::BuildAfterNotification(root);
+    ui->nicknamePopUp = C::BuildNickname(root);
+    ui->advanceLevelsPopUp = C::BuildAdvanceLevels(root);
+    ui->fullscreenPopUp = C::BuildFullscreen(root);
     ui->exitPopUp = L::Build<ExitPopUp>(root, "ExitPopUp");
-    ui->resetPopUp = L::Build<ResetPopUp>(root, "ResetPopUp");
-    ui->howToPlayPopUp = L::Build<HowToPlayPopUp>(root, "HowToPlayPopUp");
+    ui->resetPopUp = C::BuildReset(root);
+    ui->howToPlayPopUp = C::BuildHowToPlay(root);
 
     L::Message(ui->exitPopUp, "🚪", "Exit_Body", "Exit_Apply");
     L::Message(ui->repeatedPopUp, "🔁", "Repeated_Body", "Repeated_Apply");

@@ -90,6 +90,7 @@ struct Theme {
     static constexpr float kPopUpPadding = 60.0f;
     static constexpr float kPopUpBodyFontSize = 50.0f;
     static constexpr float kPopUpButtonFontSize = 58.0f;
+    static constexpr float kPopUpTitleFontSize = 66.0f;
 
     // Game screen: the picture.
     static constexpr float kPictureTop = 180.0f;

@@ -12,6 +12,7 @@
 #include "platform/scene/Button.h"
 #include "platform/scene/HorizontalLayoutGroup.h"
 #include "platform/scene/Image.h"
+#include "platform/scene/RectMask.h"
 #include "platform/scene/Text.h"
 #include "platform/tween/Animator.h"
 #include "platform/tween/Ease.h"
@@ -23,6 +24,7 @@
 #include "ui/Theme.h"
 #include "ui/UIManager.h"
 #include "ui/effects/ButtonPunch.h"
+#include "ui/effects/ShaderShine.h"
 #include "ui/layout/LayoutKit.h"
 #include "ui/layout/Shapes.h"
 
@@ -113,6 +115,28 @@ Node* PictureButton(Node* holder, const char* name, Vec2 anchor, Vec2 position, 
     return node;
 }
 
+// The picture's shine: light and shade from the tilt, and a sparkle pattern per level,
+// clipped to the picture.
+void BuildShine(Node* picture, Image* image) {
+    picture->AddComponent<RectMask>();
+    auto* shine = picture->AddComponent<ShaderShine>();
+    shine->image = image;
+    shine->whiteShadow =
+        K::Paint(K::Fill(picture, "WhiteShadow"), Color::Clear(), Shapes::VerticalGradient(true), false);
+    shine->blackShadow =
+        K::Paint(K::Fill(picture, "BlackShadow"), Color::Clear(), Shapes::VerticalGradient(false), false);
+    Node* sparkles = K::Fill(picture, "Sparkles");
+    for (int k = 0; k < ShaderShine::kSparkles; ++k) {
+        Node* star =
+            K::Box(sparkles, "Sparkle" + std::to_string(k), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {40, 40});
+        shine->sparkles.push_back(K::Paint(star, Color{1, 1, 1, 0}, Shapes::Star(64), false));
+    }
+    Node* glare =
+        K::Box(sparkles, "Glare", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {90, Theme::kPictureSize * 1.6f});
+    K::Paint(glare, Color{1, 1, 1, 0.06f}, 0, false);
+    shine->glare = glare;
+}
+
 void BuildPicture(Node* content, GameScreen& out) {
     const float frame = Theme::kPictureSize + 2 * Theme::kPictureBorder;
     Node* holder =
@@ -132,6 +156,7 @@ void BuildPicture(Node* content, GameScreen& out) {
     Node* picture = K::Fill(holder, "Picture", inset, inset, inset, inset);
     out.gameImage = K::Paint(picture, Color::White(), 0, false);
     out.gameImage->preserveAspect = true;
+    BuildShine(picture, out.gameImage);
 
     const float starSize = Theme::kGameStar;
     Node* star = K::Box(holder, "Star", {1, 0}, {0.5f, 0.5f}, {-24, 24}, {starSize, starSize});

@@ -9,6 +9,7 @@
 #include "platform/scene/Text.h"
 #include "ui/Theme.h"
 #include "ui/effects/ButtonPunch.h"
+#include "ui/effects/PopUpEffect.h"
 #include "ui/layout/LayoutKit.h"
 #include "ui/layout/Shapes.h"
 #include "ui/popups/LanguagePopUp.h"
@@ -61,6 +62,7 @@ LanguagePopUp* LanguagePopUpLayout::Build(Node* popUpsRoot) {
     K::Paint(K::Fill(popUp, "Backdrop"), kBackdrop, 0);  // keeps presses off the screen beneath
     Node* window = K::Box(popUp, "Window", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, kWindowSize);
     K::Paint(window, Theme::kPanel, K::Rounded(kWindowSize, 44));
+    window->AddComponent<PopUpEffect>();
     AddText(K::Box(window, "Title", {0.5f, 0}, {0.5f, 0}, {0, 60}, {400, 170}), "🌐", kTitleFontSize,
             Theme::kTextLight, false);
 

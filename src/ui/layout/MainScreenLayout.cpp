@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <utility>
+#include <vector>
 
 #include "content/GameData.h"
 #include "content/ProjectConfig.h"
@@ -14,9 +16,11 @@
 #include "platform/scene/Image.h"
 #include "platform/scene/Text.h"
 #include "platform/text/CaseMap.h"
+#include "platform/text/Utf8.h"
 #include "ui/OptionsButton.h"
 #include "ui/Theme.h"
 #include "ui/UIManager.h"
+#include "ui/effects/SubTitleMinigame.h"
 #include "ui/lang/AutosetStaticLang.h"
 #include "ui/lang/LanguageManager.h"
 #include "ui/lang/SetAsStartButtonText.h"
@@ -29,15 +33,65 @@ namespace {
 using K = LayoutKit;
 
 // The letters of the name, each in a colour of its own.
-constexpr std::array<const char*, 7> kLogoColours = {"#FF5555", "#FFAB40", "#FFD43B", "#5CD37F",
-                                                     "#4CA5FF", "#8B5CF6", "#FF6FB5"};
+constexpr std::array<Color32, 7> kLogoColours = {{{0xFF, 0x55, 0x55, 0xFF},
+                                                  {0xFF, 0xAB, 0x40, 0xFF},
+                                                  {0xFF, 0xD4, 0x3B, 0xFF},
+                                                  {0x5C, 0xD3, 0x7F, 0xFF},
+                                                  {0x4C, 0xA5, 0xFF, 0xFF},
+                                                  {0x8B, 0x5C, 0xF6, 0xFF},
+                                                  {0xFF, 0x6F, 0xB5, 0xFF}}};
 constexpr std::string_view kLogo = "HALVORY";
+constexpr float kLetterHeight = 220.0f;
 
-std::string LogoMarkup() {
-    std::string out;
-    for (std::size_t i = 0; i < kLogo.size(); ++i)
-        out += std::string("<color=") + kLogoColours[i] + ">" + kLogo[i] + "</color>";
-    return out;
+// One letter of the title: a piece of the letter toy, centred on its anchor.
+Node* LetterPiece(Node* title, char32_t letter, Color colour) {
+    Node* piece = K::Box(title, "Letter", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {160, kLetterHeight});
+    Node* shadow = K::Fill(piece, "Shadow", 0, 10, 0, -10);
+    K::Label(shadow, EncodeUtf8(letter), Theme::kLogoFontSize, Color::From32({0x14, 0x16, 0x24, 0xFF}));
+    Text* text = K::Label(K::Fill(piece, "Face"), EncodeUtf8(letter), Theme::kLogoFontSize, colour);
+    text->style.richText = false;
+    const float width = text->PreferredSize(0).x;
+    piece->rect().sizeDelta.x = width > 0 ? width + 8 : 140;
+    return piece;
+}
+
+// The game's name as loose letters the player can drag, double-press and throw away.
+void BuildTitle(Node* panel, Node* options) {
+    Node* title = K::Box(panel, "Title", {0.5f, 0}, {0.5f, 0}, {0, Theme::kLogoTop},
+                         {Theme::kCanvasWidth, kLetterHeight});
+    std::vector<Node*> letters;
+    float total = 0;
+    for (std::size_t i = 0; i < kLogo.size(); ++i) {
+        letters.push_back(
+            LetterPiece(title, static_cast<char32_t>(kLogo[i]), Color::From32(kLogoColours[i])));
+        total += letters.back()->rect().sizeDelta.x;
+    }
+    float x = -total / 2;
+    for (Node* letter : letters) {
+        const float width = letter->rect().sizeDelta.x;
+        letter->rect().anchoredPosition.x = x + width / 2;
+        x += width;
+    }
+
+    const float main = Theme::kOptionsMainButton;
+    Node* trash = K::Box(panel, "Trash", {0, 1}, {0.5f, 0.5f},
+                         {40 + main / 2, -Theme::kOptionsBottom - main / 2}, {main * 1.3f, main * 1.3f});
+    K::Paint(trash, Theme::kAccent, Shapes::Circle(static_cast<int>(main * 1.3f)), false);
+    K::Label(K::Fill(trash, "Icon", 0, 0, 0, 6), "🗑", 80, Theme::kTextLight);
+    trash->SetActive(false);
+
+    auto* toy = title->AddComponent<SubTitleMinigame>();
+    toy->piezaPlantilla = &LetterPiece;
+    for (const Color32 c : kLogoColours)
+        toy->listaColores.push_back(Color::From32(c));
+    toy->botonOpciones = options;
+    toy->botonBasura = trash;
+    toy->worldUnit = Theme::kLogoFontSize;
+    // From nothing up past full size, settling back.
+    toy->spawnBounceAnimCurve = [](float t) {
+        const float rest = 1.0f - t;
+        return 1.0f - rest * rest * rest * std::cos(3.0f * 3.14159265f * t);
+    };
 }
 
 template <class F>
@@ -218,10 +272,6 @@ MainScreen MainScreenLayout::Build(Node* screenRoot, const GameData& data,
     K::Paint(K::Box(panel, "Glow", {0.5f, 0}, {0.5f, 0.5f}, {0, Theme::kShowcaseTop + 120}, {ring, ring}),
              Theme::kPanel, Shapes::Circle(static_cast<int>(ring)), false);
 
-    Node* title =
-        K::Box(panel, "Title", {0.5f, 0}, {0.5f, 0}, {0, Theme::kLogoTop}, {Theme::kCanvasWidth, 220});
-    Text* logo = K::Label(title, LogoMarkup(), Theme::kLogoFontSize, Theme::kTextLight);
-    logo->style.richText = true;
     Node* tagline = K::Box(panel, "Tagline", {0.5f, 0}, {0.5f, 0}, {0, Theme::kLogoTop + 220},
                            {Theme::kCanvasWidth - 120, 80});
     K::Label(tagline, "", Theme::kTaglineFontSize, Theme::kTextMuted, TextAlign::Center, false);
@@ -257,6 +307,7 @@ MainScreen MainScreenLayout::Build(Node* screenRoot, const GameData& data,
     OnPress(afk, [](UIManager& ui) { ui.PressAfkMode(); });
 
     screen.options = BuildOptions(panel);
+    BuildTitle(panel, screen.options->node());
     return screen;
 }
 

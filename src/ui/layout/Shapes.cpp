@@ -98,4 +98,30 @@ TextureId Shapes::Star(int size) {
     return id;
 }
 
+TextureId Shapes::VerticalGradient(bool opaqueAtTop) {
+    static TextureId made[2] = {0, 0};
+    static std::uint64_t generation = 0;
+    TextureStore& store = TextureStore::Instance();
+    if (store.Generation() != generation) {
+        made[0] = made[1] = 0;
+        generation = store.Generation();
+    }
+    TextureId& id = made[opaqueAtTop ? 1 : 0];
+    if (id)
+        return id;
+    PixelImage image;
+    image.width = 4;
+    image.height = 128;
+    image.rgba.assign(static_cast<std::size_t>(image.width) * image.height * 4, 255);
+    for (int y = 0; y < image.height; ++y) {
+        const float t = (y + 0.5f) / image.height;
+        const float alpha = opaqueAtTop ? 1 - t : t;
+        for (int x = 0; x < image.width; ++x)
+            image.rgba[(static_cast<std::size_t>(y) * image.width + x) * 4 + 3] =
+                static_cast<std::uint8_t>(std::lround(alpha * alpha * 255));
+    }
+    id = store.CreateFrom(std::move(image), opaqueAtTop ? "gradient down" : "gradient up");
+    return id;
+}
+
 }  // namespace halvory

@@ -13,6 +13,8 @@ public:
     // A five-pointed star, point up, filling a square of `size` units.
     static TextureId Star(int size);
     static TextureId Circle(int size) { return RoundedRect(size, size, size / 2.0f); }
+    // White fading to clear from top to bottom (or bottom to top), for soft overlays.
+    static TextureId VerticalGradient(bool opaqueAtTop);
 };
 
 }  // namespace halvory

@@ -1,6 +1,9 @@
 #include "ui/popups/HowToPlayPopUp.h"
 
+#include "content/TextLookup.h"
+#include "device/AudioManager.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/scene/Text.h"
 
 namespace halvory {
 
@@ -13,14 +16,28 @@ std::string HowToPlayPopUp::DeclinedKey(HowToPlayMode mode) {
 
 void HowToPlayPopUp::EnablePopUp(bool enable, HowToPlayMode mode) {
     if (enable) {
-        // The chat hub that would report a connected stream comes with the stream
-        // connectors; until then no stream is ever connected.
-        constexpr bool streamConnected = false;
-        if (!streamConnected || mode == HowToPlayMode::None || Prefs::GetInt(DeclinedKey(mode), 0) == 1)
+        const bool connected = isConnectedToAnyPlatform && isConnectedToAnyPlatform();
+        if (!connected || mode == HowToPlayMode::None || Prefs::GetInt(DeclinedKey(mode), 0) == 1)
             return;
     }
     howToPlayMode = enable ? mode : HowToPlayMode::None;
     Show(enable);
+    if (!enable)
+        return;
+    const bool afk = mode == HowToPlayMode::AfkWChat;
+    if (headerText)
+        headerText->SetText(TextLookup::GetText(afk ? "HowToPlayAfk_Header" : "HowToPlayChat_Header"));
+    if (bodyText)
+        bodyText->SetText(TextLookup::GetText(afk ? "HowToPlayAfk_Body" : "HowToPlayChat_Body"));
+}
+
+void HowToPlayPopUp::PressDoNotShowAgain() {
+    if (howToPlayMode != HowToPlayMode::None) {
+        Prefs::SetInt(DeclinedKey(howToPlayMode), 1);
+        Prefs::Save();
+    }
+    EnablePopUp(false);
+    AudioManager::Play(SoundId::Click);
 }
 
 }  // namespace halvory

@@ -1,17 +1,43 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "ui/popups/PopUp.h"
 
 namespace halvory {
 
-// Asks for the player's name for the high scores; its content comes with the pop-up
-// catalogue. A player who has completed the default game mode must give one: then it
-// cannot be closed.
+class InputField;
+class Node;
+
+// Asks for the player's name for the high scores. A player who has completed the default
+// game mode must give one: then it has no close button and escape leaves it open.
 class NicknamePopUp final : public PopUp {
 public:
+    static constexpr int kMinNameLength = 3;
+
     bool isClosable = true;
+    InputField* nameInput = nullptr;
+    Node* applyButton = nullptr;
+    Node* closeButton = nullptr;
 
     NicknamePopUp() : PopUp(PopUpPanels::NameChange) {}
+
+    // With a name already set, the scores open instead.
+    void EnablePopUp(bool enable) override;
+    // Only while the apply button shows: keeps the name, uploads the score, opens the scores.
+    void PressApply() override;
+    void PressClosePopUp() override;
+
+    // At least three characters once the blanks around it are gone.
+    static bool IsValidName(std::string_view name);
+    static std::string CleanName(std::string_view name);
+
+protected:
+    void Initialise() override;
+
+private:
+    void RefreshApply();
 };
 
 }  // namespace halvory

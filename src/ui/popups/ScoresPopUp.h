@@ -1,14 +1,48 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "ui/popups/PopUp.h"
 
 namespace halvory {
 
-// The online high scores and the player's own play time; its content comes with the pop-up
-// catalogue.
+class Node;
+class ScrollRect;
+class Text;
+
+// The online high scores and the player's own play time.
 class ScoresPopUp final : public PopUp {
 public:
+    // One line of the board as the pop-up shows it.
+    struct ScoreLine {
+        std::string username;
+        std::string formatedScore;
+    };
+
+    Node* scoreParent = nullptr;
+    // Every text under scoreParent, in order, taken when initialised.
+    std::vector<Text*> scoreSlot;
+    Text* localScore = nullptr;
+    ScrollRect* scrollRect = nullptr;
+    std::string entryFormat;
+    std::string yourScoreFormat;
+
     ScoresPopUp() : PopUp(PopUpPanels::Scores) {}
+
+    void EnablePopUp(bool enable) override;
+    // Lines from the board; an empty board shows the loading line.
+    void ShowEntries(const std::vector<ScoreLine>& entries);
+
+    // 125 minutes: "2:05h".
+    static std::string FormatPlayTime(int32_t minutes);
+
+protected:
+    void Initialise() override;
+
+private:
+    void ShowLoading();
 };
 
 }  // namespace halvory

@@ -13,6 +13,7 @@
 #include "platform/prefs/PrefsStore.h"
 #include "platform/runtime/Node.h"
 #include "platform/scene/Text.h"
+#include "platform/tween/TweenRunner.h"
 #include "support/TestScreen.h"
 #include "ui/UIManager.h"
 #include "ui/lang/LanguageManager.h"
@@ -41,6 +42,7 @@ protected:
 
     void Build() {
         screen = std::make_unique<TestScreen>();
+        screen->scene().root()->AddComponent<TweenRunner>();  // the window's opening
         Node* services = screen->root()->AddChild("Services");
         lang = services->AddComponent<LanguageManager>(
             LanguageManager::SheetsFromTexts({"|\tID\tEnglish\tSpanish\tPortuguese\tItalian\tFrench\n"
@@ -98,7 +100,7 @@ TEST_F(LanguagePopUpTest, OpenedOnAFrenchGameItMarksFrenchWithoutChangingAnythin
     ASSERT_EQ(lang->currentLanguage(), Languages::French);
 
     popUp->EnablePopUp(true);
-    screen->Step();
+    screen->Wait(0.3);  // the window has grown to its size
     EXPECT_TRUE(popUp->IsOpen());
     EXPECT_EQ(ui->currentPopUp, PopUpPanels::Languages);
     EXPECT_EQ(MarkerParent(), Label(2));
@@ -111,7 +113,7 @@ TEST_F(LanguagePopUpTest, OpenedOnAFrenchGameItMarksFrenchWithoutChangingAnythin
 TEST_F(LanguagePopUpTest, ChoosingTheLanguageAlreadyChosenDoesNothing) {
     Build();
     popUp->EnablePopUp(true);
-    screen->Step();
+    screen->Wait(0.3);  // the window has grown to its size
     ASSERT_EQ(MarkerParent(), Label(0));
 
     ASSERT_TRUE(screen->Click(Label(0)));
@@ -124,7 +126,7 @@ TEST_F(LanguagePopUpTest, ChoosingTheLanguageAlreadyChosenDoesNothing) {
 TEST_F(LanguagePopUpTest, PressingALabelChangesTheLanguageWithAClick) {
     Build();
     popUp->EnablePopUp(true);
-    screen->Step();
+    screen->Wait(0.3);  // the window has grown to its size
 
     ASSERT_TRUE(screen->Click(Label(1)));
     EXPECT_EQ(lang->currentLanguage(), Languages::Spanish);
@@ -145,7 +147,7 @@ TEST_F(LanguagePopUpTest, PressingALabelChangesTheLanguageWithAClick) {
 TEST_F(LanguagePopUpTest, TheCloseButtonClosesWithAClickAndReportsIt) {
     Build();
     popUp->EnablePopUp(true);
-    screen->Step();
+    screen->Wait(0.3);  // the window has grown to its size
     ASSERT_TRUE(
         screen->ClickPath("PopUps/LanguagePopUp/" + std::string(LanguagePopUpLayout::kCloseButtonPath)));
     EXPECT_FALSE(popUp->IsOpen());

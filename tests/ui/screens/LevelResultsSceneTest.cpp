@@ -76,7 +76,10 @@ TEST_F(LevelResultsScene, SolvingASolvedLevelAddsNoStarAndOpensNothing) {
     TypeAnswer();
     ASSERT_TRUE(data->IsGameCompleteForHighscores());
     EXPECT_EQ(ui().currentPopUp, PopUpPanels::NameChange);
+    // The name is required now: escape leaves it open.
     screen->PressKey(Key::Escape);
+    ASSERT_EQ(ui().currentPopUp, PopUpPanels::NameChange);
+    ui().DisableAllPopUps(PopUpPanels::None);
     ASSERT_EQ(ui().currentPopUp, PopUpPanels::None);
     ui().ResolveCurrentLevel(true);
     EXPECT_EQ(ui().currentPopUp, PopUpPanels::None);

@@ -5,6 +5,7 @@
 #include "stream/play/StreamAutoplayController.h"
 #include "ui/popups/LanguagePopUp.h"
 #include "ui/popups/NicknamePopUp.h"
+#include "ui/popups/ReducePackPopUp.h"
 
 namespace halvory::test {
 namespace {
@@ -44,6 +45,7 @@ TEST_F(PopUpsScene, EscapeClosesTheOpenPopUpElseGoesBack) {
 
     // The close button does the same; the language pop-up is closed by escape too.
     ui().PressReportLevelPopUp();
+    screen->Wait(0.3);
     ASSERT_TRUE(screen->ClickPath("PopUps/ReportLevelPopUp/PopUp/Window/CloseButton"));
     EXPECT_EQ(ui().currentPopUp, PopUpPanels::None);
     ui().PressLanguagePopUp();
@@ -86,7 +88,11 @@ TEST_F(PopUpsScene, OpeningAPopUpClosesTheOneOpen) {
           PopUpPanels::Scores, PopUpPanels::ReducePackStars, PopUpPanels::RateApp, PopUpPanels::Repeated,
           PopUpPanels::PackCompleted, PopUpPanels::AfterNotification, PopUpPanels::NameChange,
           PopUpPanels::AdvanceLevels, PopUpPanels::Fullscreen, PopUpPanels::Exit, PopUpPanels::Reset}) {
-        ui().PopUpFor(id)->EnablePopUp(true);
+        if (id == PopUpPanels::ReducePackStars) {
+            ui().reducePackPopUp->EnablePopUp(true, 0);  // it needs a pack
+        } else {
+            ui().PopUpFor(id)->EnablePopUp(true);
+        }
         int open = ui().languagePopUp->IsOpen();
         for (int v = 1; v <= 23; ++v) {
             if (PopUp* p = ui().PopUpFor(static_cast<PopUpPanels>(v)))
@@ -117,10 +123,12 @@ TEST_F(PopUpsScene, ExitQuitsOnlyFromItsButtonAndTheRepeatedNoticeJustCloses) {
     EXPECT_FALSE(screen->loop().QuitRequested());
 
     ui().PressExitPopUp();
+    screen->Wait(0.3);  // the window has grown to its size
     ASSERT_TRUE(screen->ClickPath("PopUps/ExitPopUp/PopUp/Window/ApplyButton"));
     EXPECT_TRUE(screen->loop().QuitRequested());
 
     ui().OpenRepeatedPopUp();
+    screen->Wait(0.3);
     ASSERT_TRUE(screen->ClickPath("PopUps/RepeatedPopUp/PopUp/Window/ApplyButton"));
     EXPECT_EQ(ui().currentPopUp, PopUpPanels::None);
 }

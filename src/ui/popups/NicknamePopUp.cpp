@@ -1,0 +1,86 @@
+#include "ui/popups/NicknamePopUp.h"
+
+#include "content/GameData.h"
+#include "content/PrefNames.h"
+#include "device/AudioManager.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/runtime/Node.h"
+#include "platform/scene/InputField.h"
+#include "platform/text/Utf8.h"
+#include "ui/UIManager.h"
+
+namespace halvory {
+namespace {
+
+bool IsBlank(char32_t c) {
+    return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r' || c == 0x00A0 || c == 0x3000;
+}
+
+bool NameIsSet() {
+    return !Prefs::GetString(PrefNames::nickname).empty();
+}
+
+// Until the player's counters keep the name themselves.
+void StoreNickname(const std::string& name) {
+    Prefs::SetString(PrefNames::nickname, name);
+    Prefs::Save();
+}
+
+}  // namespace
+
+std::string NicknamePopUp::CleanName(std::string_view name) {
+    std::u32string chars = DecodeUtf8(name);
+    std::size_t first = 0, last = chars.size();
+    while (first < last && IsBlank(chars[first]))
+        ++first;
+    while (last > first && IsBlank(chars[last - 1]))
+        --last;
+    return EncodeUtf8(std::u32string_view(chars).substr(first, last - first));
+}
+
+bool NicknamePopUp::IsValidName(std::string_view name) {
+    return DecodeUtf8(CleanName(name)).size() >= static_cast<std::size_t>(kMinNameLength);
+}
+
+void NicknamePopUp::Initialise() {
+    if (nameInput)
+        nameInput->onValueChanged.Subscribe([this](const std::string&) { RefreshApply(); });
+}
+
+void NicknamePopUp::RefreshApply() {
+    if (applyButton)
+        applyButton->SetActive(nameInput && IsValidName(nameInput->text()));
+}
+
+void NicknamePopUp::EnablePopUp(bool enable) {
+    if (enable && NameIsSet()) {
+        if (UIManager::instance)
+            UIManager::instance->OpenScoresPopUp();
+        return;
+    }
+    Show(enable);
+    if (!enable)
+        return;
+    isClosable = !(GameData::instance && GameData::instance->IsGameCompleteForHighscores());
+    if (nameInput)
+        nameInput->SetText("");
+    if (closeButton)
+        closeButton->SetActive(isClosable);
+    RefreshApply();
+}
+
+void NicknamePopUp::PressApply() {
+    if (!applyButton || !applyButton->activeSelf() || !nameInput)
+        return;
+    StoreNickname(CleanName(nameInput->text()));
+    if (UIManager::instance)
+        UIManager::instance->PressScoresPopUp();
+}
+
+void NicknamePopUp::PressClosePopUp() {
+    if (!isClosable)
+        return;
+    PopUp::PressClosePopUp();
+}
+
+}  // namespace halvory

@@ -1,0 +1,79 @@
+#include "ui/popups/ScoresPopUp.h"
+
+#include <algorithm>
+
+#include "content/TextLookup.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/runtime/Node.h"
+#include "platform/scene/ScrollRect.h"
+#include "platform/scene/Text.h"
+#include "platform/text/Format.h"
+
+namespace halvory {
+namespace {
+
+void CollectTexts(Node* node, std::vector<Text*>& out) {
+    for (const auto& child : node->children()) {
+        if (Text* text = child->GetComponent<Text>())
+            out.push_back(text);
+        CollectTexts(child.get(), out);
+    }
+}
+
+// Until the player's counters are attached: the stored play minutes.
+int32_t PlayedMinutes() {
+    return Prefs::GetInt("tiempoTotal", 0);
+}
+
+}  // namespace
+
+std::string ScoresPopUp::FormatPlayTime(int32_t minutes) {
+    minutes = std::max(minutes, 0);
+    const int32_t rest = minutes % 60;
+    return std::to_string(minutes / 60) + ":" + (rest < 10 ? "0" : "") + std::to_string(rest) + "h";
+}
+
+void ScoresPopUp::Initialise() {
+    scoreSlot.clear();
+    if (scoreParent)
+        CollectTexts(scoreParent, scoreSlot);
+    entryFormat = TextLookup::GetText("Scores_EntryFormat");
+    yourScoreFormat = TextLookup::GetText("Scores_YourScoreFormat");
+}
+
+void ScoresPopUp::ShowLoading() {
+    for (std::size_t i = 0; i < scoreSlot.size(); ++i) {
+        scoreSlot[i]->node()->SetActive(i == 0);
+        if (i == 0)
+            scoreSlot[i]->SetText(TextLookup::GetText("Main_Loading"));
+    }
+}
+
+void ScoresPopUp::ShowEntries(const std::vector<ScoreLine>& entries) {
+    EnsureInitialised();
+    if (entries.empty()) {
+        ShowLoading();
+        return;
+    }
+    for (std::size_t i = 0; i < scoreSlot.size(); ++i) {
+        const bool shown = i < entries.size();
+        scoreSlot[i]->node()->SetActive(shown);
+        if (shown)
+            scoreSlot[i]->SetText(Format(entryFormat, i + 1, entries[i].username, entries[i].formatedScore));
+    }
+}
+
+void ScoresPopUp::EnablePopUp(bool enable) {
+    EnsureInitialised();
+    if (enable) {
+        // The board comes with the online scores; until it has entries the loading line shows.
+        ShowEntries({});
+        if (scrollRect)
+            scrollRect->SetNormalizedPosition(1.0f);
+        if (localScore)
+            localScore->SetText(Format(yourScoreFormat, FormatPlayTime(PlayedMinutes())));
+    }
+    Show(enable);
+}
+
+}  // namespace halvory
