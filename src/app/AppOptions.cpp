@@ -101,6 +101,15 @@ AppOptions::Result AppOptions::Parse(const std::vector<std::string>& args) {
                 return result;
             }
             o.level = v;
+        } else if (flag == "--connect") {
+            // The stream channel to connect to at start, as if the streamer had typed it.
+            if (!value(&v))
+                return result;
+            if (v.empty()) {
+                result.error = "--connect needs a channel address, e.g. twitch.tv/NAME";
+                return result;
+            }
+            o.settingFlags.emplace_back("stream_channel", v);
         } else if (flag == "--data-dir" || flag == "--config" || flag == "--screenshot" ||
                    flag == "--script") {
             if (!value(&v))
@@ -152,6 +161,7 @@ std::string AppOptions::Usage() {
         "  --gallery            show every screen component at work\n"
         "  --level PACK:LEVEL   open that level of the first game mode at once (MODE/PACK:LEVEL\n"
         "                       for another mode; names or indices from 0)\n"
+        "  --connect ADDRESS    connect to a stream's chat at start (e.g. twitch.tv/NAME)\n"
         "  --version            print the version\n"
         "  --help               this text\n"
         "Every setting of the settings file that is not a secret can be given as a flag too:\n";

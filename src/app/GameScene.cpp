@@ -20,7 +20,9 @@
 #include "platform/render/TextureStore.h"
 #include "platform/runtime/Node.h"
 #include "platform/scene/Canvas.h"
+#include "stream/connectors/StreamManager.h"
 #include "stream/connectors/tiktok/TiktokReader.h"
+#include "stream/connectors/twitch/TwitchAPIManager.h"
 #include "stream/connectors/twitch/TwitchController.h"
 #include "ui/DirectLevel.h"
 #include "ui/UIManager.h"
@@ -128,8 +130,10 @@ void GameScene::BuildServices() {
     Manager("LevelFeedback")->AddComponent<LevelFeedback>();
     Manager("PlayerAnalytics")->AddComponent<PlayerAnalytics>();
 
-    // Stream connectors
+    // Stream connectors: the hub brings its four connectors onto its own node.
+    Manager("StreamManager")->AddComponent<StreamManager>();
     Manager("TwitchController")->AddComponent<TwitchController>();
+    Manager("TwitchAPIManager")->AddComponent<TwitchAPIManager>();
     Manager("TiktokReader")->AddComponent<TiktokReader>();
 
     // Stream play

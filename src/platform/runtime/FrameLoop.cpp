@@ -7,24 +7,32 @@
 namespace halvory {
 namespace {
 FrameLoop* g_current = nullptr;
-}
+std::uint64_t g_lastId = 0;
+}  // namespace
 
 FrameLoop::FrameLoop(Scene& scene, IClock& clock) : scene_(scene), clock_(clock), previous_(g_current) {
     g_current = this;
+    id_ = ++g_lastId;
     Time::Reset();
     start_ = lastFrame_ = clock_.Now();
 }
 
 FrameLoop::~FrameLoop() {
-    if (g_current == this) g_current = previous_;
+    if (g_current == this)
+        g_current = previous_;
 }
 
-FrameLoop* FrameLoop::Current() { return g_current; }
+FrameLoop* FrameLoop::Current() {
+    return g_current;
+}
 
-void FrameLoop::SetFrameCap(int framesPerSecond) { frameCap_ = std::max(0, framesPerSecond); }
+void FrameLoop::SetFrameCap(int framesPerSecond) {
+    frameCap_ = std::max(0, framesPerSecond);
+}
 
 void FrameLoop::Step() {
-    if (frameCap_ > 0 && !first_) clock_.SleepUntil(lastFrame_ + 1.0 / frameCap_);
+    if (frameCap_ > 0 && !first_)
+        clock_.SleepUntil(lastFrame_ + 1.0 / frameCap_);
     const double now = clock_.Now();
     double dt = now - lastFrame_;
     first_ = false;

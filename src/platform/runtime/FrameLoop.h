@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "platform/runtime/Clock.h"
@@ -36,6 +37,8 @@ public:
 
     Scene& scene() { return scene_; }
     IClock& clock() { return clock_; }
+    // Differs between any two loops of a run, even one made where another was destroyed.
+    std::uint64_t id() const { return id_; }
 
 private:
     Scene& scene_;
@@ -46,6 +49,7 @@ private:
     bool first_ = true;
     bool quit_ = false;
     FrameLoop* previous_ = nullptr;
+    std::uint64_t id_ = 0;
     Event<> onInput_, onPump_, onRender_;
 };
 

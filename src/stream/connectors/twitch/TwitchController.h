@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/runtime/Behaviour.h"
 #include "platform/runtime/Event.h"
@@ -17,8 +18,13 @@ public:
     Event<bool, std::string> OnConnection;
 
     bool IsConnected() const { return connected_; }
+    // The channel while connected, else empty.
+    std::string GetConnectedName() const { return connected_ ? channel_ : std::string(); }
+    // Compared in upper case.
+    bool IsConnectedToChannel(std::string_view channel) const;
 
-    // Records a connection change and tells the listeners.
+    // Records a connection change and tells the listeners; when connected, `info` is the
+    // channel.
     void ReportConnection(bool connected, std::string info);
 
 protected:
@@ -27,6 +33,8 @@ protected:
 
 private:
     bool connected_ = false;
+    bool published_ = false;
+    std::string channel_;
 };
 
 }  // namespace halvory

@@ -1,0 +1,138 @@
+#include "stream/connectors/StreamConnector.h"
+
+#include <cmath>
+#include <utility>
+
+#include "platform/log/Log.h"
+#include "platform/runtime/Time.h"
+#include "platform/text/CaseMap.h"
+
+namespace halvory {
+
+void StreamConnector::Connect(const std::string& channel) {
+    Disconnect(DisconnectionReason::Unknown);
+    ChangeConnectionState(ConnectionState::Connecting, channel);
+    StartPlatformProcedure(channel);
+}
+
+void StreamConnector::Disconnect(DisconnectionReason reason) {
+    if (currentConnectionState == ConnectionState::Disconnected)
+        return;
+    StopPlatformProcedure();
+    ChangeConnectionState(ConnectionState::Disconnected, std::string(Name(reason)));
+}
+
+void StreamConnector::CancelConnectionProcess() {
+    if (currentConnectionState == ConnectionState::Connecting)
+        Disconnect(DisconnectionReason::Canceled);
+}
+
+void StreamConnector::ChangeConnectionState(ConnectionState state, const std::string& text) {
+    if (state == currentConnectionState)
+        return;
+    currentConnectionState = state;
+    if (state == ConnectionState::Connected) {
+        InvokeRepeating("HealthLog", kHealthLogPeriod, kHealthLogPeriod, [this] {
+            if (IsConnected())
+                Log::Info(HealthLine());
+        });
+    } else {
+        CancelInvoke("HealthLog");
+    }
+    callbackOnConnection.Invoke(platform_, state, text);
+    OnStateChanged(state, text);
+}
+
+void StreamConnector::OnStateChanged(ConnectionState state, const std::string& text) {
+    if (state == ConnectionState::Disconnected) {
+        ClearStreamData();
+    } else if (state == ConnectionState::Connected) {
+        channelName = ToLower(text);
+        StartStatistics();
+    }
+}
+
+void StreamConnector::ClearStreamData() {
+    channelName.clear();
+    viewerCount = 0;
+    followerCount = 0;
+}
+
+bool StreamConnector::IsConnectedToChannel(std::string_view channel) const {
+    return IsConnected() && ToLower(channel) == ToLower(channelName);
+}
+
+std::string StreamConnector::GetCurrentConnectedId() const {
+    return IsConnected() ? channelName : std::string();
+}
+
+int StreamConnector::GetViewerPeakCount() const {
+    return IsConnected() ? viewerCount : -1;
+}
+
+int StreamConnector::GetFollowerCount() const {
+    return IsConnected() ? followerCount : -1;
+}
+
+void StreamConnector::RaiseChatMessage(const ChatMessage& message) {
+    RaiseChatMessage(message.username, message.displayName, message.message, message.hexColor,
+                     message.viewerRank, message.donation);
+}
+
+void StreamConnector::RaiseChatMessage(std::string username, std::string displayName, std::string message,
+                                       std::string hexColor, ViewerRank rank, int32_t donation) {
+    CountLine(Time::realtimeAsDouble);
+    callbackOnMessage.Invoke(platform_, std::move(username), std::move(displayName), std::move(message),
+                             std::move(hexColor), rank, donation);
+}
+
+void StreamConnector::CountLine(double now) {
+    const auto second = static_cast<int64_t>(std::floor(now));
+    const auto slot = static_cast<std::size_t>(((second % 60) + 60) % 60);
+    if (secondOf_[slot] != second) {
+        secondOf_[slot] = second;
+        perSecond_[slot] = 0;
+    }
+    ++perSecond_[slot];
+    lastLineTime_ = now;
+    ++linesReceived_;
+}
+
+int StreamConnector::LinesInLastMinute(double now) const {
+    const auto second = static_cast<int64_t>(std::floor(now));
+    int lines = 0;
+    for (std::size_t i = 0; i < perSecond_.size(); ++i) {
+        if (perSecond_[i] > 0 && secondOf_[i] > second - 60 && secondOf_[i] <= second)
+            lines += perSecond_[i];
+    }
+    return lines;
+}
+
+ConnectorHealth StreamConnector::Health() const {
+    ConnectorHealth health;
+    health.platform = platform_;
+    health.state = currentConnectionState;
+    health.lastLineTime = lastLineTime_;
+    health.linesPerMinute = LinesInLastMinute(Time::realtimeAsDouble);
+    health.reconnects = reconnects_;
+    health.linesDropped = linesDropped_;
+    health.linesReceived = linesReceived_;
+    return health;
+}
+
+std::string StreamConnector::HealthLine() const {
+    const ConnectorHealth h = Health();
+    std::string line = std::string(Name(h.platform)) + " health: " + std::string(Name(h.state)) + ", " +
+                       std::to_string(h.linesPerMinute) + " lines/min, last line ";
+    if (h.lastLineTime < 0.0) {
+        line += "never";
+    } else {
+        const auto ago = static_cast<long long>(std::floor(Time::realtimeAsDouble - h.lastLineTime));
+        line += std::to_string(ago < 0 ? 0 : ago) + " s ago";
+    }
+    line += ", " + std::to_string(h.reconnects) + " reconnects, " + std::to_string(h.linesDropped) +
+            " lines dropped";
+    return line;
+}
+
+}  // namespace halvory

@@ -1,0 +1,387 @@
+#include "stream/connectors/StreamManager.h"
+
+#include <utility>
+
+#include "content/ExtensionMethods.h"
+#include "content/Settings.h"
+#include "platform/log/Log.h"
+#include "platform/runtime/Node.h"
+#include "platform/runtime/Scene.h"
+#include "platform/text/CaseMap.h"
+#include "platform/text/Utf8.h"
+#include "stream/connectors/ChatText.h"
+#include "stream/connectors/kick/KickAPI.h"
+#include "stream/connectors/tiktok/TiktokAPI.h"
+#include "stream/connectors/twitch/TwitchAPI.h"
+#include "stream/connectors/youtube/YoutubeAPI.h"
+
+namespace halvory {
+namespace {
+
+constexpr std::string_view kYoutubePaths[] = {"/watch?v=", "/live/", "/watch/", "/video/"};
+
+// The trimmed text after the first YouTube path marker that occurs; empty when none does.
+std::string YoutubeRest(std::string_view text) {
+    for (std::string_view path : kYoutubePaths) {
+        const std::size_t at = text.find(path);
+        if (at != std::string_view::npos)
+            return Trim(text.substr(at + path.size()));
+    }
+    return {};
+}
+
+// The trimmed text after `marker` when it occurs (found = true), else empty.
+std::string After(std::string_view text, std::string_view marker, bool& found) {
+    const std::size_t at = marker.empty() ? std::string_view::npos : text.find(marker);
+    found = at != std::string_view::npos;
+    return found ? Trim(text.substr(at + marker.size())) : std::string();
+}
+
+// Outside text in a log line: no control characters, bounded.
+std::string Shown(std::string_view text) {
+    std::string out;
+    for (char c : text.substr(0, 200)) {
+        const auto u = static_cast<unsigned char>(c);
+        out += (u < 0x20 || u == 0x7f) ? '?' : c;
+    }
+    return out;
+}
+
+bool IsPlatformLogin(StreamingPlatform platform) {
+    // A YouTube user name is a display name that anybody may take.
+    return platform == StreamingPlatform::Twitch || platform == StreamingPlatform::Kick ||
+           platform == StreamingPlatform::Tiktok;
+}
+
+}  // namespace
+
+StreamManager::SiteMarkers StreamManager::SiteMarkers::FromSettings() {
+    const Settings& s = Settings::Active();
+    SiteMarkers m;
+    m.youtubeWatch = s.GetString("stream_marker_youtube_watch");
+    m.twitchTv = ToLower(s.GetString("stream_marker_twitch_tv"));
+    m.twitchCom = ToLower(s.GetString("stream_marker_twitch_com"));
+    m.kick = ToLower(s.GetString("stream_marker_kick"));
+    m.tiktok = ToLower(s.GetString("stream_marker_tiktok"));
+    return m;
+}
+
+void StreamManager::Awake() {
+    if (instance && instance != this) {
+        // One hub for the whole run.
+        node()->Destroy();
+        return;
+    }
+    PublishInstance(instance, this);
+    published_ = true;
+    markers_ = SiteMarkers::FromSettings();
+    SetDeveloperAccount(Settings::Active().GetString("stream_developer_account"));
+}
+
+void StreamManager::Start() {
+    if (!published_)
+        return;
+    SuscribeMethods(true);
+    const std::string channel = Settings::Active().GetString("stream_channel");
+    if (!Trim(channel).empty()) {
+        const std::string url = ParseUrlToDefaults(channel);
+        Log::Info("Connecting at start to " + Shown(url));
+        ConnectToUrl(url);
+    }
+}
+
+void StreamManager::OnDestroy() {
+    if (!published_)
+        return;
+    SuscribeMethods(false);
+    RetractInstance(instance, this);
+}
+
+void StreamManager::SetDeveloperAccount(std::string account) {
+    developerAccount_ = ToLower(Trim(account));
+}
+
+template <class T>
+void StreamManager::Attach(T*& slot, bool statistics) {
+    slot = node()->GetComponent<T>();
+    if (!slot)
+        slot = node()->AddComponent<T>();
+    if (!slot)
+        return;
+    subscriptions_.emplace_back(
+        slot->callbackOnMessage, [this](StreamingPlatform p, std::string u, std::string d, std::string m,
+                                        std::string c, ViewerRank r, int32_t donation) {
+            OnMessage(p, std::move(u), std::move(d), std::move(m), std::move(c), r, donation);
+        });
+    subscriptions_.emplace_back(slot->callbackOnConnection,
+                                [this](StreamingPlatform p, ConnectionState s, std::string text) {
+                                    OnConnectionChange(p, s, std::move(text));
+                                });
+    if (statistics)
+        subscriptions_.emplace_back(slot->callbackOnStreamExtraInfoDownloaded,
+                                    [this] { OnStreamExtraInfoDownloaded(); });
+}
+
+void StreamManager::SuscribeMethods(bool suscribe) {
+    subscriptions_.clear();
+    if (!suscribe)
+        return;
+    Attach(youtubeAPI, true);
+    Attach(kickAPI, true);
+    Attach(twitchAPI, true);
+    Attach(tiktokAPI, false);
+}
+
+std::vector<StreamConnector*> StreamManager::Connectors() const {
+    std::vector<StreamConnector*> out;
+    if (twitchAPI)
+        out.push_back(twitchAPI);
+    if (youtubeAPI)
+        out.push_back(youtubeAPI);
+    if (kickAPI)
+        out.push_back(kickAPI);
+    if (tiktokAPI)
+        out.push_back(tiktokAPI);
+    return out;
+}
+
+std::string StreamManager::ParseUrlToDefaults(std::string_view writtenUrl) const {
+    return ParseUrlToDefaults(writtenUrl, markers_);
+}
+
+std::string StreamManager::ParseUrlToDefaults(std::string_view writtenUrl, const SiteMarkers& markers) {
+    enum class Form { None, Youtube, Twitch, Kick, Tiktok };
+    Form form = Form::None;
+    std::string taken = YoutubeRest(writtenUrl);
+    if (!taken.empty())
+        form = Form::Youtube;
+    const std::string lower = ToLower(writtenUrl);
+    bool found = false;
+    if (form == Form::None) {
+        taken = After(lower, markers.twitchTv, found);
+        if (!found)
+            taken = After(lower, markers.twitchCom, found);
+        if (found && !taken.empty())
+            form = Form::Twitch;
+    }
+    if (form == Form::None) {
+        taken = After(lower, markers.kick, found);
+        if (found)
+            form = Form::Kick;
+    }
+    if (form == Form::None) {
+        taken = After(lower, markers.tiktok, found);
+        if (found) {
+            taken = ReplaceAll(taken, "@", "");
+            if (!taken.empty())
+                form = Form::Tiktok;
+        }
+    }
+    if (form == Form::None)
+        return lower;
+
+    taken = ExtensionMethods::SplitBackwards(taken, "/");
+    taken = ExtensionMethods::SplitBackwards(taken, "?");
+    taken = ExtensionMethods::SplitBackwards(taken, "&");
+    taken = Trim(taken);
+    switch (form) {
+        case Form::Youtube:
+            return markers.youtubeWatch + taken;
+        case Form::Twitch:
+            return markers.twitchTv + taken;
+        case Form::Kick:
+            return markers.kick + taken;
+        case Form::Tiktok:
+            return markers.tiktok + "@" + taken;
+        case Form::None:
+            break;
+    }
+    return lower;
+}
+
+void StreamManager::ConnectToUrl(std::string_view url) {
+    DisconnectFromAll();
+    const std::string youtube = YoutubeRest(url);
+    if (!youtube.empty()) {
+        ConnectToYoutube(youtube);
+        return;
+    }
+    bool found = false;
+    std::string rest = After(url, markers_.twitchTv, found);
+    if (!found)
+        rest = After(url, markers_.twitchCom, found);
+    if (found && !rest.empty()) {
+        ConnectToTwitch(rest);
+        return;
+    }
+    rest = After(url, markers_.kick, found);
+    // A marker with nothing after it names no channel: it is not connected to.
+    if (found && !rest.empty()) {
+        ConnectToKick(rest);
+        return;
+    }
+    rest = After(url, markers_.tiktok, found);
+    if (found) {
+        rest = Trim(ReplaceAll(rest, "@", ""));
+        if (!rest.empty()) {
+            ConnectToTiktok(rest);
+            return;
+        }
+    }
+    callbackOnConnected.Invoke(StreamingPlatform::Any, ConnectionState::Disconnected,
+                               std::string(Name(DisconnectionReason::UnknownPlatform)));
+}
+
+void StreamManager::ConnectToTwitch(const std::string& username) {
+    Log::Info("Trying to connect to Twitch: " + Shown(username));
+    DisconnectFromAll();
+    if (twitchAPI)
+        twitchAPI->Connect(username);
+}
+
+void StreamManager::ConnectToYoutube(const std::string& videoId) {
+    Log::Info("Trying to connect to Youtube: " + Shown(videoId));
+    DisconnectFromAll();
+    if (youtubeAPI)
+        youtubeAPI->Connect(videoId);
+}
+
+void StreamManager::ConnectToKick(const std::string& username) {
+    Log::Info("Trying to connect to Kick: " + Shown(username));
+    DisconnectFromAll();
+    if (kickAPI)
+        kickAPI->Connect(username);
+}
+
+void StreamManager::ConnectToTiktok(const std::string& username) {
+    Log::Info("Trying to connect to Tiktok: " + Shown(username));
+    DisconnectFromAll();
+    if (tiktokAPI)
+        tiktokAPI->Connect(username);
+}
+
+void StreamManager::DisconnectFromAll() {
+    for (StreamConnector* connector : Connectors())
+        connector->Disconnect(DisconnectionReason::Manual);
+    Log::Info("Disconnected from all streams");
+}
+
+void StreamManager::CancelConnectionProcess() {
+    bool canceled = false;
+    for (StreamConnector* connector : Connectors()) {
+        if (connector->currentConnectionState == ConnectionState::Connecting) {
+            connector->Disconnect(DisconnectionReason::Manual);
+            canceled = true;
+        }
+    }
+    if (canceled)
+        Log::Info("Canceled pendant connectings");
+}
+
+ConnectionState StreamManager::GetCurrentConnectionState() const {
+    return IsConnectedToAnyStream() ? ConnectionState::Connected : ConnectionState::Disconnected;
+}
+
+std::string StreamManager::GetCurrentChannel() const {
+    switch (currentStreamingPlatform) {
+        case StreamingPlatform::Twitch:
+            return twitchAPI && twitchAPI->IsConnected() ? twitchAPI->GetCurrentConnectedId() : std::string();
+        case StreamingPlatform::Youtube:
+            return youtubeAPI && youtubeAPI->IsConnected() ? youtubeAPI->GetCurrentConnectedChannel()
+                                                           : std::string();
+        case StreamingPlatform::Tiktok:
+            return tiktokAPI && tiktokAPI->currentConnectionState == ConnectionState::Connected
+                       ? tiktokAPI->channelName
+                       : std::string();
+        case StreamingPlatform::Kick:
+            return kickAPI && kickAPI->currentConnectionState == ConnectionState::Connected
+                       ? kickAPI->channelName
+                       : std::string();
+        default:
+            return {};
+    }
+}
+
+std::string StreamManager::GetCurrentStreamId() const {
+    if (currentStreamingPlatform == StreamingPlatform::Youtube)
+        return youtubeAPI && youtubeAPI->IsConnected() ? youtubeAPI->GetCurrentConnectedId() : std::string();
+    return GetCurrentChannel();
+}
+
+int StreamManager::GetCurrentViewers() const {
+    switch (currentStreamingPlatform) {
+        case StreamingPlatform::Twitch:
+            return twitchAPI && twitchAPI->IsConnected() ? twitchAPI->GetViewerPeakCount() : 0;
+        case StreamingPlatform::Youtube:
+            return youtubeAPI && youtubeAPI->IsConnected() ? youtubeAPI->GetViewerPeakCount() : 0;
+        case StreamingPlatform::Tiktok:
+            return tiktokAPI && tiktokAPI->currentConnectionState == ConnectionState::Connected
+                       ? tiktokAPI->viewerCount
+                       : 0;
+        case StreamingPlatform::Kick:
+            return kickAPI && kickAPI->currentConnectionState == ConnectionState::Connected
+                       ? kickAPI->viewerCount
+                       : 0;
+        default:
+            return 0;
+    }
+}
+
+int StreamManager::GetCurrentFollowers() const {
+    switch (currentStreamingPlatform) {
+        case StreamingPlatform::Twitch:
+            return twitchAPI && twitchAPI->IsConnected() ? twitchAPI->GetFollowerCount() : 0;
+        case StreamingPlatform::Youtube:
+            return youtubeAPI && youtubeAPI->IsConnected() ? youtubeAPI->GetFollowerCount() : 0;
+        case StreamingPlatform::Kick:
+            return kickAPI && kickAPI->currentConnectionState == ConnectionState::Connected
+                       ? kickAPI->followerCount
+                       : 0;
+        default:
+            return 0;  // TikTok has no follower figure
+    }
+}
+
+std::string StreamManager::OptimizeMessage(std::string_view message) {
+    return ChatText::OptimizeMessage(message);
+}
+
+void StreamManager::OnMessage(StreamingPlatform platform, std::string username, std::string displayName,
+                              std::string message, std::string hexColor, ViewerRank viewerRank,
+                              int32_t donation) {
+    std::string cleaned = OptimizeMessage(message);
+    if (!developerAccount_.empty() && IsPlatformLogin(platform) && ToLower(username) == developerAccount_) {
+        viewerRank = ViewerRank::Dev;
+        donation = 999999;
+    }
+    callbackOnMessage.Invoke(platform, std::move(username), std::move(displayName), std::move(cleaned),
+                             std::move(hexColor), viewerRank, donation);
+}
+
+void StreamManager::OnConnectionChange(StreamingPlatform platform, ConnectionState connectionState,
+                                       std::string reason) {
+    const std::string name(Name(platform));
+    switch (connectionState) {
+        case ConnectionState::Connected:
+            currentStreamingPlatform = platform;
+            Log::Info(name + " CONNECTED to " + Shown(reason));
+            break;
+        case ConnectionState::Connecting:
+            if (platform == currentStreamingPlatform)
+                currentStreamingPlatform = StreamingPlatform::None;
+            Log::Info(name + " CONNECTING to " + Shown(reason) + "...");
+            break;
+        case ConnectionState::Disconnected:
+            if (platform == currentStreamingPlatform)
+                currentStreamingPlatform = StreamingPlatform::None;
+            Log::Info(name + " DISCONNECTED due to " + Shown(reason));
+            break;
+    }
+    callbackOnConnected.Invoke(platform, connectionState, std::move(reason));
+}
+
+void StreamManager::OnStreamExtraInfoDownloaded() {
+    callbackOnStreamExtraInfoDownloaded.Invoke();
+}
+
+}  // namespace halvory

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/runtime/Behaviour.h"
+#include "platform/runtime/Event.h"
+#include "stream/connectors/StreamConnector.h"
+#include "stream/connectors/StreamTypes.h"
+
+namespace halvory {
+
+class YoutubeAPI;
+class KickAPI;
+class TwitchAPI;
+class TiktokAPI;
+
+// The one entry point between the game and the stream platforms: turns what the streamer
+// typed into a platform and a channel, keeps at most one platform connected, cleans every
+// chat line and passes it on, and re-broadcasts connection changes and figures.
+class StreamManager : public Behaviour {
+public:
+    static inline StreamManager* instance = nullptr;
+
+    // Where typed addresses are recognised and how they are rebuilt (settings).
+    struct SiteMarkers {
+        std::string youtubeWatch = "youtube.com/watch?v=";
+        std::string twitchTv = "twitch.tv/";
+        std::string twitchCom = "twitch.com/";
+        std::string kick = "kick.com/";
+        std::string tiktok = "tiktok.com/";
+        static SiteMarkers FromSettings();
+    };
+
+    StreamingPlatform currentStreamingPlatform = StreamingPlatform::None;
+    YoutubeAPI* youtubeAPI = nullptr;
+    KickAPI* kickAPI = nullptr;
+    TwitchAPI* twitchAPI = nullptr;
+    TiktokAPI* tiktokAPI = nullptr;
+
+    ConnectionEvent callbackOnConnected;
+    ChatMessageEvent callbackOnMessage;
+    Event<> callbackOnStreamExtraInfoDownloaded;
+
+    // What the streamer typed, normalised to a marker and a channel (or lower-cased as it
+    // stands when no platform is recognised).
+    std::string ParseUrlToDefaults(std::string_view writtenUrl) const;
+    static std::string ParseUrlToDefaults(std::string_view writtenUrl, const SiteMarkers& markers);
+    // Connects to a normalised text, or reports (Any, Disconnected, "UnknownPlatform").
+    void ConnectToUrl(std::string_view url);
+    void ConnectToTwitch(const std::string& username);
+    void ConnectToYoutube(const std::string& videoId);
+    void ConnectToKick(const std::string& username);
+    void ConnectToTiktok(const std::string& username);
+    void DisconnectFromAll();
+    // Every connector still connecting is disconnected with Manual.
+    void CancelConnectionProcess();
+
+    bool IsConnectedToAnyStream() const { return currentStreamingPlatform != StreamingPlatform::None; }
+    ConnectionState GetCurrentConnectionState() const;
+    bool CompareCurrentStreamingPlatform(StreamingPlatform platToCompare) const {
+        return platToCompare == currentStreamingPlatform;
+    }
+    std::string GetCurrentChannel() const;
+    std::string GetCurrentStreamId() const;
+    int GetCurrentViewers() const;
+    int GetCurrentFollowers() const;
+
+    // The connectors that exist, in the order Twitch, YouTube, Kick, TikTok.
+    std::vector<StreamConnector*> Connectors() const;
+
+    // The hub's message clean-up.
+    static std::string OptimizeMessage(std::string_view message);
+
+    void OnMessage(StreamingPlatform platform, std::string username, std::string displayName,
+                   std::string message, std::string hexColor, ViewerRank viewerRank, int32_t donation);
+    void OnConnectionChange(StreamingPlatform platform, ConnectionState connectionState, std::string reason);
+    void OnStreamExtraInfoDownloaded();
+
+    const SiteMarkers& markers() const { return markers_; }
+    // The developer's login; empty: nobody.
+    const std::string& developerAccount() const { return developerAccount_; }
+    void SetDeveloperAccount(std::string account);
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    void SuscribeMethods(bool suscribe);
+    template <class T>
+    void Attach(T*& slot, bool statistics);
+
+    bool published_ = false;
+    SiteMarkers markers_;
+    std::string developerAccount_ = "tarnil";
+    std::vector<Subscription> subscriptions_;
+};
+
+}  // namespace halvory

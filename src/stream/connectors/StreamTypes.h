@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/runtime/Event.h"
+
+namespace halvory {
+
+// The numbers are stored and sent as they stand: never reorder.
+enum class StreamingPlatform { None = 0, Any = 1, Twitch = 2, Youtube = 3, Tiktok = 4, Kick = 5 };
+enum class ConnectionState { Disconnected = 0, Connecting = 1, Connected = 2 };
+enum class DisconnectionReason {
+    Unknown = 0,
+    Manual = 1,
+    NotFound = 2,
+    ConnectionLost = 3,
+    Timeout = 4,
+    Canceled = 5,
+    Socket = 6,
+    Cooldown = 7,
+    TiktokRandomIssue = 8,
+    UnknownPlatform = 9,
+};
+enum class ViewerRank { Viewer = 0, Vip = 1, Sub = 2, Mod = 3, Streamer = 4, Dev = 5 };
+
+// The enumerators' own names ("Twitch", "NotFound", ...): a disconnection travels as its
+// reason's name, and the screens turn that name into a message id.
+std::string_view Name(StreamingPlatform platform);
+std::string_view Name(ConnectionState state);
+std::string_view Name(DisconnectionReason reason);
+std::string_view Name(ViewerRank rank);
+
+// One stream's statistics, as the stream report sends them.
+struct StreamExtraData {
+    StreamingPlatform streamingPlatform = StreamingPlatform::None;
+    std::string streamId;
+    int viewerPeak = 0;
+    int streamTime = 0;  // nothing fills it
+    int followers = 0;
+    std::string channelName;
+};
+
+// platform, username, displayName, message, hexColor, viewerRank, donation
+using ChatMessageEvent =
+    Event<StreamingPlatform, std::string, std::string, std::string, std::string, ViewerRank, int32_t>;
+// platform, state, text (the channel while connecting or connected, else the reason's name)
+using ConnectionEvent = Event<StreamingPlatform, ConnectionState, std::string>;
+
+// A chat line as a connector's parser hands it over, before it is raised.
+struct ChatMessage {
+    std::string username;
+    std::string displayName;
+    std::string message;
+    std::string hexColor = "#FFFFFF";
+    ViewerRank viewerRank = ViewerRank::Viewer;
+    int32_t donation = 0;
+};
+
+}  // namespace halvory

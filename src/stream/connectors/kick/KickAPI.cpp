@@ -1,0 +1,9 @@
+#include "stream/connectors/kick/KickAPI.h"
+
+namespace halvory {
+
+void KickAPI::StartPlatformProcedure(const std::string&) {}
+
+void KickAPI::StopPlatformProcedure() {}
+
+}  // namespace halvory

@@ -1,0 +1,235 @@
+#include "stream/connectors/twitch/TwitchChatParser.h"
+
+#include <charconv>
+#include <cstdint>
+
+#include "platform/text/CaseMap.h"
+#include "platform/text/Regex.h"
+#include "platform/text/Utf8.h"
+#include "stream/connectors/ChatText.h"
+
+namespace halvory::TwitchChatParser {
+namespace {
+
+bool IsAscii(std::string_view text) {
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// Logins are ASCII; the full case mapping is only needed for the rest.
+std::string Upper(std::string_view text) {
+    if (!IsAscii(text))
+        return ToUpper(SanitizeUtf8(text));
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    }
+    return out;
+}
+
+bool IsAsciiSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
+
+std::string_view TrimAscii(std::string_view text) {
+    while (!text.empty() && IsAsciiSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsAsciiSpace(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// Tag values escape ";", spaces and backslashes.
+std::string UnescapeTagValue(std::string_view value) {
+    if (value.find('\\') == std::string_view::npos)
+        return std::string(value);
+    std::string out;
+    out.reserve(value.size());
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != '\\' || i + 1 == value.size()) {
+            if (value[i] != '\\')
+                out += value[i];
+            continue;
+        }
+        const char next = value[++i];
+        switch (next) {
+            case 's':
+                out += ' ';
+                break;
+            case ':':
+                out += ';';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            default:
+                out += next;
+        }
+    }
+    return out;
+}
+
+bool IsHexColour(std::string_view value) {
+    if (value.size() != 7 || value[0] != '#')
+        return false;
+    for (char c : value.substr(1)) {
+        const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        if (!hex)
+            return false;
+    }
+    return true;
+}
+
+ViewerRank RankOfBadges(std::string_view tag) {
+    if (tag.find("broadcaster/") != std::string_view::npos)
+        return ViewerRank::Streamer;
+    if (tag.find("moderator/") != std::string_view::npos)
+        return ViewerRank::Mod;
+    if (tag.find("vip/") != std::string_view::npos)
+        return ViewerRank::Vip;
+    if (tag.find("founder/") != std::string_view::npos || tag.find("subscriber/") != std::string_view::npos)
+        return ViewerRank::Sub;
+    return ViewerRank::Viewer;
+}
+
+void ReadTag(std::string_view tag, ChatMessage& out) {
+    if (tag.starts_with("badges=")) {
+        const ViewerRank rank = RankOfBadges(tag);
+        if (rank != ViewerRank::Viewer)
+            out.viewerRank = rank;
+    } else if (tag.starts_with("color=")) {
+        const std::string_view value = tag.substr(6);
+        // Anything but "#RRGGBB" keeps the colour, so a hostile value never reaches markup.
+        if (IsHexColour(value))
+            out.hexColor = std::string(value);
+    } else if (tag.starts_with("display-name=")) {
+        const std::string_view value = tag.substr(13);
+        out.displayName = value.empty() ? std::string() : Upper(TrimAscii(UnescapeTagValue(value)));
+    } else if (tag.starts_with("bits=")) {
+        const std::string_view value = tag.substr(5);
+        int32_t bits = 0;
+        const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), bits);
+        if (ec == std::errc() && end == value.data() + value.size())
+            out.donation = bits;
+    }
+}
+
+// "\x01ACTION text\x01" is how a /me line travels; the text is what was said.
+std::string_view StripAction(std::string_view text) {
+    constexpr std::string_view kAction =
+        "\x01"
+        "ACTION ";
+    if (text.starts_with(kAction)) {
+        text.remove_prefix(kAction.size());
+        if (!text.empty() && text.back() == '\x01')
+            text.remove_suffix(1);
+    }
+    return text;
+}
+
+}  // namespace
+
+bool ShouldIgnoreUser(std::string_view upperName) {
+    return upperName == "NIGHTBOT" || upperName == "STREAMELEMENTS";
+}
+
+std::string RemoveMessageBitTexts(std::string_view message) {
+    static const Regex cheer(R"(Cheer\d+)");
+    static const Regex spaces(R"(\s{2,})");
+    std::string text(message);
+    cheer.ReplaceAll(text, "");
+    spaces.ReplaceAll(text, " ");
+    return Trim(text);
+}
+
+std::string OptimizeMessage(std::string_view message) {
+    std::string_view view = message;
+    while (view.size() >= 2 && view[0] == '!' && view[1] == '!')
+        view.remove_prefix(1);
+    std::string text(view);
+    ChatText::JoinBangAndWord(text);
+    ChatText::DropTrailingSupplementary(text);
+    const bool command = !text.empty() && text[0] == '!';
+    text = Trim(text);
+    return command ? ToLower(text) : text;
+}
+
+std::string_view SecondField(std::string_view line) {
+    std::size_t start = 0;
+    if (!line.empty() && line[0] == '@') {
+        start = line.find(' ');
+        if (start == std::string_view::npos)
+            return {};
+        ++start;
+    }
+    const std::size_t space = line.find(' ', start);
+    if (space == std::string_view::npos)
+        return {};
+    const std::size_t end = line.find(' ', space + 1);
+    return line.substr(space + 1, end == std::string_view::npos ? std::string_view::npos : end - space - 1);
+}
+
+Result ParseChatInput(std::string_view line) {
+    Result result;
+    std::string_view rest = line;
+    std::string_view tags;
+    if (!rest.empty() && rest[0] == '@') {
+        const std::size_t space = rest.find(' ');
+        if (space == std::string_view::npos)
+            return result;
+        tags = rest.substr(1, space - 1);
+        rest.remove_prefix(space + 1);
+        while (!rest.empty() && rest[0] == ' ')
+            rest.remove_prefix(1);
+    }
+    // ":login!user@host PRIVMSG #channel :text"
+    if (rest.empty() || rest[0] != ':')
+        return result;
+    rest.remove_prefix(1);
+    const std::size_t prefixEnd = rest.find(' ');
+    if (prefixEnd == std::string_view::npos)
+        return result;
+    const std::string_view prefix = rest.substr(0, prefixEnd);
+    std::string_view login = TrimAscii(prefix.substr(0, prefix.find('!')));
+    rest.remove_prefix(prefixEnd + 1);
+    if (!rest.starts_with("PRIVMSG #"))
+        return result;
+    const std::size_t textStart = rest.find(" :");
+    if (textStart == std::string_view::npos)
+        return result;
+    std::string_view text = StripAction(rest.substr(textStart + 2));
+
+    std::string username = Upper(login);
+    if (username.empty())
+        return result;
+    if (ShouldIgnoreUser(username)) {
+        result.kind = LineKind::Ignored;
+        return result;
+    }
+
+    ChatMessage& out = result.message;
+    while (!tags.empty()) {
+        const std::size_t semi = tags.find(';');
+        ReadTag(tags.substr(0, semi), out);
+        if (semi == std::string_view::npos)
+            break;
+        tags.remove_prefix(semi + 1);
+    }
+
+    std::string message = IsValidUtf8(text) ? std::string(text) : SanitizeUtf8(text);
+    if (out.donation > 0)
+        message = RemoveMessageBitTexts(message);
+    out.message = OptimizeMessage(message);
+    out.username = std::move(username);
+    result.kind = LineKind::Chat;
+    return result;
+}
+
+}  // namespace halvory::TwitchChatParser

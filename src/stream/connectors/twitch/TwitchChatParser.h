@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "stream/connectors/StreamTypes.h"
+
+namespace halvory {
+
+// Pure functions from one received Twitch IRC line to a chat message: no sockets, clocks
+// or state, so tests, the fuzzer and the benchmark call them directly.
+namespace TwitchChatParser {
+
+enum class LineKind {
+    Chat,       // a chat line to raise
+    Ignored,    // a bot we do not listen to
+    Malformed,  // looked like chat but could not be read
+};
+
+struct Result {
+    LineKind kind = LineKind::Malformed;
+    ChatMessage message;
+};
+
+// "@tags :login!user@host PRIVMSG #channel :text" (tags optional) into the chat message:
+// the login upper-cased, the rank from the badges, colour, display name, bits (cheer words
+// removed), and the text cleaned by OptimizeMessage.
+Result ParseChatInput(std::string_view line);
+
+// The two accounts whose lines are never guesses (names upper-cased).
+bool ShouldIgnoreUser(std::string_view upperName);
+
+// Removes "Cheer<digits>" words, folds runs of white space, trims.
+std::string RemoveMessageBitTexts(std::string_view message);
+
+// The connector's own clean-up: leading "!!" folded to "!", "! x" to "!x", trailing
+// supplementary characters dropped, trimmed; a command (leading "!") is lower-cased.
+std::string OptimizeMessage(std::string_view message);
+
+// A line's command and first parameter, for the connector's handling of non-chat lines;
+// empty when the line has none.
+std::string_view SecondField(std::string_view line);
+
+}  // namespace TwitchChatParser
+}  // namespace halvory
