@@ -1,0 +1,89 @@
+// Parse cost of the connectors' outside input: a 200-message chat poll response of the video
+// site and 10,000 messages of the LIVE event bridge. Items are messages, so
+// items_per_second gives the cost of one message.
+#include <benchmark/benchmark.h>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "platform/net/LiveEventParser.h"
+#include "stream/connectors/youtube/YoutubeChatParser.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+std::string YoutubeResponse(int messages) {
+    Json actions = Json::array();
+    for (int i = 0; i < messages; ++i) {
+        Json renderer = {
+            {"id", "ChwKGkNNdkx" + std::to_string(i)},
+            {"timestampUsec", "1766635927000000"},
+            {"timestampText", {{"simpleText", "4:12 AM"}}},
+            {"authorName", {{"simpleText", "Viewer " + std::to_string(i)}}},
+            {"authorExternalChannelId", "UCxxxxxxxxxxxxxxxxxxxxxx"},
+            {"authorPhoto", {{"thumbnails", {{{"url", "https://example.invalid/p.jpg"}, {"width", 64}}}}}},
+            {"message",
+             {{"runs",
+               {{{"text", "my guess is "}}, {{"emoji", {{"emojiId", "x"}}}}, {{"text", "big cat"}}}}}},
+        };
+        if (i % 10 == 0)
+            renderer["authorBadges"] = {
+                {{"liveChatAuthorBadgeRenderer", {{"tooltip", "Member (2 months)"}}}}};
+        actions.push_back({{"clickTrackingParams", "CAEQl98BIhMI"},
+                           {"addChatItemAction", {{"item", {{"liveChatTextMessageRenderer", renderer}}}}}});
+    }
+    Json doc = {{"continuationContents",
+                 {{"liveChatContinuation",
+                   {{"continuations", {{{"invalidationContinuationData", {{"continuation", "0ofMyANhGl"}}}}}},
+                    {"actions", actions}}}}}};
+    return doc.dump();
+}
+
+std::vector<std::string> BridgeMessages(int count) {
+    std::vector<std::string> out;
+    for (int i = 0; i < count; ++i) {
+        switch (i % 4) {
+            case 0:
+            case 1:
+                out.push_back(
+                    R"({"event":"chat","data":{"uniqueId":"viewer)" + std::to_string(i) +
+                    R"(","nickname":"Viewer","comment":"big cat","userId":"6812","profilePictureUrl":"https://example.invalid/p.jpg","followRole":0}})");
+                break;
+            case 2:
+                out.push_back(
+                    R"({"event":"like","data":{"uniqueId":"v","likeCount":15,"totalLikeCount":9000}})");
+                break;
+            default:
+                out.push_back(R"({"event":"roomUser","data":{"viewerCount":)" + std::to_string(i) + "}}");
+        }
+    }
+    return out;
+}
+
+void BM_YoutubeResponse200(benchmark::State& state) {
+    const std::string body = YoutubeResponse(200);
+    for (auto _ : state) {
+        auto parsed = halvory::YoutubeChatParser::ParsePollResponse(body);
+        benchmark::DoNotOptimize(parsed);
+    }
+    state.SetItemsProcessed(state.iterations() * 200);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(body.size()));
+}
+BENCHMARK(BM_YoutubeResponse200);
+
+void BM_BridgeEvents10000(benchmark::State& state) {
+    const auto messages = BridgeMessages(10000);
+    for (auto _ : state) {
+        for (const auto& message : messages)
+            benchmark::DoNotOptimize(halvory::LiveEventParser::Parse(message));
+    }
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(BM_BridgeEvents10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

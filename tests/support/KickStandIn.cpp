@@ -1,0 +1,125 @@
+#include "support/KickStandIn.h"
+
+#include <nlohmann/json.hpp>
+
+namespace halvory::test {
+
+using Json = nlohmann::json;
+
+KickStandIn::KickStandIn() {
+    auto& s = server_.Server();
+    s.Get(R"(/api/v2/channels/([^/]+)/messages)",
+          [this](const httplib::Request& req, httplib::Response& res) {
+              Record(req);
+              if (messagesFault.Apply(res, stopping_))
+                  return;
+              std::lock_guard guard(lock_);
+              auto it = messages_.find(req.matches[1]);
+              if (it == messages_.end()) {
+                  res.status = 404;
+                  res.set_content(R"({"message":"Not found"})", "application/json");
+                  return;
+              }
+              res.set_content(it->second, "application/json");
+          });
+    s.Get(R"(/api/v2/channels/([^/]+))", [this](const httplib::Request& req, httplib::Response& res) {
+        Record(req);
+        if (channelFault.Apply(res, stopping_))
+            return;
+        std::lock_guard guard(lock_);
+        auto it = channels_.find(req.matches[1]);
+        if (it == channels_.end()) {
+            res.status = 404;
+            res.set_content(R"({"message":"Channel not found"})", "application/json");
+            return;
+        }
+        res.set_content(it->second, "application/json");
+    });
+}
+
+KickStandIn::~KickStandIn() {
+    stopping_ = true;
+    server_.Stop();
+}
+
+bool KickStandIn::Start() {
+    return server_.Start();
+}
+
+std::string KickStandIn::Origin() const {
+    return server_.Url("");
+}
+
+void KickStandIn::AddChannel(const std::string& name, const std::string& id, std::optional<int> viewers,
+                             int followers) {
+    std::lock_guard guard(lock_);
+    channels_[name] = ChannelRecord(id, viewers, followers);
+    if (!messages_.contains(id))
+        messages_[id] = MessageList({});
+}
+
+void KickStandIn::SetMessages(const std::string& id, std::vector<Message> oldestFirst) {
+    SetMessagesBody(id, MessageList(oldestFirst));
+}
+
+void KickStandIn::SetMessagesBody(const std::string& id, std::string body) {
+    std::lock_guard guard(lock_);
+    messages_[id] = std::move(body);
+}
+
+void KickStandIn::Record(const httplib::Request& req) {
+    std::lock_guard guard(lock_);
+    requests_.push_back({req.path, req.get_param_value("t"), req.headers});
+}
+
+std::vector<KickStandIn::Request> KickStandIn::Requests(const std::string& pathPrefix) const {
+    std::lock_guard guard(lock_);
+    std::vector<Request> out;
+    for (const auto& r : requests_) {
+        if (r.path.rfind(pathPrefix, 0) == 0)
+            out.push_back(r);
+    }
+    return out;
+}
+
+int KickStandIn::Count(const std::string& pathPrefix) const {
+    return static_cast<int>(Requests(pathPrefix).size());
+}
+
+std::string KickStandIn::ChannelRecord(const std::string& id, std::optional<int> viewers, int followers) {
+    Json record = {{"id", std::stoll(id)},
+                   {"slug", "channel"},
+                   {"followers_count", followers},
+                   {"user", {{"username", "Channel"}, {"bio", ""}}}};
+    if (viewers)
+        record["livestream"] = {{"id", 1}, {"is_live", true}, {"viewer_count", *viewers}};
+    else
+        record["livestream"] = nullptr;
+    return record.dump();
+}
+
+std::string KickStandIn::MessageList(const std::vector<Message>& oldestFirst) {
+    Json messages = Json::array();
+    for (auto it = oldestFirst.rbegin(); it != oldestFirst.rend(); ++it) {
+        Json badges = Json::array();
+        for (const auto& type : it->badges)
+            badges.push_back({{"type", type}, {"text", type}});
+        messages.push_back({{"id", it->id},
+                            {"chat_id", 1},
+                            {"user_id", 7},
+                            {"content", it->content},
+                            {"type", "message"},
+                            {"metadata", nullptr},
+                            {"created_at", it->createdAt},
+                            {"sender",
+                             {{"id", 7},
+                              {"username", it->username},
+                              {"slug", it->username},
+                              {"identity", {{"color", it->color}, {"badges", badges}}}}}});
+    }
+    return Json{{"status", {{"error", false}, {"code", 200}}},
+                {"data", {{"messages", messages}, {"cursor", "1"}}}}
+        .dump();
+}
+
+}  // namespace halvory::test

@@ -1,0 +1,281 @@
+#include "support/LocalEventBridge.h"
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include <atomic>
+#include <deque>
+#include <future>
+#include <mutex>
+#include <thread>
+
+namespace halvory::test {
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+
+}  // namespace
+
+struct LocalEventBridge::Impl : std::enable_shared_from_this<LocalEventBridge::Impl> {
+    struct Client : std::enable_shared_from_this<Client> {
+        explicit Client(tcp::socket socket) : ws(std::move(socket)) {}
+        websocket::stream<beast::tcp_stream> ws;
+        beast::flat_buffer buffer;
+        std::deque<std::string> outbox;
+        bool open = false;
+        bool closing = false;
+    };
+
+    asio::io_context io;
+    asio::executor_work_guard<asio::io_context::executor_type> work{io.get_executor()};
+    tcp::acceptor acceptor{io};
+    std::thread thread;
+
+    // Touched on the server thread only, but for the counters and lists the test reads.
+    std::vector<std::shared_ptr<Client>> clients;
+    std::vector<std::shared_ptr<tcp::socket>> silent;
+    mutable std::mutex lock;
+    Handshake mode = Handshake::Accept;
+    std::chrono::milliseconds delay{0};
+    std::atomic<int> handshakes{0};
+    std::atomic<int> open{0};
+    std::vector<std::string> targets;
+
+    void Accept() {
+        auto self = shared_from_this();
+        acceptor.async_accept([self](const beast::error_code& ec, tcp::socket socket) {
+            if (ec)
+                return;  // stopped
+            self->Welcome(std::move(socket));
+            self->Accept();
+        });
+    }
+
+    void Welcome(tcp::socket socket) {
+        Handshake how;
+        std::chrono::milliseconds wait;
+        {
+            std::lock_guard guard(lock);
+            how = mode;
+            wait = delay;
+        }
+        if (how == Handshake::Refuse) {
+            beast::error_code ignored;
+            socket.shutdown(tcp::socket::shutdown_both, ignored);
+            socket.close(ignored);
+            return;
+        }
+        if (how == Handshake::Silent) {
+            silent.push_back(std::make_shared<tcp::socket>(std::move(socket)));
+            return;
+        }
+        auto client = std::make_shared<Client>(std::move(socket));
+        auto self = shared_from_this();
+        auto start = [self, client] {
+            // Keep the request to read its target.
+            auto request = std::make_shared<beast::http::request<beast::http::string_body>>();
+            beast::http::async_read(client->ws.next_layer(), client->buffer, *request,
+                                    [self, client, request](const beast::error_code& ec, std::size_t) {
+                                        if (ec)
+                                            return;
+                                        {
+                                            std::lock_guard guard(self->lock);
+                                            self->targets.emplace_back(request->target());
+                                        }
+                                        client->ws.async_accept(*request,
+                                                                [self, client](const beast::error_code& e) {
+                                                                    if (e)
+                                                                        return;
+                                                                    client->open = true;
+                                                                    self->clients.push_back(client);
+                                                                    ++self->open;
+                                                                    ++self->handshakes;
+                                                                    self->Read(client);
+                                                                });
+                                    });
+        };
+        if (how == Handshake::Slow && wait.count() > 0) {
+            auto timer = std::make_shared<asio::steady_timer>(io, wait);
+            timer->async_wait([timer, start](const beast::error_code&) { start(); });
+        } else {
+            start();
+        }
+    }
+
+    // Reading keeps control frames (pings, closes) answered.
+    void Read(const std::shared_ptr<Client>& client) {
+        auto self = shared_from_this();
+        client->ws.async_read(client->buffer, [self, client](const beast::error_code& ec, std::size_t) {
+            if (ec) {
+                self->Forget(client);
+                return;
+            }
+            client->buffer.consume(client->buffer.size());
+            self->Read(client);
+        });
+    }
+
+    void Forget(const std::shared_ptr<Client>& client) {
+        if (!client->open)
+            return;
+        client->open = false;
+        --open;
+        std::erase(clients, client);
+    }
+
+    void Write(const std::shared_ptr<Client>& client) {
+        if (client->outbox.empty() || !client->open)
+            return;
+        auto self = shared_from_this();
+        client->ws.text(true);
+        client->ws.async_write(asio::buffer(client->outbox.front()),
+                               [self, client](const beast::error_code& ec, std::size_t) {
+                                   if (ec) {
+                                       self->Forget(client);
+                                       return;
+                                   }
+                                   client->outbox.pop_front();
+                                   self->Write(client);
+                               });
+    }
+
+    // Runs `fn` on the server thread and waits for it.
+    template <typename Fn>
+    void OnServer(Fn fn) {
+        std::promise<void> done;
+        asio::post(io, [&] {
+            fn();
+            done.set_value();
+        });
+        done.get_future().wait();
+    }
+};
+
+LocalEventBridge::LocalEventBridge() : impl_(std::make_shared<Impl>()) {}
+
+LocalEventBridge::~LocalEventBridge() {
+    Stop();
+}
+
+bool LocalEventBridge::Start() {
+    beast::error_code ec;
+    tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), 0);
+    impl_->acceptor.open(endpoint.protocol(), ec);
+    if (!ec)
+        impl_->acceptor.bind(endpoint, ec);
+    if (!ec)
+        impl_->acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec)
+        return false;
+    port_ = impl_->acceptor.local_endpoint().port();
+    impl_->Accept();
+    impl_->thread = std::thread([impl = impl_] { impl->io.run(); });
+    return true;
+}
+
+void LocalEventBridge::Stop() {
+    if (!impl_->thread.joinable())
+        return;
+    impl_->OnServer([impl = impl_.get()] {
+        beast::error_code ignored;
+        impl->acceptor.close(ignored);
+        for (auto& client : impl->clients)
+            beast::get_lowest_layer(client->ws).socket().close(ignored);
+        impl->clients.clear();
+        for (auto& socket : impl->silent)
+            socket->close(ignored);
+        impl->silent.clear();
+    });
+    impl_->work.reset();
+    impl_->io.stop();
+    impl_->thread.join();
+}
+
+std::string LocalEventBridge::Url(std::string_view path) const {
+    return "ws://127.0.0.1:" + std::to_string(port_) + std::string(path);
+}
+
+void LocalEventBridge::SetHandshake(Handshake mode, std::chrono::milliseconds delay) {
+    std::lock_guard guard(impl_->lock);
+    impl_->mode = mode;
+    impl_->delay = delay;
+}
+
+void LocalEventBridge::Send(const std::string& message) {
+    impl_->OnServer([impl = impl_.get(), &message] {
+        for (auto& client : impl->clients) {
+            client->outbox.push_back(message);
+            if (client->outbox.size() == 1)
+                impl->Write(client);
+        }
+    });
+}
+
+void LocalEventBridge::SendEvent(std::string_view name, std::string_view dataJson) {
+    Send("{\"event\":\"" + std::string(name) + "\",\"data\":" + std::string(dataJson) + "}");
+}
+
+void LocalEventBridge::Drop() {
+    impl_->OnServer([impl = impl_.get()] {
+        beast::error_code ignored;
+        for (auto& client : impl->clients) {
+            auto& socket = beast::get_lowest_layer(client->ws).socket();
+            socket.shutdown(tcp::socket::shutdown_both, ignored);
+            socket.close(ignored);
+            client->open = false;
+            --impl->open;
+        }
+        impl->clients.clear();
+        for (auto& socket : impl->silent)
+            socket->close(ignored);
+        impl->silent.clear();
+    });
+}
+
+void LocalEventBridge::CloseAll() {
+    impl_->OnServer([impl = impl_] {
+        for (auto& client : impl->clients) {
+            client->ws.async_close(websocket::close_code::going_away, [client](const beast::error_code&) {});
+        }
+    });
+}
+
+int LocalEventBridge::OpenClients() const {
+    return impl_->open;
+}
+
+int LocalEventBridge::Handshakes() const {
+    return impl_->handshakes;
+}
+
+std::vector<std::string> LocalEventBridge::Targets() const {
+    std::lock_guard guard(impl_->lock);
+    return impl_->targets;
+}
+
+bool LocalEventBridge::WaitForHandshakes(int count, std::chrono::milliseconds timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (impl_->handshakes < count) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+int LocalEventBridge::UnusedPort() {
+    asio::io_context io;
+    tcp::acceptor acceptor(io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+    const int port = acceptor.local_endpoint().port();
+    acceptor.close();
+    return port;
+}
+
+}  // namespace halvory::test

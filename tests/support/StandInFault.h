@@ -1,0 +1,79 @@
+#pragma once
+
+#include "support/LocalHttpServer.h"
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+
+namespace halvory::test {
+
+// How a stand-in of an outside service misbehaves on one endpoint.
+enum class Fault {
+    None,
+    Slow,       // answers normally after the plan's delay
+    Fail,       // status 500
+    Malformed,  // status 200 with a body that is not JSON
+    Drop,       // closes the connection without an answer
+};
+
+struct FaultPlan {
+    Fault fault = Fault::None;
+    std::chrono::milliseconds delay{0};
+    int times = -1;  // requests it applies to; -1: all
+};
+
+// One endpoint's fault plan, set by the test and read by the server's threads.
+class FaultSwitch {
+public:
+    void Set(FaultPlan plan) {
+        std::lock_guard guard(lock_);
+        plan_ = plan;
+    }
+    void Set(Fault fault, std::chrono::milliseconds delay = {}, int times = -1) {
+        Set({fault, delay, times});
+    }
+
+    // Applies the plan to one request. True when the fault took over the answer; false when
+    // the handler answers (after a delay, for Slow). A slow answer gives up when `stopping`.
+    bool Apply(httplib::Response& res, const std::atomic<bool>& stopping) {
+        FaultPlan plan;
+        {
+            std::lock_guard guard(lock_);
+            if (plan_.times == 0)
+                plan_.fault = Fault::None;
+            plan = plan_;
+            if (plan_.times > 0)
+                --plan_.times;
+        }
+        switch (plan.fault) {
+            case Fault::None:
+                return false;
+            case Fault::Slow: {
+                const auto until = std::chrono::steady_clock::now() + plan.delay;
+                while (!stopping && std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                return false;
+            }
+            case Fault::Fail:
+                res.status = 500;
+                res.set_content("internal error", "text/plain");
+                return true;
+            case Fault::Malformed:
+                res.status = 200;
+                res.set_content("{\"continuationContents\": [unterminated", "application/json");
+                return true;
+            case Fault::Drop:
+                res.set_content_provider("application/json",
+                                         [](std::size_t, httplib::DataSink&) { return false; });
+                return true;
+        }
+        return false;
+    }
+
+private:
+    std::mutex lock_;
+    FaultPlan plan_;
+};
+
+}  // namespace halvory::test
