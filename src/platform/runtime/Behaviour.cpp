@@ -8,27 +8,36 @@ namespace halvory {
 
 Behaviour::~Behaviour() = default;
 
-Scene* Behaviour::scene() const { return node_ ? node_->scene() : nullptr; }
+Scene* Behaviour::scene() const {
+    return node_ ? node_->scene() : nullptr;
+}
 
 bool Behaviour::IsActiveAndEnabled() const {
     return enabled_ && !destroyed_ && node_ && node_->activeInHierarchy();
 }
 
 void Behaviour::SetEnabled(bool enabled) {
-    if (enabled_ == enabled || destroyed_) return;
+    if (enabled_ == enabled || destroyed_)
+        return;
     enabled_ = enabled;
-    if (!node_ || !node_->activeInHierarchy() || !awoken_) return;
+    if (!node_ || !node_->activeInHierarchy() || !awoken_)
+        return;
     if (enabled && !enabledState_) {
         enabledState_ = true;
+        if (Scene* s = scene())
+            s->Enabled(this);
         OnEnable();
     } else if (!enabled && enabledState_) {
         enabledState_ = false;
+        if (Scene* s = scene())
+            s->Disabled(this);
         OnDisable();
     }
 }
 
 void Behaviour::Invoke(std::string name, float delay, std::function<void()> fn) {
-    if (Scene* s = scene(); s && !destroyed_) s->timedCalls().Invoke(this, std::move(name), delay, std::move(fn));
+    if (Scene* s = scene(); s && !destroyed_)
+        s->timedCalls().Invoke(this, std::move(name), delay, std::move(fn));
 }
 
 void Behaviour::InvokeRepeating(std::string name, float delay, float period, std::function<void()> fn) {
@@ -48,11 +57,13 @@ bool Behaviour::IsInvoking() const {
 }
 
 void Behaviour::CancelInvoke(std::string_view name) {
-    if (Scene* s = scene()) s->timedCalls().Cancel(this, name);
+    if (Scene* s = scene())
+        s->timedCalls().Cancel(this, name);
 }
 
 void Behaviour::CancelInvoke() {
-    if (Scene* s = scene()) s->timedCalls().CancelAll(this);
+    if (Scene* s = scene())
+        s->timedCalls().CancelAll(this);
 }
 
 RoutineHandle Behaviour::StartRoutine(Routine routine) {
@@ -66,11 +77,13 @@ RoutineHandle Behaviour::StartRoutine(Routine routine) {
 }
 
 void Behaviour::StopRoutine(RoutineHandle handle) {
-    if (Scene* s = scene()) s->routines().Stop(handle);
+    if (Scene* s = scene())
+        s->routines().Stop(handle);
 }
 
 void Behaviour::StopAllRoutines() {
-    if (Scene* s = scene()) s->routines().StopAll(this);
+    if (Scene* s = scene())
+        s->routines().StopAll(this);
 }
 
 bool Behaviour::IsRoutineRunning(RoutineHandle handle) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -54,8 +55,9 @@ protected:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // The scene stops calling a hook that is not overridden once it reaches this one.
+    virtual void Update() { wantsUpdate_ = false; }
+    virtual void LateUpdate() { wantsLateUpdate_ = false; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
@@ -64,11 +66,14 @@ private:
     friend class Scene;
 
     Node* node_ = nullptr;
+    std::uint64_t order_ = 0;  // registration order in its scene: the order of the frame's passes
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
     bool enabledState_ = false;  // OnEnable ran and OnDisable has not yet
     bool destroyed_ = false;
+    bool wantsUpdate_ = true;
+    bool wantsLateUpdate_ = true;
 };
 
 }  // namespace halvory

@@ -28,11 +28,22 @@ FrameLoop* FrameLoop::Current() {
 
 void FrameLoop::SetFrameCap(int framesPerSecond) {
     frameCap_ = std::max(0, framesPerSecond);
+    scheduled_ = false;
 }
 
 void FrameLoop::Step() {
-    if (frameCap_ > 0 && !first_)
-        clock_.SleepUntil(lastFrame_ + 1.0 / frameCap_);
+    if (frameCap_ > 0 && !first_) {
+        // Slots follow a fixed schedule, so a late wake-up does not push back every later frame.
+        const double period = 1.0 / frameCap_;
+        nextFrame_ = scheduled_ ? nextFrame_ + period : lastFrame_ + period;
+        scheduled_ = true;
+        // After a stall the schedule starts again from now instead of catching up.
+        const double now = clock_.Now();
+        if (nextFrame_ < now - period)
+            nextFrame_ = now;
+        if (nextFrame_ > now)
+            clock_.SleepUntil(nextFrame_);
+    }
     const double now = clock_.Now();
     double dt = now - lastFrame_;
     first_ = false;

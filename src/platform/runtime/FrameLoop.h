@@ -46,6 +46,8 @@ private:
     int frameCap_ = 60;
     double start_ = 0.0;
     double lastFrame_ = 0.0;
+    double nextFrame_ = 0.0;  // the slot the frame cap gives the next frame
+    bool scheduled_ = false;
     bool first_ = true;
     bool quit_ = false;
     FrameLoop* previous_ = nullptr;

@@ -24,10 +24,13 @@ Node* Node::AddChild(std::string name) {
 }
 
 std::unique_ptr<Node> Node::Detach() {
-    if (!parent_) return nullptr;
+    if (!parent_)
+        return nullptr;
     auto& siblings = parent_->children_;
-    auto it = std::find_if(siblings.begin(), siblings.end(), [this](const auto& c) { return c.get() == this; });
-    if (it == siblings.end()) return nullptr;
+    auto it =
+        std::find_if(siblings.begin(), siblings.end(), [this](const auto& c) { return c.get() == this; });
+    if (it == siblings.end())
+        return nullptr;
     std::unique_ptr<Node> self = std::move(*it);
     siblings.erase(it);
     Node* old = parent_;
@@ -37,9 +40,11 @@ std::unique_ptr<Node> Node::Detach() {
 }
 
 void Node::SetParent(Node* newParent) {
-    if (!newParent || newParent == parent_ || !parent_) return;
+    if (!newParent || newParent == parent_ || !parent_)
+        return;
     if (newParent == this || newParent->IsChildOf(this)) {
-        Log::Error("'" + Path() + "' cannot become a child of its own descendant '" + newParent->Path() + "'");
+        Log::Error("'" + Path() + "' cannot become a child of its own descendant '" + newParent->Path() +
+                   "'");
         return;
     }
     const bool wasActive = activeInHierarchy_;
@@ -57,20 +62,24 @@ void Node::SetParent(Node* newParent) {
 }
 
 int Node::GetSiblingIndex() const {
-    if (!parent_) return 0;
+    if (!parent_)
+        return 0;
     const auto& siblings = parent_->children_;
     for (std::size_t i = 0; i < siblings.size(); ++i) {
-        if (siblings[i].get() == this) return static_cast<int>(i);
+        if (siblings[i].get() == this)
+            return static_cast<int>(i);
     }
     return 0;
 }
 
 void Node::SetSiblingIndex(int index) {
-    if (!parent_) return;
+    if (!parent_)
+        return;
     auto& siblings = parent_->children_;
     const int current = GetSiblingIndex();
     index = std::clamp(index, 0, static_cast<int>(siblings.size()) - 1);
-    if (index == current) return;
+    if (index == current)
+        return;
     std::unique_ptr<Node> self = std::move(siblings[current]);
     siblings.erase(siblings.begin() + current);
     siblings.insert(siblings.begin() + index, std::move(self));
@@ -78,12 +87,14 @@ void Node::SetSiblingIndex(int index) {
 }
 
 void Node::SetAsLastSibling() {
-    if (parent_) SetSiblingIndex(static_cast<int>(parent_->children_.size()) - 1);
+    if (parent_)
+        SetSiblingIndex(static_cast<int>(parent_->children_.size()) - 1);
 }
 
 bool Node::IsChildOf(const Node* ancestor) const {
     for (const Node* p = parent_; p; p = p->parent_) {
-        if (p == ancestor) return true;
+        if (p == ancestor)
+            return true;
     }
     return false;
 }
@@ -108,24 +119,31 @@ Node* Node::Find(std::string_view path) const {
 
 Node* Node::FindDeep(std::string_view name) const {
     for (const auto& child : children_) {
-        if (child->destroyed_) continue;
-        if (child->name_ == name) return child.get();
-        if (Node* found = child->FindDeep(name)) return found;
+        if (child->destroyed_)
+            continue;
+        if (child->name_ == name)
+            return child.get();
+        if (Node* found = child->FindDeep(name))
+            return found;
     }
     return nullptr;
 }
 
 std::string Node::Path() const {
-    if (!parent_) return name_;
-    if (!parent_->parent_) return name_;  // the scene root is not part of paths
+    if (!parent_)
+        return name_;
+    if (!parent_->parent_)
+        return name_;  // the scene root is not part of paths
     return parent_->Path() + "/" + name_;
 }
 
 void Node::SetActive(bool active) {
-    if (activeSelf_ == active || destroyed_) return;
+    if (activeSelf_ == active || destroyed_)
+        return;
     activeSelf_ = active;
     const bool parentActive = parent_ ? parent_->activeInHierarchy_ : true;
-    if (!parentActive) return;
+    if (!parentActive)
+        return;
     if (active) {
         Activate();
     } else {
@@ -137,12 +155,16 @@ void Node::Attach(std::unique_ptr<Behaviour> behaviour) {
     Behaviour* b = behaviour.get();
     b->node_ = this;
     components_.push_back(std::move(behaviour));
-    if (scene_) scene_->Register(b);
-    if (!activeInHierarchy_) return;
+    if (scene_)
+        scene_->Register(b);
+    if (!activeInHierarchy_)
+        return;
     b->awoken_ = true;
     Guarded("Awake", [&] { b->Awake(); });
     if (activeInHierarchy_ && b->enabled_ && !b->enabledState_ && !b->destroyed_) {
         b->enabledState_ = true;
+        if (scene_)
+            scene_->Enabled(b);
         Guarded("OnEnable", [&] { b->OnEnable(); });
     }
 }
@@ -152,22 +174,29 @@ void Node::Activate() {
     // Hooks may add components or children, or deactivate this node again.
     for (std::size_t i = 0; i < components_.size(); ++i) {
         Behaviour* b = components_[i].get();
-        if (b->destroyed_) continue;
+        if (b->destroyed_)
+            continue;
         if (!b->awoken_) {
             b->awoken_ = true;
             Guarded("Awake", [&] { b->Awake(); });
-            if (!activeInHierarchy_) return;
+            if (!activeInHierarchy_)
+                return;
         }
         if (b->enabled_ && !b->enabledState_) {
             b->enabledState_ = true;
+            if (scene_)
+                scene_->Enabled(b);
             Guarded("OnEnable", [&] { b->OnEnable(); });
-            if (!activeInHierarchy_) return;
+            if (!activeInHierarchy_)
+                return;
         }
     }
     std::vector<Node*> kids;
-    for (const auto& child : children_) kids.push_back(child.get());
+    for (const auto& child : children_)
+        kids.push_back(child.get());
     for (Node* child : kids) {
-        if (!activeInHierarchy_) return;
+        if (!activeInHierarchy_)
+            return;
         if (child->parent_ == this && child->activeSelf_ && !child->activeInHierarchy_ && !child->dying_) {
             child->Activate();
         }
@@ -181,14 +210,19 @@ void Node::Deactivate() {
         Behaviour* b = components_[i].get();
         if (b->enabledState_) {
             b->enabledState_ = false;
+            if (scene_)
+                scene_->Disabled(b);
             Guarded("OnDisable", [&] { b->OnDisable(); });
         }
-        if (scene_) scene_->routines().StopAll(b);
+        if (scene_)
+            scene_->routines().StopAll(b);
     }
     std::vector<Node*> kids;
-    for (const auto& child : children_) kids.push_back(child.get());
+    for (const auto& child : children_)
+        kids.push_back(child.get());
     for (Node* child : kids) {
-        if (child->parent_ == this && child->activeInHierarchy_) child->Deactivate();
+        if (child->parent_ == this && child->activeInHierarchy_)
+            child->Deactivate();
     }
     OnHierarchyChanged();
 }
@@ -199,12 +233,16 @@ void Node::TearDown() {
     activeInHierarchy_ = false;
     for (std::size_t i = 0; i < components_.size(); ++i) {
         Behaviour* b = components_[i].get();
-        if (b->destroyed_) continue;
+        if (b->destroyed_)
+            continue;
         if (b->enabledState_) {
             b->enabledState_ = false;
+            if (scene_)
+                scene_->Disabled(b);
             Guarded("OnDisable", [&] { b->OnDisable(); });
         }
-        if (b->awoken_) Guarded("OnDestroy", [&] { b->OnDestroy(); });
+        if (b->awoken_)
+            Guarded("OnDestroy", [&] { b->OnDestroy(); });
         b->destroyed_ = true;
         if (scene_) {
             scene_->routines().StopAll(b);
@@ -213,12 +251,15 @@ void Node::TearDown() {
         }
     }
     std::vector<Node*> kids;
-    for (const auto& child : children_) kids.push_back(child.get());
-    for (Node* child : kids) child->TearDown();
+    for (const auto& child : children_)
+        kids.push_back(child.get());
+    for (Node* child : kids)
+        child->TearDown();
 }
 
 void Node::Destroy() {
-    if (destroyed_ || !scene_) return;
+    if (destroyed_ || !scene_)
+        return;
     destroyed_ = true;
     scene_->ScheduleDestroy(this);
 }

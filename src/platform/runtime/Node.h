@@ -30,7 +30,9 @@ public:
     // Hierarchy.
     Node* parent() const { return parent_; }
     std::size_t childCount() const { return children_.size(); }
-    Node* GetChild(std::size_t index) const { return index < children_.size() ? children_[index].get() : nullptr; }
+    Node* GetChild(std::size_t index) const {
+        return index < children_.size() ? children_[index].get() : nullptr;
+    }
     const std::vector<std::unique_ptr<Node>>& children() const { return children_; }
     Node* AddChild(std::string name);
     // Moves this node under `newParent` (last among its children); runs the enable or
@@ -68,15 +70,18 @@ public:
     template <class T>
     T* GetComponent() const {
         for (const auto& c : components_) {
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) return t;
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_)
+                return t;
         }
         return nullptr;
     }
     template <class T>
     T* GetComponentInChildren() const {
-        if (T* own = GetComponent<T>()) return own;
+        if (T* own = GetComponent<T>())
+            return own;
         for (const auto& child : children_) {
-            if (T* t = child->GetComponentInChildren<T>()) return t;
+            if (T* t = child->GetComponentInChildren<T>())
+                return t;
         }
         return nullptr;
     }
@@ -118,9 +123,11 @@ private:
     template <class T>
     void CollectComponents(std::vector<T*>& out) const {
         for (const auto& c : components_) {
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) out.push_back(t);
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_)
+                out.push_back(t);
         }
-        for (const auto& child : children_) child->CollectComponents<T>(out);
+        for (const auto& child : children_)
+            child->CollectComponents<T>(out);
     }
 
     Scene* scene_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -41,6 +42,9 @@ public:
     void RunEndOfFrame();
     void FlushDestroyed();
 
+    // Behaviours a frame's Update pass visits (tests and benchmarks read it).
+    std::size_t UpdateListSize() const { return updates_.Count(); }
+
     // True between the first phase of a frame and FlushDestroyed.
     bool InFrame() const { return inFrame_; }
 
@@ -56,20 +60,56 @@ private:
     friend class Node;
     friend class Behaviour;
 
+    // Behaviours in registration order with holes where one left, so that adding and
+    // removing one costs no walk over the others. A pass walks it by index: one added
+    // behind the cursor during the pass is visited in it, one added before it is not, as
+    // with a plain list in registration order.
+    class BehaviourList {
+    public:
+        void Insert(Behaviour* b);
+        void Remove(Behaviour* b);
+        template <class Visit>
+        void Pass(Visit&& visit);
+        // Takes the behaviour at the pass's cursor off the list.
+        void RemoveAtCursor();
+        // The same, if `b` is still there (its hook did not destroy it) and no longer wants
+        // the hook.
+        void RemoveIfDone(Behaviour* b, bool Behaviour::*wants);
+        std::size_t Count() const { return slots_.size() - holes_; }
+        void Clear();
+
+    private:
+        struct Slot {
+            std::uint64_t order;
+            Behaviour* behaviour;
+        };
+        void Compact();
+
+        std::vector<Slot> slots_;
+        std::size_t holes_ = 0;
+        std::size_t cursor_ = 0;
+        bool passing_ = false;
+    };
+
     void Register(Behaviour* behaviour);
     void Unregister(Behaviour* behaviour);
+    // The behaviour's OnEnable is about to run / its OnDisable is about to run.
+    void Enabled(Behaviour* behaviour);
+    void Disabled(Behaviour* behaviour);
     void ScheduleDestroy(Node* node);
     void DestroyNow(Node* node);
-    void Compact();
 
     std::string name_;
     std::unique_ptr<Node> root_;
-    std::vector<Behaviour*> behaviours_;
+    // Only enabled behaviours in an active hierarchy are on these, so a frame costs nothing
+    // for inactive screens; a behaviour whose Update or LateUpdate is the empty default
+    // leaves that list the first time it is called.
+    BehaviourList starts_, updates_, lateUpdates_;
+    std::uint64_t lastOrder_ = 0;
     std::vector<Node*> pendingDestroy_;
     TimedCalls timedCalls_;
     RoutineRunner routines_;
     std::unordered_map<void*, std::function<void()>> instanceResets_;
-    int iterating_ = 0;
     bool inFrame_ = false;
     bool tearingDown_ = false;
 };
@@ -86,7 +126,8 @@ void PublishInstance(T*& slot, T* self) {
 }
 template <class T>
 void RetractInstance(T*& slot, T* self) {
-    if (slot == self) slot = nullptr;
+    if (slot == self)
+        slot = nullptr;
 }
 
 }  // namespace halvory

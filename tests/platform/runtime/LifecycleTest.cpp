@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "RuntimeFixture.h"
 
 namespace halvory::test {
@@ -84,7 +87,8 @@ TEST_F(LifecycleTest, DestroyingInsideHooksIsSafe) {
     struct Killer : Behaviour {
         Node* victim = nullptr;
         void OnDestroy() override {
-            if (victim) victim->Destroy();
+            if (victim)
+                victim->Destroy();
         }
     };
     Node* a = scene.CreateNode("a");
@@ -113,6 +117,86 @@ TEST_F(LifecycleTest, AThrowingHookIsLoggedAndTheFrameGoesOn) {
     EXPECT_NE(std::find(log.begin(), log.end(), "Update"), log.end());
 }
 
+TEST_F(LifecycleTest, AFrameVisitsOnlyActiveBehavioursInRegistrationOrder) {
+    struct Plain : Behaviour {};  // no Update of its own
+    Node* hidden = scene.CreateNode("hidden");
+    hidden->SetActive(false);
+    for (int i = 0; i < 200; ++i)
+        hidden->AddChild("h" + std::to_string(i))->AddComponent<Recorder>(&log, "h");
+    std::vector<Recorder*> shown;
+    for (const char* tag : {"a", "b", "c"}) {
+        Node* n = scene.CreateNode(tag);
+        n->AddComponent<Plain>();
+        shown.push_back(n->AddComponent<Recorder>(&log, tag));
+        shown.back()->recordUpdates = true;
+    }
+    Frame();
+    EXPECT_EQ(scene.UpdateListSize(), 3u) << "inactive ones and empty Updates are not visited";
+
+    // Disabled and enabled again, or its node deactivated and activated: still in its place.
+    shown[0]->SetEnabled(false);
+    shown[1]->node()->SetActive(false);
+    Frame();
+    shown[0]->SetEnabled(true);
+    shown[1]->node()->SetActive(true);
+    log.clear();
+    Frame();
+    EXPECT_EQ(log,
+              (Strings{"a:Update", "b:Update", "c:Update", "a:LateUpdate", "b:LateUpdate", "c:LateUpdate"}));
+
+    // The hidden ones join when their parent shows, and start first.
+    hidden->SetActive(true);
+    log.clear();
+    Frame();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "h:Start"), 200);
+    EXPECT_EQ(scene.UpdateListSize(), 203u);
+    hidden->Destroy();
+    Frame();
+    EXPECT_EQ(scene.UpdateListSize(), 3u);
+}
+
+TEST_F(LifecycleTest, ABehaviourEnabledDuringUpdateRunsThisFrameOnlyIfItComesLater) {
+    struct Enabler : Behaviour {
+        std::vector<Behaviour*> targets;
+        void Update() override {
+            for (Behaviour* t : targets)
+                t->SetEnabled(true);
+            targets.clear();
+        }
+    };
+    auto* early = scene.CreateNode("early")->AddComponent<Recorder>(&log, "early");
+    auto* enabler = scene.CreateNode("enabler")->AddComponent<Enabler>();
+    auto* late = scene.CreateNode("late")->AddComponent<Recorder>(&log, "late");
+    early->recordUpdates = late->recordUpdates = true;
+    Frame();
+    early->SetEnabled(false);
+    late->SetEnabled(false);
+    enabler->targets = {early, late};
+    log.clear();
+    Frame();
+    EXPECT_EQ(log, (Strings{"early:OnEnable", "late:OnEnable", "late:Update", "early:LateUpdate",
+                            "late:LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, DestroyingManySiblingsKeepsTheOthersInOrder) {
+    Node* list = scene.CreateNode("list");
+    std::vector<Node*> items;
+    for (int i = 0; i < 10; ++i) {
+        items.push_back(list->AddChild(std::to_string(i)));
+        items.back()->AddComponent<Recorder>(&log, std::to_string(i));
+    }
+    for (int i = 0; i < 10; i += 2)
+        items[static_cast<std::size_t>(i)]->Destroy();
+    items[4]->AddChild("child")->Destroy();  // goes with its parent
+    Frame();
+    ASSERT_EQ(list->childCount(), 5u);
+    for (std::size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(list->GetChild(i)->name(), std::to_string(2 * i + 1));
+    EXPECT_EQ(
+        std::count_if(log.begin(), log.end(), [](const std::string& s) { return s.ends_with(":OnDestroy"); }),
+        5);
+}
+
 struct Single : Behaviour {
     static inline Single* instance = nullptr;
     void Awake() override { PublishInstance(instance, this); }
@@ -138,6 +222,32 @@ TEST(FrameCap, AnIdleFrameSleepsToTheCap) {
     EXPECT_NEAR(clock.Now(), 10 * 0.02, 1e-9);  // the first frame does not wait
     EXPECT_EQ(Time::frameCount, 11);
     EXPECT_NEAR(Time::deltaTime, 0.02, 1e-6);
+}
+
+// Wakes up later than asked, as a busy system does.
+class OversleepingClock final : public IClock {
+public:
+    double Now() override { return now; }
+    void SleepUntil(double seconds) override { now = std::max(now, seconds + 0.003); }
+    double now = 0.0;
+};
+
+TEST(FrameCap, LateWakeUpsDoNotStretchThePeriod) {
+    Scene scene;
+    OversleepingClock clock;
+    FrameLoop loop(scene, clock);
+    loop.SetFrameCap(60);
+    loop.Run(61);
+    EXPECT_NEAR(clock.now, 1.0 + 0.003, 1e-9) << "60 periods from the first frame";
+
+    // A stall is not caught up with a burst of frames: the schedule starts again after it.
+    clock.now += 0.5;
+    loop.Step();
+    const double afterStall = clock.now;
+    loop.Step();
+    EXPECT_NEAR(clock.now - afterStall, 1.0 / 60 + 0.003, 1e-9);
+    loop.Run(59);
+    EXPECT_NEAR(clock.now - afterStall, 1.0 + 0.003, 1e-9);
 }
 
 }  // namespace
