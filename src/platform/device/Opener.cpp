@@ -36,8 +36,14 @@ bool SpawnProcess(const std::vector<std::string>& argv) {
     for (const auto& arg : argv)
         args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
+    // The opener (and the browser it may become) gets only the standard streams: an
+    // inherited chat socket, server port or store file would outlive the game's own use.
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addclosefrom_np(&files, 3);
     pid_t pid = 0;
-    int rc = posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ);
+    int rc = posix_spawnp(&pid, args[0], &files, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
     if (rc != 0)
         return false;
     Children().push_back(pid);
