@@ -121,7 +121,8 @@ std::string ExtensionMethods::SplitBetweenStringsOrEmpty(std::string_view origin
                                                          std::string_view startingString,
                                                          std::string_view endingString) {
     std::string result = SplitBetweenStrings(originalString, startingString, endingString);
-    if (Utf16Length(result) == Utf16Length(originalString))
+    // Nothing found leaves the whole trimmed text, which is what the result is measured against.
+    if (Utf16Length(result) == Utf16Length(Trim(originalString)))
         return {};
     return result;
 }

@@ -72,10 +72,16 @@ void AdsManager::ShowRewarded(RewardedCallback callback) {
     const bool loaded = bridge && bridge->IsRewardedLoaded();
     if (!loaded && callback)
         callback(false, false);
-    if (bridge)
-        bridge->ShowRewarded("rewarded", "", callback);
+    if (bridge) {
+        // Counted when the bridge says an advert was displayed, not for every request.
+        bridge->ShowRewarded("rewarded", "", [callback](bool displayed, bool watched) {
+            if (displayed)
+                CountWatchedAd();
+            if (callback)
+                callback(displayed, watched);
+        });
+    }
     SetRewardedReady(false);
-    CountWatchedAd();
 }
 
 void AdsManager::ShowBanner(bool show) {
@@ -88,7 +94,7 @@ void AdsManager::ShowBanner(bool show) {
     }
 }
 
-// The analytics' watched-adverts counter, raised on every rewarded request.
+// The analytics' watched-adverts counter, raised for every rewarded advert displayed.
 void AdsManager::CountWatchedAd() {
     Prefs::SetInt(PrefNames::totalWatchedAds, Prefs::GetInt(PrefNames::totalWatchedAds, 0) + 1);
     Prefs::Save();

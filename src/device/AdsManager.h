@@ -52,7 +52,7 @@ private:
     static bool OnPhone();
     void SetRewardedReady(bool ready);
     void CheckRewardedReady();
-    void CountWatchedAd();
+    static void CountWatchedAd();
 
     bool isRewardedReady_ = false;
 };

@@ -134,6 +134,11 @@ void DeviceKeypad::OnSolve(bool solved) {
         CloseKeypad();
 }
 
+void DeviceKeypad::CloseOnEscape() {
+    if (IsOpen())
+        CloseKeypad();
+}
+
 void DeviceKeypad::CloseKeypad() {
     Guarded([&] { keypad_->Close(); });
     keypad_ = nullptr;

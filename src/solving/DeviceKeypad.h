@@ -38,6 +38,8 @@ public:
     bool IsOpen() const;
     // Open now or closed during this frame: the physical keyboard's keys are the keypad's.
     bool TakesKeyboard() const;
+    // Escape: closes the keypad if it is still open (the keypad may have closed itself).
+    void CloseOnEscape();
 
     static std::string EmptyText() { return std::string(kBlankCount, ' '); }
 

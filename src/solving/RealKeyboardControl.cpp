@@ -24,8 +24,14 @@ void RealKeyboardControl::Update() {
     UIManager* ui = UIManager::instance;
     if (!ui)
         return;
-    if (deviceKeypad && deviceKeypad->TakesKeyboard())
+    if (deviceKeypad && deviceKeypad->TakesKeyboard()) {
+        // The keys belong to the keypad, but Escape still means back: the keypad goes first.
+        if (Input::GetKeyDown(Key::Escape)) {
+            deviceKeypad->CloseOnEscape();
+            PressEscape(*ui);
+        }
         return;
+    }
     GamePanelManager* panel = GamePanelManager::instance;
     const bool onGameScreen =
         ui->currentMainUIPanel == MainUIPanels::Game && ui->currentPopUp == PopUpPanels::None;
@@ -60,11 +66,14 @@ void RealKeyboardControl::Update() {
             }
         }
     }
-    if (Input::GetKeyDown(Key::Escape)) {
-        if (ui->currentPopUp == PopUpPanels::None)
-            PunchIf(backArrowAnim);
-        ui->OnPressEscape();
-    }
+    if (Input::GetKeyDown(Key::Escape))
+        PressEscape(*ui);
+}
+
+void RealKeyboardControl::PressEscape(UIManager& ui) {
+    if (ui.currentPopUp == PopUpPanels::None)
+        PunchIf(backArrowAnim);
+    ui.OnPressEscape();
 }
 
 }  // namespace halvory

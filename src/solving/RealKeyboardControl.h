@@ -10,6 +10,7 @@ namespace halvory {
 
 class ButtonPunch;
 class DeviceKeypad;
+class UIManager;
 
 // The physical keyboard on the game screen: letters and digits through the on-screen keys,
 // Backspace (held: repeating), the arrows and Return for changing level, Escape for back.
@@ -29,6 +30,9 @@ public:
 
 protected:
     void Update() override;
+
+private:
+    void PressEscape(UIManager& ui);
 };
 
 }  // namespace halvory

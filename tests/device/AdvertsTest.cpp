@@ -120,6 +120,8 @@ TEST_F(AdvertsTest, ARewardedRequestWithNothingLoadedAnswersAtOnceAndStillReache
     std::vector<std::pair<bool, bool>> answers;
     ads->ShowRewarded([&](bool displayed, bool watched) { answers.emplace_back(displayed, watched); });
     EXPECT_EQ(answers, (std::vector<std::pair<bool, bool>>{{false, false}}));
+    // Nothing was shown yet, so nothing was watched.
+    EXPECT_EQ(Prefs::GetInt(PrefNames::totalWatchedAds), 0);
     ASSERT_EQ(bridge.rewardedRequests.size(), 1u);
     bridge.rewardedRequests[0](true, true);  // the same callback went to the bridge
     EXPECT_EQ(answers.size(), 2u);
@@ -193,7 +195,8 @@ TEST_F(StandInAdvertsTest, ARewardedAdvertWatchedToTheEndEarnsTheRewardAndClosin
     EXPECT_EQ(answers, (std::vector<std::pair<bool, bool>>{{true, true}}));
     EXPECT_EQ(hints, 10);
     EXPECT_TRUE(screen->Click(gameButton));
-    EXPECT_EQ(Prefs::GetInt(PrefNames::totalWatchedAds), 3);
+    // Two were shown; the request with nothing loaded showed nothing.
+    EXPECT_EQ(Prefs::GetInt(PrefNames::totalWatchedAds), 2);
 }
 
 TEST_F(StandInAdvertsTest, AnInterstitialCannotBeClosedBeforeItsCountdownEnds) {

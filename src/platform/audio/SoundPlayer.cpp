@@ -3,8 +3,12 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/log/Log.h"
 
@@ -26,6 +30,33 @@ void InitCodecsOnce() {
     }
 }
 
+// The audio libraries below SDL write their own errors straight to the terminal (eight
+// lines for a machine without a card); our one warning says it all.
+class QuietStderr {
+public:
+    QuietStderr() {
+        std::fflush(stderr);
+        saved_ = ::dup(2);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0)
+            ::dup2(null, 2);
+        if (null >= 0)
+            ::close(null);
+    }
+    ~QuietStderr() {
+        std::fflush(stderr);
+        if (saved_ >= 0) {
+            ::dup2(saved_, 2);
+            ::close(saved_);
+        }
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
 }  // namespace
 
 SoundPlayer::~SoundPlayer() {
@@ -37,12 +68,20 @@ SoundPlayer::~SoundPlayer() {
 bool SoundPlayer::Open() {
     if (open_)
         return true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    int initialised = 0;
+    int opened = 0;
+    {
+        QuietStderr quiet;
+        initialised = SDL_InitSubSystem(SDL_INIT_AUDIO);
+        if (initialised == 0)
+            opened = Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024);
+    }
+    if (initialised != 0) {
         Log::Warning(std::string("no audio: ") + SDL_GetError() + "; sounds are off");
         return false;
     }
     InitCodecsOnce();
-    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    if (opened != 0) {
         Log::Warning(std::string("no audio device: ") + Mix_GetError() + "; sounds are off");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;

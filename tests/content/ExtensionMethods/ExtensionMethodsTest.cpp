@@ -262,11 +262,12 @@ TEST(Split, BetweenStringsOrEmpty) {
         const char* expected;
     };
     const Case cases[] = {
-        {"plain", ""},                                         // neither marker
-        {"abc]", "abc"},                                       // only the end marker
-        {"[abc", "abc"},                                       // only the start marker
-        {"x[abc]y", "abc"}, {"[]", ""}, {" plain ", "plain"},  // the length is judged on the untrimmed input
-        {"\U0001F600", ""},                                    // equal lengths in UTF-16 units
+        {"plain", ""},    // neither marker
+        {"abc]", "abc"},  // only the end marker
+        {"[abc", "abc"},  // only the start marker
+        {"x[abc]y", "abc"},  {"[]", ""},
+        {" abc ", ""},       {"\t plain \n", ""},  // blanks around the text are not something found
+        {"  abc]  ", "abc"}, {"\U0001F600", ""},   // equal lengths in UTF-16 units
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -1,7 +1,10 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -114,6 +117,38 @@ TEST_F(SoundPlayerTest, WithoutADeviceItIsSilentAndNeverFails) {
 
     // The game's player before the app installs one is silent as well.
     SoundPlayer::Current().PlayOneShot(clip);
+}
+
+// The sound library's own complaints about a missing card reach the terminal only as our
+// one warning. Where the machine has a card there is nothing to complain about.
+TEST_F(SoundPlayerTest, AMissingCardGivesOnlyOurWarningOnTheTerminal) {
+    TempDir dir;
+    const std::filesystem::path captured = dir / "stderr.txt";
+    std::fflush(stderr);
+    const int saved = dup(2);
+    const int file = open(captured.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(file, 0);
+    dup2(file, 2);
+    close(file);
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    setenv("ALSA_CONFIG_PATH", (dir / "no-card.conf").c_str(), 1);
+    {
+        SoundPlayer player;
+        player.Open();
+    }
+    unsetenv("ALSA_CONFIG_PATH");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+
+    std::ifstream in(captured);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty()) {
+            EXPECT_NE(line.find("[Warning]"), std::string::npos) << line;
+        }
+    }
 }
 
 }  // namespace

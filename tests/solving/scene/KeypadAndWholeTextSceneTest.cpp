@@ -39,6 +39,19 @@ TEST_F(KeypadScene, PhoneKeypadTypesAndItsBackspaceRemovesTheLast) {
     EXPECT_TRUE(keyboard->activeInHierarchy());
 }
 
+TEST_F(KeypadScene, EscapeClosesTheKeypadAndGoesBackAsEscapeDoes) {
+    Build({"TIGER"}, Device::Mobile);
+    ASSERT_TRUE(screen->Click(Find(GameScreenLayout::AnswerPath("Tools/KeypadButton"))));
+    screen->Step();
+    ASSERT_TRUE(built.deviceKeypad->IsOpen());
+    ASSERT_EQ(ui().currentMainUIPanel, MainUIPanels::Game);
+
+    screen->PressKey(Key::Escape);
+    screen->Step();
+    EXPECT_FALSE(built.deviceKeypad->IsOpen());
+    EXPECT_NE(ui().currentMainUIPanel, MainUIPanels::Game);
+}
+
 TEST_F(KeypadScene, DesktopHasNoKeypadButton) {
     Build({"TIGER"});
     EXPECT_EQ(Find(GameScreenLayout::AnswerPath("Tools/KeypadButton")), nullptr);
