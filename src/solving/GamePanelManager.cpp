@@ -14,6 +14,7 @@
 #include "platform/runtime/Time.h"
 #include "platform/scene/Image.h"
 #include "platform/scene/Text.h"
+#include "platform/text/CaseMap.h"
 #include "platform/text/Utf8.h"
 #include "solving/KeyboardKey.h"
 #include "solving/KeyboardLetters.h"
@@ -152,12 +153,38 @@ void GamePanelManager::ReturnKeyboardKey(std::string_view letter) {
 bool GamePanelManager::PressLetterThroughRealKeyboard(std::string_view key) {
     if (justSolved)
         return false;
-    for (KeyboardKey* k : keyboardKeys) {
-        if (k->IsThisMyLetterEnabled(key)) {
-            k->PressKey();
-            return true;
+    auto press = [this](auto&& fits) {
+        for (KeyboardKey* k : keyboardKeys) {
+            if (k->IsEnabled() && fits(k->containedLetter())) {
+                k->PressKey();
+                return true;
+            }
+        }
+        return false;
+    };
+    // A keyboard without accents types the plain letter. It stands for an accented key when
+    // the slot it fills wants that letter (a plain filler must not take its place), and when
+    // no plain key is left. A letter typed with its accent only ever takes its own key.
+    const std::u32string typed = DecodeUtf8(key);
+    const bool plain = typed.size() == 1 && IsLetter(typed[0]) && BaseLetter(typed[0]) == typed[0];
+    auto accentedForm = [&](const std::string& letter) {
+        const std::u32string l = DecodeUtf8(letter);
+        return plain && l.size() == 1 && l[0] != typed[0] && BaseLetter(l[0]) == typed[0];
+    };
+    if (plain) {
+        for (SlotLetter* slot : slotsEnabledInThisLevel) {
+            if (!slot->IsWritteable())
+                continue;
+            const std::string& wanted = slot->GetCorrectLetter();
+            if (accentedForm(wanted) && press([&](const std::string& letter) { return letter == wanted; }))
+                return true;
+            break;
         }
     }
+    if (press([&](const std::string& letter) { return letter == key; }))
+        return true;
+    if (press(accentedForm))
+        return true;
     DisplayLightPanelEffect(false);
     AudioManager::Play(SoundId::WrongLetter);
     return false;

@@ -40,7 +40,8 @@ void RealKeyboardControl::Update() {
         backspace.Frame(Input::GetKeyDown(Key::Backspace), Input::GetKey(Key::Backspace), Time::deltaTime,
                         [panel] { return panel->RemoveLastLetterInSlots(); });
     }
-    if (!Input::AnyKeyDown())
+    // A key our key table does not know (the "é" of a French keyboard) still types its text.
+    if (!Input::AnyKeyDown() && Input::inputString().empty())
         return;
 
     if (onGameScreen) {
@@ -60,7 +61,8 @@ void RealKeyboardControl::Update() {
         if (ui->allowLetterKeys && GamePanelManager::instance) {
             for (char32_t c : TypedCodePoints(Input::inputString())) {
                 const std::string letter = EncodeUtf8(ToUpper(c));
-                if (alphabet.find(letter) == std::string_view::npos)
+                // The listed characters and any letter, accented ones included: a key may show it.
+                if (alphabet.find(letter) == std::string_view::npos && !IsLetter(c))
                     continue;
                 GamePanelManager::instance->PressLetterThroughRealKeyboard(letter);
             }

@@ -3,12 +3,15 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "platform/log/Log.h"
 
@@ -32,6 +35,34 @@ void InitCodecsOnce() {
 
 // The audio libraries below SDL write their own errors straight to the terminal (eight
 // lines for a machine without a card); our one warning says it all.
+// Without a sound card, SDL's ALSA driver has the library report on the terminal, also from
+// SDL's device-watching thread, out of our reach. So when ALSA has no card (and the player
+// chose no driver) SDL is asked to try the others only. The library is reached by name, as
+// SDL reaches it; where it is absent nothing changes.
+void SkipAlsaWithoutCard() {
+    if (std::getenv("SDL_AUDIODRIVER"))
+        return;
+    void* alsa = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!alsa)
+        return;
+    using CardNext = int (*)(int*);
+    auto next = reinterpret_cast<CardNext>(::dlsym(alsa, "snd_card_next"));
+    int card = -1;
+    const bool noCard = next && next(&card) == 0 && card < 0;
+    ::dlclose(alsa);
+    if (!noCard)
+        return;
+    std::string drivers;
+    for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
+        const std::string name = SDL_GetAudioDriver(i);
+        // Asked for by name, the silent stand-ins would be taken as a device.
+        if (name == "alsa" || name == "dummy" || name == "disk")
+            continue;
+        drivers += (drivers.empty() ? "" : ",") + name;
+    }
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, drivers.empty() ? "none" : drivers.c_str());
+}
+
 class QuietStderr {
 public:
     QuietStderr() {
@@ -68,24 +99,23 @@ SoundPlayer::~SoundPlayer() {
 bool SoundPlayer::Open() {
     if (open_)
         return true;
-    int initialised = 0;
-    int opened = 0;
+    // The failure's own words, read inside the quiet stretch and logged after it.
+    std::string failure;
+    SkipAlsaWithoutCard();
     {
         QuietStderr quiet;
-        initialised = SDL_InitSubSystem(SDL_INIT_AUDIO);
-        if (initialised == 0)
-            opened = Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024);
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            failure = std::string("no audio: ") + SDL_GetError();
+        } else if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+            failure = std::string("no audio device: ") + Mix_GetError();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
     }
-    if (initialised != 0) {
-        Log::Warning(std::string("no audio: ") + SDL_GetError() + "; sounds are off");
+    if (!failure.empty()) {
+        Log::Warning(failure + "; sounds are off");
         return false;
     }
     InitCodecsOnce();
-    if (opened != 0) {
-        Log::Warning(std::string("no audio device: ") + Mix_GetError() + "; sounds are off");
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
-    }
     Mix_AllocateChannels(kChannels);
     open_ = true;
     return true;

@@ -19,6 +19,38 @@ char32_t ToLower(char32_t c) {
     return static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(c)));
 }
 
+bool IsLetter(char32_t c) {
+    if (c > 0x10FFFF)
+        return false;
+    switch (utf8proc_category(static_cast<utf8proc_int32_t>(c))) {
+        case UTF8PROC_CATEGORY_LU:
+        case UTF8PROC_CATEGORY_LL:
+        case UTF8PROC_CATEGORY_LT:
+        case UTF8PROC_CATEGORY_LM:
+        case UTF8PROC_CATEGORY_LO:
+            return true;
+        default:
+            return false;
+    }
+}
+
+char32_t BaseLetter(char32_t c) {
+    if (!IsLetter(c))
+        return c;
+    utf8proc_int32_t parts[8];
+    int last = 0;
+    const utf8proc_ssize_t n =
+        utf8proc_decompose_char(static_cast<utf8proc_int32_t>(c), parts, 8, UTF8PROC_DECOMPOSE, &last);
+    if (n < 2 || n > 8 || !IsLetter(static_cast<char32_t>(parts[0])))
+        return c;
+    // Only a letter followed by combining marks: not a compatibility form or a ligature.
+    for (utf8proc_ssize_t i = 1; i < n; ++i) {
+        if (utf8proc_category(parts[i]) != UTF8PROC_CATEGORY_MN)
+            return c;
+    }
+    return static_cast<char32_t>(parts[0]);
+}
+
 std::u32string ToUpper(std::u32string_view text) {
     std::u32string out(text);
     for (char32_t& c : out)

@@ -17,6 +17,11 @@ std::u32string ToLower(std::u32string_view text);
 // Ordinal comparison after upper-casing each code point.
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 
+// A letter of any script (Unicode categories Lu, Ll, Lt, Lm, Lo).
+bool IsLetter(char32_t c);
+// The letter without its accents ("É" -> "E", "Ñ" -> "N"); any other code point unchanged.
+char32_t BaseLetter(char32_t c);
+
 // Canonical composition, so an accented letter is one code point (one answer slot).
 // Ill-formed UTF-8 is replaced by U+FFFD first.
 std::string Nfc(std::string_view text);

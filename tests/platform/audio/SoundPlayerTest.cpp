@@ -130,13 +130,12 @@ TEST_F(SoundPlayerTest, AMissingCardGivesOnlyOurWarningOnTheTerminal) {
     ASSERT_GE(file, 0);
     dup2(file, 2);
     close(file);
-    setenv("SDL_AUDIODRIVER", "alsa", 1);
-    setenv("ALSA_CONFIG_PATH", (dir / "no-card.conf").c_str(), 1);
+    // The player's own choice of driver: none.
+    unsetenv("SDL_AUDIODRIVER");
     {
         SoundPlayer player;
         player.Open();
     }
-    unsetenv("ALSA_CONFIG_PATH");
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     std::fflush(stderr);
     dup2(saved, 2);

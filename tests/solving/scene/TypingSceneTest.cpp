@@ -6,18 +6,16 @@ namespace {
 
 class TypingScene : public SolvingScene {};
 
-TEST_F(TypingScene, LowerCaseTypesTheKeyAccentsDoNothingUsedUpLettersFlashRed) {
+TEST_F(TypingScene, LowerCaseTypesTheKeyAccentsTypeTheirKeyUsedUpLettersFlashRed) {
     Build({"CAFÉ AU LAIT"});
     screen->Type("c");
     EXPECT_EQ(Placed(), "C.........");
     screen->Type("af");
-    // An accented key of a physical keyboard: the keyboard has "É", but it is entered on screen.
+    // An accented key of a physical keyboard presses the key showing that letter.
     PressWithText(Key::E, "é");
-    EXPECT_EQ(Placed(), "CAF.......");
+    EXPECT_EQ(Placed(), "CAFÉ......");
     EXPECT_EQ(Count(SoundId::WrongLetter), 0);
     EXPECT_FALSE(panel().lightEffectPanel->node()->activeInHierarchy());
-    ClickLetters("É");
-    EXPECT_EQ(Placed(), "CAFÉ......");
 
     // Every "U" key used: the next "u" flashes red and places nothing.
     const int us = EnabledKeyCount("U");
@@ -38,6 +36,37 @@ TEST_F(TypingScene, LowerCaseTypesTheKeyAccentsDoNothingUsedUpLettersFlashRed) {
     EXPECT_LT(panel().lightEffectPanel->color.a, 0.2f);
     screen->Wait(0.15);
     EXPECT_FALSE(panel().lightEffectPanel->node()->activeInHierarchy());
+}
+
+// A keyboard without accents types the plain letter: it takes a key showing that letter with
+// an accent when the slot it fills wants that one, or when no plain key is left; an accented
+// letter typed never takes a plain key or another accent.
+TEST_F(TypingScene, APlainLetterTakesTheAccentedKeyItsSlotWants) {
+    Build({"ÉTÉ"});
+    // Whatever fillers were drawn, the plain "E" of a filler never goes where "É" belongs.
+    screen->Type("ete");
+    EXPECT_TRUE(panel().justSolved);
+
+    Build({"EÉ"});
+    const int plainEs = EnabledKeyCount("E");
+    ASSERT_GE(plainEs, 1);
+    screen->Type("e");
+    EXPECT_EQ(Placed(), "E.");
+    EXPECT_EQ(EnabledKeyCount("E"), plainEs - 1);
+    PressWithText(Key::E, "è");  // no "È" key: red, nothing placed
+    EXPECT_EQ(Placed(), "E.");
+    EXPECT_EQ(Count(SoundId::WrongLetter), 1);
+    screen->Type("e");
+    EXPECT_TRUE(panel().justSolved);
+
+    // Without a plain key, a plain letter still finds an accented one, wherever it goes.
+    Build({"AÇ"});
+    for (KeyboardKey* key : panel().keyboardKeys) {
+        if (key->containedLetter() == "C")
+            key->InitializeKey("Z");
+    }
+    screen->Type("c");
+    EXPECT_EQ(Placed(), "Ç.");
 }
 
 TEST_F(TypingScene, TwoLettersInOneFrameAreTwoLetters) {
