@@ -13,6 +13,7 @@
 #include "device/AudioManager.h"
 #include "device/DeviceServices.h"
 #include "hints/HintManager.h"
+#include "hints/TopHintDisplayer.h"
 #include "online/LevelFeedback.h"
 #include "online/PlayerAnalytics.h"
 #include "platform/device/Paths.h"
@@ -125,6 +126,7 @@ void GameScene::BuildServices() {
     DeviceServices::Create(managers_, screens_, services);
     // Hints
     Manager("HintManager")->AddComponent<HintManager>();
+    Manager("TopHintDisplayer")->AddComponent<TopHintDisplayer>();
 
     // The maker's online services
     Manager("LevelFeedback")->AddComponent<LevelFeedback>();

@@ -260,6 +260,11 @@ const std::vector<SettingSpec>& Settings::GameTable() {
         // Stream play and the overlay
 
         // Hints and the internet clock
+        {.name = "time_source_url",
+         .type = SettingType::String,
+         .defaultValue = "https://www.wikipedia.org/",
+         .doc = "Address whose answers' \"date\" header is the internet clock of the hint refill; empty keeps it offline",
+         .envVar = "HALVORY_TIME_SOURCE_URL"},
 
         // The maker's online services
 

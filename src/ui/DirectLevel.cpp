@@ -6,6 +6,7 @@
 #include "device/AdsManager.h"
 #include "device/AudioManager.h"
 #include "hints/HintManager.h"
+#include "hints/TopHintDisplayer.h"
 #include "online/LevelFeedback.h"
 #include "online/PlayerAnalytics.h"
 #include "platform/log/Log.h"
@@ -83,6 +84,8 @@ GameScreen DirectLevel::BuildScreens(Node* screenRoot, const GameScreenOptions& 
         services->AddComponent<AdsManager>();
     if (!HintManager::instance)
         services->AddComponent<HintManager>();
+    if (!TopHintDisplayer::instance)
+        services->AddComponent<TopHintDisplayer>();
     if (!LevelFeedback::instance)
         services->AddComponent<LevelFeedback>();
     if (!PlayerAnalytics::instance)

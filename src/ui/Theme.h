@@ -36,6 +36,7 @@ struct Theme {
     static constexpr float kTopBarTitleHeight = 72.0f;
     static constexpr float kTopBarStar = 46.0f;
     static constexpr float kTopBarSubtitleFontSize = 40.0f;
+    static constexpr float kTopBarHintsWidth = 240.0f;  // the hint stock and countdown
 
     // Main screen.
     static constexpr float kLogoTop = 170.0f;

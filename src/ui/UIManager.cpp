@@ -9,6 +9,7 @@
 #include "device/AdsManager.h"
 #include "device/AudioManager.h"
 #include "device/NotificationController.h"
+#include "hints/TopHintDisplayer.h"
 #include "platform/input/Input.h"
 #include "platform/input/Key.h"
 #include "platform/log/Log.h"
@@ -657,9 +658,7 @@ void UIManager::DisableTemporalTopPanel() {
 }
 
 bool UIManager::AreHintsBeingCountedIn() const {
-    // The hint counter of the top bar comes with the hint stock's display; until then no
-    // hints are ever being counted in.
-    return false;
+    return TopHintDisplayer::instance && TopHintDisplayer::instance->IsHintDisplayUpdating();
 }
 
 void UIManager::ShowSynopsisReminder(bool show) {

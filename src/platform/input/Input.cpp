@@ -18,6 +18,7 @@ struct State {
     Vec2 wheel;
     bool quit = false;
     bool resized = false;
+    bool focusGained = false;
     int windowWidth = 0, windowHeight = 0;
 };
 
@@ -77,6 +78,7 @@ struct Apply {
         s.windowWidth = e.width;
         s.windowHeight = e.height;
     }
+    void operator()(const FocusEvent& e) { s.focusGained = s.focusGained || e.focused; }
 };
 
 }  // namespace
@@ -95,6 +97,7 @@ void Input::BeginFrame() {
     s.wheel = {};
     s.quit = false;
     s.resized = false;
+    s.focusGained = false;
     s.frame.clear();
     s.frame.swap(s.queue);
     for (const auto& event : s.frame)
@@ -161,6 +164,10 @@ int Input::WindowHeight() {
 }
 bool Input::WindowResized() {
     return S().resized;
+}
+
+bool Input::FocusGained() {
+    return S().focusGained;
 }
 
 const std::vector<InputEvent>& Input::FrameEvents() {

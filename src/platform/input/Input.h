@@ -46,6 +46,7 @@ public:
     static int WindowWidth();
     static int WindowHeight();
     static bool WindowResized();  // this frame
+    static bool FocusGained();    // this frame
 
     // This frame's events in arrival order, auto-repeats included: pointer routing, text
     // fields and the keypad stand-in replay them so that a press and a release, or typing

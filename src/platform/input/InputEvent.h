@@ -33,8 +33,12 @@ struct QuitEvent {};
 struct WindowResizedEvent {
     int width = 0, height = 0;  // window pixels
 };
+// The window gained or lost the keyboard focus (the game came back to the front or left it).
+struct FocusEvent {
+    bool focused = true;
+};
 
 using InputEvent = std::variant<KeyEvent, TextEvent, PointerMoveEvent, PointerButtonEvent, WheelEvent,
-                                QuitEvent, WindowResizedEvent>;
+                                QuitEvent, WindowResizedEvent, FocusEvent>;
 
 }  // namespace halvory

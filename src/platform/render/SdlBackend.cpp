@@ -608,6 +608,8 @@ void SdlBackend::PumpEvents() {
                 }
                 if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_RESTORED)
                     impl_->forceRedraw = true;
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                    Input::Push(FocusEvent{e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED});
                 break;
             default:
                 break;

@@ -1,7 +1,9 @@
 #include "ui/layout/TopBarLayout.h"
 
+#include <algorithm>
 #include <string>
 
+#include "hints/HintIcons.h"
 #include "platform/runtime/Node.h"
 #include "platform/scene/Button.h"
 #include "platform/scene/ContentSizeFitter.h"
@@ -41,7 +43,21 @@ TopBar TopBarLayout::Build(Node* screenRoot) {
     out.backArrow = back;
     out.backArrowPunch = back->GetComponent<ButtonPunch>();
 
-    const float side = button + 48;
+    // The hint stock at the right: the count over the refill countdown, beside a bulb.
+    const float hintsWidth = Theme::kTopBarHintsWidth;
+    Node* hints = K::Box(bar, "Hints", {1, 0.5f}, {1, 0.5f}, {-16, 0}, {hintsWidth, height - 20});
+    const float bulb = 64;
+    Node* icon = K::Box(hints, "Icon", {0, 0.5f}, {0, 0.5f}, {0, 0}, {bulb, bulb});
+    K::Paint(icon, Color::White(), HintIcons::Bulb(static_cast<int>(bulb)), false)->preserveAspect = true;
+    Node* count = K::Box(hints, "Count", {0, 0}, {0, 0}, {bulb + 4, 10}, {hintsWidth - bulb - 4, 64});
+    out.hintsCount = K::Label(count, "", Theme::kTopBarSubtitleFontSize + 4, Theme::kTextLight);
+    out.hintsCount->style.autoSize = true;
+    out.hintsCount->style.minFontSize = 24;
+    Node* timer = K::Box(hints, "Timer", {0, 0}, {0, 0}, {bulb + 4, 74}, {hintsWidth - bulb - 4, 48});
+    out.hintsTimer =
+        K::Label(timer, "", Theme::kTopBarSubtitleFontSize - 6, Theme::kTextMuted, TextAlign::Center, false);
+
+    const float side = std::max(button + 48, hintsWidth + 24);
     Node* title = K::Box(bar, "Title", {0.5f, 0}, {0.5f, 0}, {0, Theme::kTopBarTitleTop},
                          {Theme::kCanvasWidth - 2 * side, Theme::kTopBarTitleHeight});
     out.title = K::Label(title, "", Theme::kTitleFontSize, Theme::kTextLight);

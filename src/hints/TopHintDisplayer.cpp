@@ -1,0 +1,350 @@
+#include "hints/TopHintDisplayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "content/ExtensionMethods.h"
+#include "content/PrefNames.h"
+#include "content/ProjectConfig.h"
+#include "content/Settings.h"
+#include "device/AudioManager.h"
+#include "hints/HintManager.h"
+#include "platform/device/DeviceInfo.h"
+#include "platform/input/Input.h"
+#include "platform/log/Log.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/runtime/Node.h"
+#include "platform/runtime/Scene.h"
+#include "platform/runtime/Time.h"
+#include "platform/scene/Text.h"
+#include "platform/text/Format.h"
+#include "platform/tween/Tweens.h"
+#include "ui/UIManager.h"
+#include "ui/lang/LanguageManager.h"
+#include "ui/layout/TopBarLayout.h"
+
+namespace halvory {
+namespace {
+
+int64_t Unix(const DateTime& value) {
+    return ToUnixSeconds(value);
+}
+
+std::string Shown(const DateTime& value) {
+    return FormatDate(value, TopHintDisplayer::kDatePattern);
+}
+
+}  // namespace
+
+// ---- Start and the change handler ----------------------------------------------------------
+
+void TopHintDisplayer::Awake() {
+    PublishInstance(instance, this);
+    timeSourceUrl = Settings::Active().GetString("time_source_url");
+    // A time source that does not answer soon is as good as none: the next try is 10 s away.
+    http_.SetConnectTimeout(std::chrono::milliseconds(5000));
+    http_.SetTotalTimeout(std::chrono::milliseconds(10000));
+    http_.SetMaxResponseBytes(1024u * 1024u);
+}
+
+void TopHintDisplayer::Start() {
+    secondsPerHint = ProjectConfig::currentDevice == Device::Mobile ? secondsPerHintMobile : secondsPerHintPC;
+    if (LanguageManager::instance)
+        hintTextFormat = LanguageManager::instance->GetText("Top_DisplayHintFormat");
+    if (hintTextFormat.empty())
+        hintTextFormat = "{0} / {1}";
+    FindTexts();
+    syncRoutine_ = StartRoutine(SyncInternetDate());
+    StartRoutine(LocalTimer());
+    if (HintManager::instance)
+        hintsChanged_ =
+            Subscription(HintManager::instance->OnCurrentHintsChange, [this] { OnHintsChanged(); });
+    OnHintsChanged();
+}
+
+void TopHintDisplayer::Update() {
+    http_.Pump();
+    if (Input::FocusGained())
+        OnApplicationFocus(true);
+}
+
+void TopHintDisplayer::OnDestroy() {
+    hintsChanged_.Reset();
+    http_.CancelAll();
+    RetractInstance(instance, this);
+}
+
+void TopHintDisplayer::OnHintsChanged() {
+    HintManager* hints = HintManager::instance;
+    if (!hints)
+        return;
+    const bool wasMaxed = hintsAreMaxed;
+    hintsAreMaxed = hints->CurrentHints() >= hints->maxHints();
+    if (wasMaxed && !hintsAreMaxed) {
+        // Before the first sync the game clock holds the zero date; a period started there
+        // would never end.
+        if (everSynced_) {
+            SaveLastHintReceived(currentDateTime);
+        } else {
+            periodStartsAtSync_ = true;
+        }
+    }
+    UpdateHintVisuals();
+    RefreshTimerText();
+}
+
+void TopHintDisplayer::LoadLastHintReceived() {
+    const std::string stored = Prefs::GetString(PrefNames::lastHintReceivedDT, "");
+    std::optional<DateTime> parsed = stored.empty() ? std::nullopt : ParseDate(stored, kDatePattern);
+    if (!stored.empty() && !parsed)
+        Log::Warning(">>> lastHintReceivedDateTime \"" + stored + "\" does not parse; the period restarts");
+    if (parsed && Unix(*parsed) > Unix(currentDateTime) + kClockSlackSeconds) {
+        // Set by a clock that ran ahead: waiting for it would hold the refill for as long.
+        Log::Warning(">>> lastHintReceivedDateTime " + stored + " is ahead of the internet clock (" +
+                     Shown(currentDateTime) + "); the period restarts");
+        parsed.reset();
+    }
+    SaveLastHintReceived(parsed ? *parsed : currentDateTime);
+}
+
+void TopHintDisplayer::SaveLastHintReceived(const DateTime& value) {
+    lastHintReceivedDateTime = value;
+    Prefs::SetString(PrefNames::lastHintReceivedDT, FormatDate(value, kDatePattern));
+    Prefs::Save();
+}
+
+// ---- Internet clock ------------------------------------------------------------------------
+
+void TopHintDisplayer::OnApplicationFocus(bool focused) {
+    if (focused && currentDateTime.year >= 2020)
+        RestartInternetClock();
+}
+
+void TopHintDisplayer::RestartInternetClock() {
+    if (syncRoutine_)
+        StopRoutine(syncRoutine_);
+    if (request_)
+        http_.Cancel(request_);
+    request_.reset();
+    syncRoutine_ = StartRoutine(SyncInternetDate());
+}
+
+TopHintDisplayer::DateVerdict TopHintDisplayer::JudgeDate(const DateTime& date) {
+    const int64_t now = Unix(date);
+    const double real = Time::realtimeAsDouble;
+    // A good clock moves on as much as the time that passed here: one that stands still or
+    // runs back is as wrong as one that leaps ahead.
+    auto fits = [&](int64_t since, double sinceReal) {
+        const auto passed = static_cast<int64_t>(std::llround(std::max(0.0, real - sinceReal)));
+        return std::llabs(now - (since + passed)) <= kClockSlackSeconds;
+    };
+    // The first answer of a run may be any time after the running period's start; later
+    // answers must keep to the time that passed here since the last one.
+    bool ok = true;
+    if (syncedUnix_) {
+        ok = fits(*syncedUnix_, syncedRealtime_);
+    } else if (HintManager::instance &&
+               HintManager::instance->CurrentHints() < HintManager::instance->maxHints()) {
+        const std::string stored = Prefs::GetString(PrefNames::lastHintReceivedDT, "");
+        if (const std::optional<DateTime> since = ParseDate(stored, kDatePattern))
+            ok = now >= Unix(*since) - kClockSlackSeconds;
+    }
+    DateVerdict verdict = ok ? DateVerdict::Accepted : DateVerdict::Rejected;
+    if (!ok && doubtedUnix_ && fits(*doubtedUnix_, doubtedRealtime_)) {
+        Log::Warning(">>> The time source's clock moved to " + Shown(date) +
+                     " and keeps to it; the running period restarts there");
+        verdict = DateVerdict::Jumped;
+    }
+    if (verdict != DateVerdict::Rejected) {
+        syncedUnix_ = now;
+        syncedRealtime_ = real;
+        doubtedUnix_.reset();
+        return verdict;
+    }
+    Log::Warning(">>> The time source says " + Shown(date) +
+                 (syncedUnix_ ? ", which does not follow from its last answer (" +
+                                    Shown(FromUnixSeconds(*syncedUnix_)) + ")"
+                              : ", before the running refill period began") +
+                 "; taken as no answer");
+    doubtedUnix_ = now;
+    doubtedRealtime_ = real;
+    return DateVerdict::Rejected;
+}
+
+Routine TopHintDisplayer::SyncInternetDate() {
+    while (true) {
+        if (!DeviceInfo::Current().IsReachable() || timeSourceUrl.empty()) {
+            hasInternetConnection = false;
+        } else {
+            auto request = http_.Get(timeSourceUrl);
+            request_ = request;
+            co_await request->Wait();
+            request_.reset();
+            const std::string header = request->IsNetworkError() ? std::string() : request->Header("date");
+            const std::optional<DateTime> date = header.empty() ? std::nullopt : ParseHttpDate(header);
+            if (request->IsNetworkError())
+                Log::Info(">>> Time source unreachable: " + request->error);
+            else if (!header.empty() && !date)
+                Log::Warning(">>> The time source's date header does not parse: \"" + header.substr(0, 60) +
+                             "\"");
+            const DateVerdict verdict = date ? JudgeDate(*date) : DateVerdict::Rejected;
+            if (verdict == DateVerdict::Rejected) {
+                hasInternetConnection = false;
+            } else {
+                currentDateTime = *date;
+                hasInternetConnection = true;
+                everSynced_ = true;
+                if (periodStartsAtSync_ || verdict == DateVerdict::Jumped) {
+                    periodStartsAtSync_ = false;
+                    SaveLastHintReceived(currentDateTime);
+                } else {
+                    LoadLastHintReceived();
+                }
+            }
+        }
+        OnHintsChanged();
+        co_await Seconds(hasInternetConnection ? kSyncPeriodOnline : kSyncPeriodOffline);
+    }
+}
+
+// ---- Local timer ---------------------------------------------------------------------------
+
+Routine TopHintDisplayer::LocalTimer() {
+    // Ticks on a fixed grid of game time, so frames that end a little after a second do not
+    // add up to a clock that runs slow.
+    double next = Time::timeAsDouble + timeToCheckFarmedHintsOutOfGame;
+    while (true) {
+        co_await Seconds(static_cast<float>(std::max(0.0, next - Time::timeAsDouble - 1e-4)));
+        next = std::max(next + 1.0, Time::timeAsDouble + 0.5);
+        HintManager* hints = HintManager::instance;
+        if (hasInternetConnection && !hintsAreMaxed && hints) {
+            currentDateTime = FromUnixSeconds(Unix(currentDateTime) + 1);
+            const int64_t elapsed = Unix(currentDateTime) - Unix(lastHintReceivedDateTime);
+            const bool fits = elapsed >= std::numeric_limits<int32_t>::min() &&
+                              elapsed <= std::numeric_limits<int32_t>::max();
+            timeSinceReceiveLastHint = fits ? static_cast<int32_t>(elapsed) : 0;
+            const int32_t period = std::max(secondsPerHint, 1);
+            if (timeSinceReceiveLastHint >= period) {
+                const int32_t room = std::max(0, hints->maxHints() - hints->CurrentHints());
+                const int32_t earned = std::clamp(timeSinceReceiveLastHint / period, 0, room);
+                const int32_t remainder = hints->CurrentHints() + earned >= hints->maxHints()
+                                              ? 0
+                                              : timeSinceReceiveLastHint % period;
+                SaveLastHintReceived(FromUnixSeconds(Unix(currentDateTime) - remainder));
+                hints->AddNewHints(earned);
+            }
+        }
+        RefreshTimerText();
+    }
+}
+
+// ---- Texts ---------------------------------------------------------------------------------
+
+void TopHintDisplayer::FindTexts() {
+    if (hintTimerTxt && hintsLeftTxt)
+        return;
+    Node* bar = UIManager::instance ? UIManager::instance->topPanel : nullptr;
+    if (!bar)
+        return;
+    if (!hintsLeftTxt) {
+        if (Node* node = bar->Find(TopBarLayout::kHintsCountPath))
+            hintsLeftTxt = node->GetComponent<Text>();
+    }
+    if (!hintTimerTxt) {
+        if (Node* node = bar->Find(TopBarLayout::kHintsTimerPath))
+            hintTimerTxt = node->GetComponent<Text>();
+    }
+}
+
+std::string TopHintDisplayer::TimerText() const {
+    if (!hasInternetConnection)
+        return "OFFLINE";
+    if (hintsAreMaxed)
+        return "MAX";
+    int32_t remaining = secondsPerHint - timeSinceReceiveLastHint;
+    if (remaining <= 0)
+        remaining = secondsPerHint;
+    return ExtensionMethods::FormatSecondsTo0_00_00(remaining);
+}
+
+void TopHintDisplayer::RefreshTimerText() {
+    FindTexts();
+    if (hintTimerTxt)
+        hintTimerTxt->SetText(TimerText());
+}
+
+void TopHintDisplayer::WriteCountText() {
+    FindTexts();
+    if (hintsLeftTxt) {
+        const int32_t ceiling = HintManager::instance ? HintManager::instance->maxHints() : 0;
+        hintsLeftTxt->SetText(Format(hintTextFormat, displayingHintsAmount, ceiling));
+    }
+}
+
+void TopHintDisplayer::PunchCount() {
+    FindTexts();
+    if (!hintsLeftTxt)
+        return;
+    Node* target = hintsLeftTxt->node();
+    Tweens::Kill(target);
+    target->rect().localScale = {1, 1, 1};
+    Tweens::PunchScale(target, {0.25f, 0.25f, 0.25f}, 0.15f, 10, 1.0f);
+}
+
+// ---- Count-up ------------------------------------------------------------------------------
+
+bool TopHintDisplayer::IsHintDisplayUpdating() const {
+    return isUpdatingHints && HintManager::instance &&
+           displayingHintsAmount != HintManager::instance->CurrentHints();
+}
+
+void TopHintDisplayer::UpdateHintVisuals() {
+    if (isUpdatingHints)
+        return;
+    countRoutine_ = StartRoutine(MoveVisualHintsGradually());
+}
+
+int32_t TopHintDisplayer::SecondsToRefillAllHints() const {
+    HintManager* hints = HintManager::instance;
+    if (!hints)
+        return 0;
+    return std::max(0, hints->maxHints() - hints->CurrentHints()) * secondsPerHint;
+}
+
+int32_t TopHintDisplayer::CountUpStep(int32_t shown, int32_t stock) {
+    if (stock <= shown)
+        return 0;
+    return static_cast<int32_t>(std::ceil(static_cast<double>(stock - shown) * 0.1));
+}
+
+Routine TopHintDisplayer::MoveVisualHintsGradually() {
+    isUpdatingHints = true;
+    while (HintManager::instance) {
+        const int32_t stock = HintManager::instance->CurrentHints();
+        if (displayingHintsAmount == stock)
+            break;
+        if (displayingHintsAmount == -1) {
+            displayingHintsAmount = stock;
+            WriteCountText();
+            continue;
+        }
+        if (stock < displayingHintsAmount) {
+            displayingHintsAmount = stock;
+            PunchCount();
+            WriteCountText();
+            continue;
+        }
+        displayingHintsAmount += CountUpStep(displayingHintsAmount, stock);
+        if (UIManager::instance)
+            UIManager::instance->ShowTemporalTopPanel();
+        if (ProjectConfig::currentDevice == Device::Mobile)
+            AudioManager::Play(SoundId::Hint);
+        co_await Seconds(kCountUpStep);
+        PunchCount();
+        WriteCountText();
+    }
+    isUpdatingHints = false;
+}
+
+}  // namespace halvory
