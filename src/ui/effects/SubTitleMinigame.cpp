@@ -120,7 +120,8 @@ void SubTitleMinigame::Duplicate() {
     if (spawnBounceAnimCurve) {
         bounces_.push_back({fresh, 0});
         bounces_.push_back({selected_, 0});
-        UpdateBounces();
+        const float s = spawnBounceAnimCurve(0);
+        fresh->rect().localScale = selected_->rect().localScale = {s, s, 1};
     }
 }
 
@@ -166,12 +167,12 @@ void SubTitleMinigame::UpdateTrash() {
 
 void SubTitleMinigame::UpdateBounces() {
     for (Bounce& b : bounces_) {
-        const float t = std::min(b.elapsed / kBounceSeconds, 1.0f);
+        b.elapsed += Time::deltaTime;
+        const float t = b.elapsed / kBounceSeconds;
         const float s = t >= 1.0f ? 1.0f : spawnBounceAnimCurve(t);
         b.piece->rect().localScale = {s, s, 1};
-        b.elapsed += Time::deltaTime;
     }
-    std::erase_if(bounces_, [](const Bounce& b) { return b.elapsed > kBounceSeconds + 1e-4f; });
+    std::erase_if(bounces_, [](const Bounce& b) { return b.elapsed >= kBounceSeconds; });
 }
 
 void SubTitleMinigame::Update() {

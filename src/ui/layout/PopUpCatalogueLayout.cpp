@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "content/ProjectConfig.h"
 #include "device/EnableWhenRewardedAdReady.h"
 #include "platform/runtime/Node.h"
 #include "platform/scene/Button.h"
@@ -136,7 +137,10 @@ ReportLevelPopUp* PopUpCatalogueLayout::BuildReportLevel(Node* root) {
 
 CompletedPackPopUp* PopUpCatalogueLayout::BuildCompletedPack(Node* root) {
     auto* popUp = L::Build<CompletedPackPopUp>(root, "CompletedPackPopUp");
-    popUp->bodyText = Frame(popUp, 960, "🏅", "CompletedPack_Title", 420);
+    // Desktop has no advert button: the window is shorter by its row.
+    const bool phone = ProjectConfig::currentDevice == Device::Mobile;
+    popUp->bodyText = phone ? Frame(popUp, 960, "🏅", "CompletedPack_Title", 420)
+                            : Frame(popUp, 780, "🏅", "CompletedPack_Title", 240);
     if (Node* heading = L::Window(popUp)->Find("Title/Heading"))
         heading->AddComponent<WobblyText>()->textEmotion = TextEmotion::Wiggle;
     Text* claim2 = nullptr;

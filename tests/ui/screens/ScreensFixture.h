@@ -138,8 +138,9 @@ protected:
                 content.onlyEmojisAfkGamemode.push_back(mode);
             }
         }
-        scene.CreateNode("Language")
-            ->AddComponent<LanguageManager>(LanguageManager::SheetsFromTexts({sheet}));
+        std::vector<std::string> sheets = {sheet};
+        sheets.insert(sheets.end(), extraSheets.begin(), extraSheets.end());
+        scene.CreateNode("Language")->AddComponent<LanguageManager>(LanguageManager::SheetsFromTexts(sheets));
         data = scene.CreateNode("GameData")->AddComponent<GameData>(std::move(content));
         GameScreenOptions options;
         options.device = profile;
@@ -216,6 +217,8 @@ protected:
 
     // Further sheet lines (English) for the next Build.
     std::string extraSheet;
+    // Sheets after the test content's own (a test of the pop-ups' texts loads the game's).
+    std::vector<std::string> extraSheets;
     FixedDeviceInfo device{"screens-tests"};
     PrefsStore store;
     std::unique_ptr<TestScreen> screen;
