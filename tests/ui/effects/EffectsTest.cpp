@@ -194,8 +194,9 @@ TEST_F(EffectsTest, TextSizerFitsItsTextWithinLimitsPlusPadding) {
         const float wantY = std::clamp(preferred.y, c.min.y, c.max.y) + 20;
         EXPECT_FLOAT_EQ(size.x, sizer->ControlsX() ? wantX : 300.0f);
         EXPECT_FLOAT_EQ(size.y, sizer->ControlsY() ? wantY : 120.0f);
-        if (sizer->ControlsX())
+        if (sizer->ControlsX()) {
             EXPECT_LE(size.x, c.max.x + 40);
+        }
         // The text fills the panel exactly.
         EXPECT_TRUE(inner->rect().Stretched());
         EXPECT_EQ(inner->rect().offsetMin, (Vec2{0, 0}));
