@@ -1,14 +1,20 @@
-// Start-up of a large content set up to the main screen, headless: 20 game modes x 10 packs
-// x 100 levels, sheets of 20,000 ids in five languages. The loading screen loads the game
-// scene one step a frame on a manual clock (frames cost only their work), and the run ends
-// on the first frame the main screen shows with the loading screen gone. BM_GameSceneBuildNow
-// is the same scene built in one go, without frames or the loading screen.
-//   cmake --build build/default --target bench_startup && build/default/bench/bench_startup
+// Start-up up to the main screen, headless, as a new player sees it: the system clock and
+// the game's frame cap of 60, so waiting for frames counts. Content: the shipped demo, and
+// generated sets of 2,000, 20,000 and 200,000 levels (modes x 10 or 100 packs x 100 levels,
+// sheets of as many ids in five languages). Reported: the first frame of the loading screen
+// (first_frame_ms) and the first frame the main screen shows with the loading screen gone
+// (the time; main_screen_ms), counted from building the loading screen.
+// BM_GameSceneBuildNow is the 20,000-level scene built in one go, without frames.
+//   cmake --build --preset default --target bench_startup && build/default/bench/bench_startup
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -20,6 +26,7 @@
 #include "content/ProjectConfig.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/device/FixedDeviceInfo.h"
+#include "platform/device/Paths.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/Prefs.h"
@@ -37,7 +44,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace halvory;
 
-constexpr int kModes = 20, kPacks = 10, kLevels = 100;
+constexpr int kLevels = 100;  // per pack
 constexpr const char* kHeader = "|\tID\tEnglish\tSpanish\tPortuguese\tItalian\tFrench\n";
 
 std::string Record(const std::string& id, const std::string& text) {
@@ -50,24 +57,24 @@ std::string Record(const std::string& id, const std::string& text) {
 // and pack icons, the first level) are real.
 class LargeContent {
 public:
-    LargeContent() {
+    LargeContent(int modes, int packCount) {
         std::string pattern = (fs::temp_directory_path() / "halvory-startup-XXXXXX").string();
         if (mkdtemp(pattern.data()))
             root_ = pattern;
         const PixelImage icon{64, 64, std::vector<std::uint8_t>(64 * 64 * 4, 0xC0)};
         fs::create_directories(root_ / "pictures" / "icons");
         std::string levelsSheet = kHeader;
-        levelsSheet.reserve(static_cast<std::size_t>(kModes) * kPacks * kLevels * 120);
+        levelsSheet.reserve(static_cast<std::size_t>(modes) * packCount * kLevels * 120);
         nlohmann::json doc;
         doc["languageSheets"] = {"lang/ui.tsv", "lang/levels.tsv"};
         nlohmann::json names = nlohmann::json::array();
-        for (int m = 0; m < kModes; ++m) {
+        for (int m = 0; m < modes; ++m) {
             const std::string mode = "Mode" + std::to_string(m);
             const std::string coin = "icons/coin" + std::to_string(m) + ".png";
             EmojiPainter::SavePng(icon, root_ / "pictures" / coin);
             levelsSheet += Record("gamemode_mode" + std::to_string(m), "Mode " + std::to_string(m));
             nlohmann::json packs = nlohmann::json::array();
-            for (int p = 0; p < kPacks; ++p) {
+            for (int p = 0; p < packCount; ++p) {
                 const fs::path folder = root_ / "pictures" / mode / std::to_string(p);
                 fs::create_directories(folder);
                 const std::string packIcon =
@@ -93,7 +100,7 @@ public:
                 }
                 levelsSheet += Record("pack_" + std::to_string(p), "Pack " + std::to_string(p));
                 packs.push_back({{"packId", "pack_" + std::to_string(p)},
-                                 {"isSecret", p == kPacks - 1},
+                                 {"isSecret", p == packCount - 1},
                                  {"icon", packIcon},
                                  {"color", "#FF5555"},
                                  {"pictures", pictures}});
@@ -130,13 +137,23 @@ private:
     std::vector<std::string> completed_;
 };
 
-const LargeContent& Content() {
+void SetUpProcess() {
     static FixedDeviceInfo device("bench-device", "Spanish");
     static bool installed = (DeviceInfo::Install(&device), ProjectConfig::currentDevice = Device::PC,
                              Log::SetEchoToStderr(false), true);
     (void)installed;
-    static LargeContent content;
-    return content;
+}
+
+// Built once per size: 2,000 / 20,000 / 200,000 levels.
+const LargeContent& Content(int levels) {
+    SetUpProcess();
+    static std::map<int, std::unique_ptr<LargeContent>> made;
+    auto& content = made[levels];
+    if (!content) {
+        const int packs = levels >= 200000 ? 100 : 10;
+        content = std::make_unique<LargeContent>(std::max(1, levels / (packs * kLevels)), packs);
+    }
+    return *content;
 }
 
 bool OnMainScreen(Scene& scene) {
@@ -144,25 +161,27 @@ bool OnMainScreen(Scene& scene) {
            !scene.root()->Find(LoadingScreenLayout::kSceneName);
 }
 
-void BM_StartUpToMainScreen(benchmark::State& state) {
-    const LargeContent& content = Content();
+// From building the loading screen to the main screen, on the system clock at the frame cap.
+void StartUp(benchmark::State& state, const fs::path& assets, const std::function<void()>& seed) {
     int frames = 0;
+    double firstFrame = 0, mainScreen = 0;
     for (auto _ : state) {
-        state.PauseTiming();  // a fresh store and picture cache, as at launch
-        content.SeedProgress();
+        seed();  // a fresh store and picture cache, as at launch
         TextureStore::Instance().Reset();
         Input::Reset();
-        state.ResumeTiming();
+        auto scene = std::make_unique<Scene>("Halvory");
+        SystemClock clock;
         {
-            auto scene = std::make_unique<Scene>("Halvory");
-            ManualClock clock;
             FrameLoop loop(*scene, clock);
-            loop.SetFrameCap(0);
+            loop.SetFrameCap(60);
             HeadlessBackend backend(loop);
             Subscription input(loop.OnInput(), [] { Input::BeginFrame(); });
+            const auto t0 = std::chrono::steady_clock::now();
+            auto since = [&] {
+                return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            };
             scene->root()->AddComponent<TweenRunner>();
             Node* parent = scene->root();
-            const fs::path assets = content.Root();
             LoadingScreenOptions options;
             options.textSheet = assets / "lang/ui.tsv";
             options.loadSceneAsync = [parent, assets](std::string_view, Node* caller) {
@@ -172,23 +191,35 @@ void BM_StartUpToMainScreen(benchmark::State& state) {
             };
             LoadingScreenLayout::Build(parent, options);
             frames = 0;
-            while (!OnMainScreen(*scene) && frames < 1000) {
-                clock.Advance(1.0 / 60.0);
+            while (!OnMainScreen(*scene) && frames < 2000) {
                 loop.Step();
-                ++frames;
+                if (++frames == 1)
+                    firstFrame = since();
             }
-            state.PauseTiming();  // tearing the scene down is not start-up
-            scene.reset();
-            state.ResumeTiming();
+            mainScreen = since();
+            state.SetIterationTime(mainScreen);
         }
+        scene.reset();  // tearing the scene down is not start-up (outside the manual time)
     }
-    if (frames >= 1000)
+    if (frames >= 2000)
         state.SkipWithError("the main screen never showed");
     state.counters["frames"] = benchmark::Counter(static_cast<double>(frames));
+    state.counters["first_frame_ms"] = benchmark::Counter(firstFrame * 1000.0);
+    state.counters["main_screen_ms"] = benchmark::Counter(mainScreen * 1000.0);
+}
+
+void BM_StartUpToMainScreen(benchmark::State& state) {
+    const LargeContent& content = Content(static_cast<int>(state.range(0)));
+    StartUp(state, content.Root(), [&] { content.SeedProgress(); });
+}
+
+void BM_StartUpDemoContent(benchmark::State& state) {
+    SetUpProcess();
+    StartUp(state, Paths::AssetsDir(), [] { Prefs::DeleteAll(); });
 }
 
 void BM_GameSceneBuildNow(benchmark::State& state) {
-    const LargeContent& content = Content();
+    const LargeContent& content = Content(20000);
     for (auto _ : state) {
         state.PauseTiming();
         content.SeedProgress();
@@ -208,7 +239,15 @@ void BM_GameSceneBuildNow(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_StartUpToMainScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUpDemoContent)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUpToMainScreen)
+    ->ArgName("levels")
+    ->Arg(2000)
+    ->Arg(20000)
+    ->Arg(200000)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GameSceneBuildNow)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

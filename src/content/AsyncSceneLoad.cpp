@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "platform/log/Log.h"
+#include "platform/runtime/FrameLoop.h"
 #include "platform/runtime/Node.h"
 #include "platform/runtime/Time.h"
 #include "platform/text/Numbers.h"
@@ -41,33 +42,49 @@ float AsyncSceneLoad::progress() const {
 void AsyncSceneLoad::Update() {
     if (done_)
         return;
-    if (startedAt_ < 0.0)
+    if (startFrame_) {
+        // Created in this frame (the scene that started it is drawing its first one): the
+        // work begins on the next.
+        startFrame_ = false;
         startedAt_ = Time::realtimeAsDouble;
+        return;
+    }
     if (next_ < steps_.size()) {
         ++frames_;
-        Step& step = steps_[next_];
-        float fraction = 1.0f;
-        try {
-            fraction = step.run ? step.run() : 1.0f;
-        } catch (const std::exception& e) {
-            // A broken step must not hold the player on the loading screen for ever.
-            Log::Exception(e, "loading " + sceneName_ + ": " + step.what);
-            fraction = 1.0f;
-        }
-        if (!(fraction < 1.0f)) {  // NaN counts as done too
-            doneWeight_ += std::max(0.0f, step.weight);
-            stepFraction_ = 0.0f;
-            if (++next_ == steps_.size()) {
-                Log::Info(">>> Scene " + sceneName_ + " loaded in " + std::to_string(frames_) + " frames, " +
-                          FormatFixed(Time::realtimeAsDouble - startedAt_, 3) + " s");
-            }
-        } else {
-            stepFraction_ = std::clamp(fraction, stepFraction_, 1.0f);
+        FrameLoop* loop = FrameLoop::Current();
+        IClock* clock = loop ? &loop->clock() : nullptr;
+        const double from = clock ? clock->Now() : 0.0;
+        while (RunNextStep() && frameBudget > 0.0 && clock && clock->Now() - from < frameBudget) {
         }
         return;
     }
     if (allowSceneActivation)
         Activate();
+}
+
+bool AsyncSceneLoad::RunNextStep() {
+    Step& step = steps_[next_];
+    float fraction = 1.0f;
+    try {
+        fraction = step.run ? step.run() : 1.0f;
+    } catch (const std::exception& e) {
+        // A broken step must not hold the player on the loading screen for ever.
+        Log::Exception(e, "loading " + sceneName_ + ": " + step.what);
+        fraction = 1.0f;
+    }
+    if (fraction < 1.0f) {  // NaN counts as done too
+        // A step that got no further is waiting (on a decoder, say): not again this frame.
+        const bool further = fraction > stepFraction_;
+        stepFraction_ = std::clamp(fraction, stepFraction_, 1.0f);
+        return further;
+    }
+    doneWeight_ += std::max(0.0f, step.weight);
+    stepFraction_ = 0.0f;
+    if (++next_ < steps_.size())
+        return true;
+    Log::Info(">>> Scene " + sceneName_ + " loaded in " + std::to_string(frames_) + " frames, " +
+              FormatFixed(Time::realtimeAsDouble - startedAt_, 3) + " s");
+    return false;
 }
 
 void AsyncSceneLoad::Activate() {

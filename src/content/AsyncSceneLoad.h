@@ -12,9 +12,10 @@ class Node;
 
 // The background load of a scene. The runtime has no loader of its own, so a scene is
 // described as a list of steps (read the content, build a manager, decode pictures, build a
-// screen...) that this component runs on the main thread, one step a frame, while the scene
-// that started it keeps drawing. A long step may spread itself over several frames by
-// reporting how far it got.
+// screen...) that this component runs on the main thread while the scene that started it
+// keeps drawing: each frame as many steps as fit `frameBudget` (at least one, so the bar
+// moves every frame), none in the frame the load starts, so that frame shows at once. A long
+// step may spread itself over several frames by reporting how far it got.
 //
 // It behaves like an engine's held-back load: `progress` rises with the work done up to 0.9
 // and rests there until `allowSceneActivation` is set; on the first frame after both, the new
@@ -40,6 +41,10 @@ public:
     static Step Once(std::string what, float weight, std::function<void()> work);
 
     bool allowSceneActivation = true;
+    // Seconds of steps a frame may hold, on the frame loop's clock; 0: one step a frame.
+    double frameBudget = kDefaultFrameBudget;
+    // Most of a 60 fps frame: what is left draws the loading screen.
+    static constexpr double kDefaultFrameBudget = 0.012;
 
     // 0..0.9 while loading or held back, 1 once activated.
     float progress() const;
@@ -52,6 +57,9 @@ protected:
     void Update() override;
 
 private:
+    // Runs (part of) the next step; false once every step is through, or when a step that
+    // spreads itself got no further (it waits for something outside the frame).
+    bool RunNextStep();
     void Activate();
 
     std::string sceneName_;
@@ -63,6 +71,7 @@ private:
     float doneWeight_ = 0.0f;
     float totalWeight_ = 0.0f;
     double startedAt_ = -1.0;
+    bool startFrame_ = true;
     int frames_ = 0;
     bool done_ = false;
 };

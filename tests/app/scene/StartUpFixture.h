@@ -126,7 +126,10 @@ protected:
             GameSceneOptions game;
             game.assetsDir = assetsDir;
             game.ownCanvas = false;
-            return GameScene::LoadAsync(caller, parent, game);
+            AsyncSceneLoad* load = GameScene::LoadAsync(caller, parent, game);
+            // One step a frame, so a test sees the bar and the scene after each step.
+            load->frameBudget = 0.0;
+            return load;
         };
         loading = LoadingScreenLayout::Build(parent, options);
     }
