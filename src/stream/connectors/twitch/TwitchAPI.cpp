@@ -104,6 +104,10 @@ std::vector<TwitchPort> TwitchAPI::ParsePorts(std::string_view text) {
 }
 
 void TwitchAPI::Awake() {
+    ReadSettings();
+}
+
+void TwitchAPI::ReadSettings() {
     const Settings& s = Settings::Active();
     SERVER = s.GetString("twitch_irc_host");
     PORTS = ParsePorts(s.GetString("twitch_irc_ports"));

@@ -75,6 +75,8 @@ public:
     void GetStreamExtraDataLoop();
 
     void SetCredentials(std::string password, std::string clientId, std::string clientSecret);
+    // Takes the host, ports, limits and credentials from the active settings (done on Awake).
+    void ReadSettings();
 
 protected:
     void Awake() override;
