@@ -25,6 +25,8 @@
 #include "stream/connectors/tiktok/TiktokReader.h"
 #include "stream/connectors/twitch/TwitchAPIManager.h"
 #include "stream/connectors/twitch/TwitchController.h"
+#include "stream/play/StreamGameManager.h"
+#include "stream/play/StreamMerge.h"
 #include "ui/DirectLevel.h"
 #include "ui/UIManager.h"
 
@@ -139,6 +141,9 @@ void GameScene::BuildServices() {
     Manager("TiktokReader")->AddComponent<TiktokReader>();
 
     // Stream play
+    Node* streamPlay = Manager("StreamPlay");
+    streamPlay->AddComponent<StreamMerge>();
+    streamPlay->AddComponent<StreamGameManager>();
 
     Manager("Verifications")->AddComponent<Verifications>();
 }

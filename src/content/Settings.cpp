@@ -258,6 +258,24 @@ const std::vector<SettingSpec>& Settings::GameTable() {
          .secret = true},
 
         // Stream play and the overlay
+        {.name = "stream_extra_answers_ms",
+         .type = SettingType::Int,
+         .defaultValue = "3000",
+         .doc = "How long after a level's first right chat answer further right answers still score",
+         .minInt = 0,
+         .maxInt = 600000},
+        {.name = "stream_board_save_delay_ms",
+         .type = SettingType::Int,
+         .defaultValue = "1000",
+         .doc = "The all-time chat board is written this long after a change (changes in between go together)",
+         .minInt = 0,
+         .maxInt = 60000},
+        {.name = "afk_seconds_per_hint",
+         .type = SettingType::Int,
+         .defaultValue = "10",
+         .doc = "Unattended mode: seconds between letter hints at the chat's average pace",
+         .minInt = 1,
+         .maxInt = 3600},
 
         // Hints and the internet clock
         {.name = "time_source_url",

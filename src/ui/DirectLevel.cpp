@@ -16,6 +16,8 @@
 #include "platform/text/Utf8.h"
 #include "stream/connectors/tiktok/TiktokReader.h"
 #include "stream/connectors/twitch/TwitchController.h"
+#include "stream/play/StreamGameManager.h"
+#include "stream/play/StreamMerge.h"
 #include "ui/Screens.h"
 #include "ui/UIManager.h"
 
@@ -94,6 +96,10 @@ GameScreen DirectLevel::BuildScreens(Node* screenRoot, const GameScreenOptions& 
         services->AddComponent<TwitchController>();
     if (!TiktokReader::instance)
         services->AddComponent<TiktokReader>();
+    if (!StreamMerge::instance)
+        services->AddComponent<StreamMerge>();
+    if (!StreamGameManager::instance)
+        services->AddComponent<StreamGameManager>();
 
     ScreensOptions screens;
     screens.device = options.device;

@@ -4,6 +4,7 @@
 #include "platform/runtime/Node.h"
 #include "solving/RealKeyboardControl.h"
 #include "stream/play/StreamAutoplayController.h"
+#include "stream/play/StreamUI.h"
 #include "ui/LevelButton.h"
 #include "ui/PackButton.h"
 #include "ui/SaveStatusNotice.h"
@@ -11,6 +12,8 @@
 #include "ui/layout/LanguagePopUpLayout.h"
 #include "ui/layout/PopUpCatalogueLayout.h"
 #include "ui/layout/PopUpLayout.h"
+#include "ui/layout/StreamAutoplayLayout.h"
+#include "ui/layout/StreamPanelsLayout.h"
 #include "ui/popups/AdvanceLevelsPopUp.h"
 #include "ui/popups/AfterNotificationPopUp.h"
 #include "ui/popups/CompletedPackPopUp.h"
@@ -79,7 +82,7 @@ BuiltScreens Screens::Build(Node* screenRoot, const ScreensOptions& options) {
         out.game.keyboardControl->backArrowAnim = out.topBar.backArrowPunch;
 
     if (!StreamAutoplayController::instance)
-        screenRoot->AddChild("StreamAutoplay")->AddComponent<StreamAutoplayController>();
+        StreamAutoplayLayout::Build(screenRoot, out.game.gamePanel);
 
     // The driver wakes last, with every screen known, so its first screen change finds them.
     Node* driver = screenRoot->AddChild("Screens");
@@ -89,6 +92,9 @@ BuiltScreens Screens::Build(Node* screenRoot, const ScreensOptions& options) {
     out.popUps = screenRoot->AddChild("PopUps");
     out.popUps->rect().Stretch();
     BuildPopUps(out.popUps, ui);
+    // Over the screens and the pop-ups: the winners show whatever is open.
+    if (!StreamUI::instance)
+        StreamPanelsLayout::Build(screenRoot, out.main.mainPanel, out.game.gamePanel);
     // Saved progress: over the pop-ups too.
     SaveStatusNotice::Build(screenRoot);
     // Under the pop-ups: their windows draw over every screen.

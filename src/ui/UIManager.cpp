@@ -26,6 +26,7 @@
 #include "solving/GamePanelManager.h"
 #include "stream/connectors/tiktok/TiktokReader.h"
 #include "stream/play/StreamAutoplayController.h"
+#include "stream/play/StreamUI.h"
 #include "ui/LevelButton.h"
 #include "ui/PackButton.h"
 #include "ui/lang/LanguageManager.h"
@@ -269,7 +270,8 @@ void UIManager::OnPressEscape() {
             return;
         case PopUpPanels::StreamLogin:
         case PopUpPanels::StreamScores:
-            // The stream panels close themselves; they come with the stream panels' screen.
+            if (StreamUI::instance)
+                StreamUI::instance->PressClose();
             return;
         case PopUpPanels::NameChange:
             if (nicknamePopUp && nicknamePopUp->isClosable)
@@ -741,8 +743,8 @@ void UIManager::DisableAllPopUps(PopUpPanels exception) {
     close(advanceLevelsPopUp);
     close(fullscreenPopUp);
     close(exitPopUp);
-    // The stream panels' pop-ups close here too once they exist (not for StreamLogin and
-    // StreamScores as the exception).
+    if (StreamUI::instance && exception != PopUpPanels::StreamLogin && exception != PopUpPanels::StreamScores)
+        StreamUI::instance->ClosePopUps();
     close(resetPopUp);
     close(howToPlayPopUp);  // with mode None
 }

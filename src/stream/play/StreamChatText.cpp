@@ -1,0 +1,90 @@
+#include "stream/play/StreamChatText.h"
+
+#include "content/ExtensionMethods.h"
+#include "platform/text/CaseMap.h"
+#include "platform/text/Utf8.h"
+#include "solving/SolutionMatch.h"
+
+namespace halvory {
+namespace {
+
+char32_t PlainVowel(char32_t c) {
+    switch (c) {
+        case U'\u00C1':
+        case U'\u00E1':
+            return U'A';
+        case U'\u00C9':
+        case U'\u00E9':
+            return U'E';
+        case U'\u00CD':
+        case U'\u00ED':
+            return U'I';
+        case U'\u00D3':
+        case U'\u00F3':
+            return U'O';
+        case U'\u00DA':
+        case U'\u00FA':
+            return U'U';
+        default:
+            return c;
+    }
+}
+
+bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+}  // namespace
+
+std::string StreamChatText::FoldAcuteVowels(std::string_view text) {
+    // Chat may deliver decomposed accents; the content is composed.
+    std::u32string chars = DecodeUtf8(Nfc(text));
+    for (char32_t& c : chars)
+        c = PlainVowel(c);
+    return EncodeUtf8(chars);
+}
+
+std::string StreamChatText::CleanMessage(std::string_view message) {
+    const std::string folded = ExtensionMethods::ReplaceTurkishCharacters(message);
+    std::u32string chars = DecodeUtf8(Nfc(ToUpper(Trim(folded))));
+    std::u32string out;
+    out.reserve(chars.size());
+    for (char32_t c : chars) {
+        c = PlainVowel(c);
+        if (kCharactersToIgnoreFromChat.find(c) == std::u32string_view::npos)
+            out.push_back(c);
+    }
+    return EncodeUtf8(out);
+}
+
+bool StreamChatText::IsChatAnswer(std::string_view compactedSolution, std::string_view cleanedGuess) {
+    return SolutionMatch::IsSolutionMatch(FoldAcuteVowels(compactedSolution), cleanedGuess);
+}
+
+std::string StreamChatText::EscapeMarkup(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        out.push_back(c);
+        if (c == '<')
+            out += "\u200B";
+    }
+    return out;
+}
+
+std::string StreamChatText::SafeColor(std::string_view hexColor) {
+    if (hexColor.size() == 7 && hexColor[0] == '#') {
+        bool hex = true;
+        for (std::size_t i = 1; i < 7; ++i)
+            hex = hex && IsHexDigit(hexColor[i]);
+        if (hex)
+            return std::string(hexColor);
+    }
+    return "#FFFFFF";
+}
+
+std::string StreamChatText::ColoredName(std::string_view name, std::string_view hexColor) {
+    return "<color=" + SafeColor(hexColor) + ">" + EscapeMarkup(name) + "</color>";
+}
+
+}  // namespace halvory

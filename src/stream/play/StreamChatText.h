@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace halvory {
+
+// The text side of judging and showing chat: the clean-up of a guess, the comparison with
+// the answer, and making viewer names and colours safe inside rich-text markup.
+class StreamChatText {
+public:
+    // The ten characters taken out of a guess before it is compared.
+    static constexpr std::u32string_view kCharactersToIgnoreFromChat = U" ,.-\u00BF?\u00A1!\u00B4'";
+
+    // Turkish letters folded, trimmed, upper-cased, the five acute vowels made plain and the
+    // ignored characters removed. Nothing else is touched.
+    static std::string CleanMessage(std::string_view message);
+    // "Á", "É", "Í", "Ó", "Ú" (and their lower-case forms) as plain vowels.
+    static std::string FoldAcuteVowels(std::string_view text);
+    // A cleaned guess against the compacted answer. The answer's acute vowels are folded as
+    // the guess's were, or an answer holding one could never be guessed in chat.
+    static bool IsChatAnswer(std::string_view compactedSolution, std::string_view cleanedGuess);
+
+    // The text as typed when shown inside markup: every "<" is followed by a zero-width
+    // space, so no part of it can open or close a tag.
+    static std::string EscapeMarkup(std::string_view text);
+    // The colour if it is "#" and six hexadecimal digits; white otherwise.
+    static std::string SafeColor(std::string_view hexColor);
+    // The name in its colour, as rich text that shows the name exactly as typed.
+    static std::string ColoredName(std::string_view name, std::string_view hexColor);
+};
+
+}  // namespace halvory

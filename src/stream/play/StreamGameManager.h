@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/runtime/Behaviour.h"
+#include "platform/runtime/Event.h"
+#include "stream/play/StreamScoreText.h"
+
+namespace halvory {
+
+class StreamMerge;
+class StreamUI;
+class ViewerInfo;
+
+// The judge and score keeper of chat play: each chat line is a guess at the level on
+// screen; a right one scores on the level board, the session board (each viewer's
+// currentScore) and the all-time global board, which is stored between runs.
+//
+// The answer window of a level opens when the level loads; the first right answer closes
+// it admitingExtraResponsesTime seconds later, so near-simultaneous answers still score.
+class StreamGameManager : public Behaviour {
+public:
+    static inline StreamGameManager* instance = nullptr;
+
+    float admitingExtraResponsesTime = 3.0f;
+    // The global board is written this long after a change, so a crash loses at most this
+    // much; changes in between are written together.
+    float globalSaveDelay = 1.0f;
+
+    StreamMerge* streamMerge = nullptr;
+    StreamUI* streamUI = nullptr;
+    bool acceptNewAnswers = true;
+    // Level id -> who answered it right, in the order of their answers.
+    std::map<std::string, std::vector<ViewerInfo*>, std::less<>> viewersWhoGuessedByLevel;
+    StreamScoreText::Board globalScores;
+    std::set<std::string, std::less<>> playersWhoGuessedSomethingToday;
+    std::vector<std::string> playersWhoJustGuessed;
+
+    // Raised whenever a board changes (a right answer, a clearing, a load): for the panels
+    // and the overlay.
+    Event<> onBoardsChanged;
+    // Raised when the stream is worth reporting (from the third distinct winner of the run).
+    Event<> onStreamInfoDue;
+
+    void OnChatInput(ViewerInfo& currentViewer, const std::string& message);
+
+    const StreamScoreText::Board& GetGlobalScores() const { return globalScores; }
+    // The level board of the level on screen; empty when there is none.
+    std::vector<ViewerInfo*> GetCurrentLevelGuessersList() const;
+    // The session board: viewers above 0 points, highest first, ties by name.
+    std::vector<ViewerInfo*> GetSessionScores() const;
+
+    void RemoveLevelScores();
+    void RemoveSessionScores();
+    void RemoveGlobalScores();
+    void AddToGlobalScores(const ViewerInfo& guesser, int32_t newPoints);
+    void AddToGlobalScores(const std::string& guesserName, int32_t newPoints);
+
+    void LoadGlobalValues();
+    // Writes the global board now (and the store to disk).
+    void SaveGlobalValues();
+    bool IsGlobalSavePending() const { return IsInvoking(kSaveCall); }
+
+    static constexpr std::string_view kIgnoreCall = "IgnoreNewAnswers";
+    static constexpr std::string_view kSaveCall = "SaveGlobalValues";
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+    void Update() override;
+
+private:
+    void OnLevelLoad();
+    bool HasPlayerAlreadyGuessedThisLevel(const ViewerInfo& viewer, std::string_view levelId) const;
+    void AddToGuessersLists(ViewerInfo& viewer, const std::string& levelId);
+    void ScheduleGlobalSave();
+    void Subscribe();
+
+    Subscription chatInput_;
+    Subscription levelLoad_;
+    bool chatSubscribed_ = false;
+    bool levelSubscribed_ = false;
+};
+
+}  // namespace halvory

@@ -1,0 +1,466 @@
+#include "stream/play/StreamUI.h"
+
+#include <algorithm>
+
+#include "content/ExtensionMethods.h"
+#include "content/GameData.h"
+#include "content/Level.h"
+#include "content/PrefNames.h"
+#include "device/AudioManager.h"
+#include "device/SteamBridge.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/runtime/Node.h"
+#include "platform/runtime/Scene.h"
+#include "platform/scene/InputField.h"
+#include "platform/scene/Text.h"
+#include "platform/text/CaseMap.h"
+#include "platform/text/Format.h"
+#include "platform/text/Utf8.h"
+#include "stream/connectors/StreamManager.h"
+#include "stream/play/StreamChatText.h"
+#include "stream/play/StreamGameManager.h"
+#include "stream/play/StreamMerge.h"
+#include "stream/play/StreamWidgets.h"
+#include "stream/play/ViewerInfo.h"
+#include "ui/UIManager.h"
+#include "ui/lang/LanguageManager.h"
+
+namespace halvory {
+namespace {
+
+void Show(Node* node, bool show) {
+    if (node && node->activeSelf() != show)
+        node->SetActive(show);
+}
+
+std::string Localised(std::string_view id) {
+    return LanguageManager::instance ? LanguageManager::instance->GetText(id) : std::string();
+}
+
+bool IsConnected() {
+    return StreamManager::instance && StreamManager::instance->IsConnectedToAnyStream();
+}
+
+void ReportPopUp(bool opening, PopUpPanels popUp) {
+    if (UIManager::instance)
+        UIManager::instance->OnPopUpEnableChange(opening, popUp);
+}
+
+}  // namespace
+
+// ---- Panels --------------------------------------------------------------------------------
+
+void StreamUI::Awake() {
+    PublishInstance(instance, this);
+}
+
+void StreamUI::OnDestroy() {
+    RetractInstance(instance, this);
+}
+
+void StreamUI::FindCompanions() {
+    if (!streamMerge)
+        streamMerge = StreamMerge::instance;
+    if (!streamGameManager)
+        streamGameManager = StreamGameManager::instance;
+}
+
+void StreamUI::Start() {
+    FindCompanions();
+    if (popUpsParent) {
+        streamPopUpBoxTimers.clear();
+        for (std::size_t i = 0; Node* child = popUpsParent->GetChild(i); ++i) {
+            if (auto* box = child->GetComponent<StreamPopUpBoxTimer>())
+                streamPopUpBoxTimers.push_back(box);
+        }
+    }
+    DisableAllPopUps();
+    ChangePanel(StreamingPanel::None);
+    SubscribeToHub();
+    Show(streamAccessBtn, false);
+    if (LanguageManager::instance)
+        langChanged_ = Subscription(LanguageManager::instance->listenToLangChanges, [this] {
+            ReadTexts();
+            if (currentStreamingPanel == StreamingPanel::Login) {
+                if (loginHeader)
+                    loginHeader->SetText(Localised("Stream_LoginHeader"));
+                if (loginDesc)
+                    loginDesc->SetText(Localised("Stream_LoginDesc"));
+            }
+            UpdateScoreList(StreamingScorePanel::Default);
+        });
+    if (UIManager::instance)
+        levelLoad_ = Subscription(UIManager::instance->OnLevelLoadCallback, [this] {
+            DisableAllPopUps();
+            DisablePopUpsTimer();
+        });
+    Show(popUpsTimer, false);
+    ReadTexts();
+}
+
+void StreamUI::SubscribeToHub() {
+    StreamManager* hub = StreamManager::instance;
+    if (!hub || hub == subscribedHub_)
+        return;
+    subscribedHub_ = hub;
+    connected_ = Subscription(hub->callbackOnConnected,
+                              [this](StreamingPlatform platform, ConnectionState state, std::string info) {
+                                  OnConnection(platform, state, info);
+                              });
+}
+
+void StreamUI::Update() {
+    // The hub may come after the panels.
+    SubscribeToHub();
+}
+
+void StreamUI::ReadTexts() {
+    popUpTextTemplate = Localised("Stream_PopUpWinner");
+    scoreFormat = Localised("Stream_ScoresFormat");
+}
+
+void StreamUI::ChangePanel(StreamingPanel newPanel) {
+    if (newPanel == StreamingPanel::None || newPanel == StreamingPanel::PopUps)
+        newPanel = IsConnected() ? StreamingPanel::PopUps : StreamingPanel::None;
+    currentStreamingPanel = newPanel;
+    Show(mainCanvas, newPanel != StreamingPanel::None || hasBeenConnectedAnyTime);
+    Show(bgPanel, newPanel == StreamingPanel::Login || newPanel == StreamingPanel::Scores);
+    Show(loginPanel, newPanel == StreamingPanel::Login);
+    Show(scoresPanel, newPanel == StreamingPanel::Scores);
+    Show(popUpsPanel, newPanel == StreamingPanel::PopUps);
+    if (newPanel == StreamingPanel::Login) {
+        SetUpLoginPanel();
+        ReportPopUp(true, PopUpPanels::StreamLogin);
+    } else if (newPanel == StreamingPanel::Scores) {
+        UpdateScoreList(StreamingScorePanel::Default);
+        ReportPopUp(true, PopUpPanels::StreamScores);
+    }
+}
+
+void StreamUI::ClosePopUps() {
+    if (currentStreamingPanel == StreamingPanel::None)
+        return;
+    ChangePanel(StreamingPanel::None);
+    if (StreamManager::instance)
+        StreamManager::instance->CancelConnectionProcess();
+    ReportPopUp(false, PopUpPanels::StreamLogin);
+    ReportPopUp(false, PopUpPanels::StreamScores);
+}
+
+void StreamUI::PressOpenStreamingConfig() {
+    if (StreamManager::instance)
+        StreamManager::instance->CancelConnectionProcess();
+    ChangePanel(StreamingPanel::Login);
+    AudioManager::Play(SoundId::Click);
+}
+
+void StreamUI::PressOpenStreamingScores() {
+    if (!IsConnected()) {
+        PressOpenStreamingConfig();
+        return;
+    }
+    ChangePanel(StreamingPanel::Scores);
+    AudioManager::Play(SoundId::Click);
+}
+
+void StreamUI::PressOpenStreamingScoresFromGlobalButton() {
+    if (!IsConnected()) {
+        PressOpenStreamingConfig();
+        return;
+    }
+    currentScorePanel = StreamingScorePanel::Session;
+    ChangePanel(StreamingPanel::Scores);
+    AudioManager::Play(SoundId::Click);
+}
+
+void StreamUI::PressClose() {
+    ClosePopUps();
+    AudioManager::Play(SoundId::Click);
+}
+
+// ---- Login ---------------------------------------------------------------------------------
+
+void StreamUI::SetUpLoginPanel() {
+    if (loginHeader)
+        loginHeader->SetText(Localised("Stream_LoginHeader"));
+    if (loginDesc)
+        loginDesc->SetText(Localised("Stream_LoginDesc"));
+    if (usernameInput)
+        usernameInput->SetTextWithoutNotify(Prefs::GetString(PrefNames::LastLoggedStreamUsername));
+    if (errorWarning)
+        errorWarning->SetText("");
+    UpdateLoginButton(LoginButtonState::Unpressed);
+}
+
+void StreamUI::OnInputChange() {
+    if (errorWarning)
+        errorWarning->SetText("");
+    UpdateLoginButton(LoginButtonState::Unpressed);
+}
+
+void StreamUI::UpdateLoginButton(LoginButtonState state) {
+    int index = 0;
+    switch (state) {
+        case LoginButtonState::Unpressed: {
+            const std::size_t length = usernameInput ? CodePointLength(usernameInput->text()) : 0;
+            index = length > 1 ? 1 : 0;
+            break;
+        }
+        case LoginButtonState::Connecting:
+            index = 2;
+            break;
+        case LoginButtonState::Connected:
+            index = 3;
+            break;
+        case LoginButtonState::Error:
+            index = 4;
+            break;
+    }
+    for (int i = 0; i < kLoginLooks; ++i)
+        Show(loginButtons[static_cast<std::size_t>(i)], i == index);
+    if (usernameInput)
+        usernameInput->interactable = index != 2;
+}
+
+int StreamUI::ShownLoginLook() const {
+    for (int i = 0; i < kLoginLooks; ++i) {
+        const Node* look = loginButtons[static_cast<std::size_t>(i)];
+        if (look && look->activeSelf())
+            return i;
+    }
+    return -1;
+}
+
+void StreamUI::PressConnect() {
+    if (!usernameInput || CodePointLength(usernameInput->text()) <= 1)
+        return;
+    std::string normalised = usernameInput->text();
+    if (StreamManager::instance)
+        normalised = StreamManager::instance->ParseUrlToDefaults(normalised);
+    usernameInput->SetTextWithoutNotify(normalised);
+    // Showing the start of a long address: the field is touched once, then let go.
+    usernameInput->ActivateInputField();
+    StartRoutine(DeactivateInputNextFrame());
+    if (errorWarning)
+        errorWarning->SetText("");
+    UpdateLoginButton(LoginButtonState::Connecting);
+    if (StreamManager::instance)
+        StreamManager::instance->ConnectToUrl(normalised);
+    AudioManager::Play(SoundId::Click);
+}
+
+Routine StreamUI::DeactivateInputNextFrame() {
+    co_await NextFrame();
+    if (usernameInput)
+        usernameInput->DeactivateInputField();
+}
+
+// ---- Connection reports --------------------------------------------------------------------
+
+void StreamUI::OnConnection(StreamingPlatform, ConnectionState connectionState, const std::string& extraInfo) {
+    const bool loginShown = currentStreamingPanel == StreamingPanel::Login;
+    switch (connectionState) {
+        case ConnectionState::Disconnected: {
+            if (ToLower(extraInfo) == "manual") {
+                if (errorWarning)
+                    errorWarning->SetText("");
+                // A panel showing the stream's boards has nothing left to show.
+                if (currentStreamingPanel == StreamingPanel::PopUps)
+                    ChangePanel(StreamingPanel::None);
+                return;
+            }
+            std::string message = Localised("StreamError_" + extraInfo);
+            if (message.empty())
+                message = Localised("StreamError_Unknown");
+            if (errorWarning)
+                errorWarning->SetText(message);
+            if (loginShown)
+                AudioManager::Play(SoundId::ConnectionError);
+            UpdateLoginButton(LoginButtonState::Error);
+            if (currentStreamingPanel == StreamingPanel::PopUps)
+                ChangePanel(StreamingPanel::None);
+            break;
+        }
+        case ConnectionState::Connected:
+            hasBeenConnectedAnyTime = true;
+            if (usernameInput)
+                Prefs::SetString(PrefNames::LastLoggedStreamUsername, usernameInput->text());
+            Prefs::Save();
+            UpdateLoginButton(LoginButtonState::Connected);
+            if (loginShown)
+                AudioManager::Play(SoundId::ConnectionSuccess);
+            Show(streamAccessBtn, true);
+            if (SteamBridge::SharedInstance)
+                SteamBridge::SharedInstance->SetAchievement("achievement_1stream");
+            // Pop-ups show from now on, unless a panel is open.
+            if (currentStreamingPanel == StreamingPanel::None)
+                ChangePanel(StreamingPanel::PopUps);
+            break;
+        case ConnectionState::Connecting:
+            break;
+    }
+}
+
+// ---- Score panel ---------------------------------------------------------------------------
+
+void StreamUI::PressChangeScorePanel(int scorePanelIndex) {
+    switch (scorePanelIndex) {
+        case 0:
+            UpdateScoreList(StreamingScorePanel::Level);
+            break;
+        case 1:
+            UpdateScoreList(StreamingScorePanel::Session);
+            break;
+        case 2:
+            UpdateScoreList(StreamingScorePanel::Global);
+            break;
+        default:
+            break;
+    }
+    AudioManager::Play(SoundId::Switch);
+}
+
+void StreamUI::PressClearCurrentScoreList() {
+    FindCompanions();
+    if (streamGameManager) {
+        switch (currentScorePanel) {
+            case StreamingScorePanel::Session:
+                streamGameManager->RemoveSessionScores();
+                break;
+            case StreamingScorePanel::Global:
+                streamGameManager->RemoveGlobalScores();
+                break;
+            default:
+                streamGameManager->RemoveLevelScores();
+                break;
+        }
+    }
+    AudioManager::Play(SoundId::Erase);
+    UpdateScoreList(StreamingScorePanel::Default);
+}
+
+void StreamUI::UpdateScoreList(StreamingScorePanel newScorePanel) {
+    if (!scoresPanel || !scoresPanel->activeInHierarchy() || currentStreamingPanel != StreamingPanel::Scores)
+        return;
+    FindCompanions();
+    if (newScorePanel != StreamingScorePanel::Default)
+        currentScorePanel = newScorePanel;
+    int highlight = 0;
+    switch (currentScorePanel) {
+        case StreamingScorePanel::Session:
+            ShowSessionList();
+            if (scoresHeader)
+                scoresHeader->SetText(Localised("Stream_ScoresSession"));
+            highlight = 1;
+            break;
+        case StreamingScorePanel::Global:
+            ShowGlobalList();
+            if (scoresHeader)
+                scoresHeader->SetText(Localised("Stream_ScoresGlobal"));
+            highlight = 2;
+            break;
+        default:
+            ShowLevelList();
+            if (scoresHeader)
+                scoresHeader->SetText(Localised("Stream_ScoresLevel"));
+            highlight = 0;
+            break;
+    }
+    for (int i = 0; i < 3; ++i)
+        Show(scoreButtonHighlight[static_cast<std::size_t>(i)], i == highlight);
+}
+
+std::size_t StreamUI::PrepareRows(std::size_t needed) {
+    while (scoreMinipanels.size() < needed && scoreMinipanels.size() <= static_cast<std::size_t>(scoresShownLimit) &&
+           rowTemplate && scoresContainer) {
+        StreamSingleScoreUI* row = rowTemplate(scoresContainer);
+        if (!row)
+            break;
+        scoreMinipanels.push_back(row);
+    }
+    const std::size_t usable = std::min(needed, scoreMinipanels.size());
+    for (std::size_t i = usable; i < scoreMinipanels.size(); ++i)
+        scoreMinipanels[i]->Disable();
+    return usable;
+}
+
+void StreamUI::ShowLevelList() {
+    const std::vector<ViewerInfo*> guessers =
+        streamGameManager ? streamGameManager->GetCurrentLevelGuessersList() : std::vector<ViewerInfo*>{};
+    const Level* level = GameData::instance ? GameData::instance->GetLevel(-1) : nullptr;
+    if (!level || level->id.empty() || guessers.empty()) {
+        PrepareRows(0);
+        return;
+    }
+    const std::size_t rows = PrepareRows(guessers.size() + 1);
+    if (rows == 0)
+        return;
+    scoreMinipanels[0]->SetValueAsCoveredSolution(level->sprite.Texture(), level->GetLevelTitle());
+    for (std::size_t i = 1; i < rows; ++i)
+        scoreMinipanels[i]->SetValues(*guessers[i - 1]);
+}
+
+void StreamUI::ShowSessionList() {
+    const std::vector<ViewerInfo*> list =
+        streamGameManager ? streamGameManager->GetSessionScores() : std::vector<ViewerInfo*>{};
+    const std::size_t rows = PrepareRows(list.size());
+    for (std::size_t i = 0; i < rows; ++i)
+        scoreMinipanels[i]->SetValues(*list[i]);
+}
+
+void StreamUI::ShowGlobalList() {
+    if (!streamGameManager) {
+        PrepareRows(0);
+        return;
+    }
+    const auto& scores = streamGameManager->GetGlobalScores();
+    const std::vector<std::string> names = ExtensionMethods::SortDictionaryByDescValue(scores);
+    const std::size_t rows = PrepareRows(names.size());
+    for (std::size_t i = 0; i < rows; ++i) {
+        const auto it = scores.find(names[i]);
+        scoreMinipanels[i]->SetValuesAsOnlyText(
+            Format(scoreFormat, StreamChatText::EscapeMarkup(names[i]), it == scores.end() ? 0 : it->second));
+    }
+}
+
+std::vector<StreamSingleScoreUI*> StreamUI::ShownRows() const {
+    std::vector<StreamSingleScoreUI*> shown;
+    for (StreamSingleScoreUI* row : scoreMinipanels) {
+        if (row->node()->activeSelf())
+            shown.push_back(row);
+    }
+    return shown;
+}
+
+// ---- Pop-ups -------------------------------------------------------------------------------
+
+void StreamUI::NewPopUp(const ViewerInfo& currentViewer) {
+    if (!popUpSystemEnabled || currentStreamingPanel != StreamingPanel::PopUps)
+        return;
+    for (StreamPopUpBoxTimer* box : streamPopUpBoxTimers) {
+        Node* parent = box->node()->parent();
+        if (parent && parent->GetChild(0) == box->node()) {
+            Show(popUpsTimer, true);
+            box->DisplayPopUp(Format(popUpTextTemplate, currentViewer.username), secondsInScreen);
+            AudioManager::Play(SoundId::Complete);
+            break;
+        }
+    }
+}
+
+void StreamUI::EnablePopUpSystem(bool enable) {
+    popUpSystemEnabled = enable;
+    if (!enable)
+        DisableAllPopUps();
+}
+
+void StreamUI::DisableAllPopUps() {
+    for (StreamPopUpBoxTimer* box : streamPopUpBoxTimers)
+        box->HidePopUp();
+}
+
+void StreamUI::DisablePopUpsTimer() {
+    Show(popUpsTimer, false);
+}
+
+}  // namespace halvory

@@ -1,0 +1,126 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/Behaviour.h"
+#include "platform/runtime/Event.h"
+#include "stream/connectors/StreamTypes.h"
+
+namespace halvory {
+
+class InputField;
+class Node;
+class StreamGameManager;
+class StreamManager;
+class StreamMerge;
+class StreamPopUpBoxTimer;
+class StreamSingleScoreUI;
+class Text;
+class ViewerInfo;
+
+enum class StreamingPanel : int32_t { None = 0, Login = 1, Scores = 2, PopUps = 3 };
+enum class StreamingScorePanel : int32_t { Default = 0, Level = 1, Session = 2, Global = 3 };
+enum class LoginButtonState : int32_t { Unpressed = 0, Connecting = 1, Connected = 2, Error = 3 };
+
+// The streamer's panels: the login panel (type the channel, connect), the score panel with
+// the level, session and global boards, and the column of winner pop-ups shown during play.
+// Login and scores count as pop-ups for the screen driver (one pop-up at a time).
+//
+// Sections: panels; login; connection reports; score panel; pop-ups.
+class StreamUI : public Behaviour {
+public:
+    static inline StreamUI* instance = nullptr;
+
+    static constexpr int scoresShownLimit = 100;
+    static constexpr float secondsInScreen = 3600.0f;
+    static constexpr int kLoginLooks = 5;
+
+    StreamMerge* streamMerge = nullptr;
+    StreamGameManager* streamGameManager = nullptr;
+
+    // Authored (the layout sets them before the panels wake).
+    Node* bgPanel = nullptr;
+    // Everything the panels draw; off while no panel is open and no connection was made.
+    Node* mainCanvas = nullptr;
+    Node* streamAccessBtn = nullptr;
+    Text* loginHeader = nullptr;
+    Text* loginDesc = nullptr;
+    Node* loginPanel = nullptr;
+    InputField* usernameInput = nullptr;
+    // The connect button's looks: 0 text too short, 1 ready, 2 connecting, 3 connected, 4 error.
+    std::array<Node*, kLoginLooks> loginButtons{};
+    Text* errorWarning = nullptr;
+    Node* scoresPanel = nullptr;
+    Node* scoresContainer = nullptr;
+    std::function<StreamSingleScoreUI*(Node* container)> rowTemplate;
+    Text* scoresHeader = nullptr;
+    std::array<Node*, 3> scoreButtonHighlight{};
+    Node* popUpsPanel = nullptr;
+    Node* popUpsParent = nullptr;
+    Node* popUpsTimer = nullptr;
+
+    StreamingPanel currentStreamingPanel = StreamingPanel::None;
+    StreamingScorePanel currentScorePanel = StreamingScorePanel::Level;
+    bool hasBeenConnectedAnyTime = false;
+    bool popUpSystemEnabled = true;
+    std::vector<StreamSingleScoreUI*> scoreMinipanels;
+    std::vector<StreamPopUpBoxTimer*> streamPopUpBoxTimers;
+    std::string popUpTextTemplate;
+    std::string scoreFormat;
+
+    // Buttons.
+    void PressOpenStreamingConfig();
+    void PressOpenStreamingScores();
+    void PressOpenStreamingScoresFromGlobalButton();
+    void PressClose();
+    void OnInputChange();
+    void PressConnect();
+    void PressChangeScorePanel(int scorePanelIndex);
+    void PressClearCurrentScoreList();
+
+    // For the other parts.
+    void ChangePanel(StreamingPanel newPanel);
+    void ClosePopUps();
+    void UpdateScoreList(StreamingScorePanel newScorePanel);
+    void NewPopUp(const ViewerInfo& currentViewer);
+    void EnablePopUpSystem(bool enable);
+    void DisableAllPopUps();
+    void DisablePopUpsTimer();
+    void OnConnection(StreamingPlatform platform, ConnectionState connectionState, const std::string& extraInfo);
+    void UpdateLoginButton(LoginButtonState state);
+
+    // The look of the connect button on show (0..4), or -1.
+    int ShownLoginLook() const;
+    // Rows shown now, in order.
+    std::vector<StreamSingleScoreUI*> ShownRows() const;
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+    void Update() override;
+
+private:
+    void SubscribeToHub();
+    void SetUpLoginPanel();
+    void ReadTexts();
+    void ShowLevelList();
+    void ShowSessionList();
+    void ShowGlobalList();
+    // Makes rows up to `needed` (never more than the limit allows) and hides the rest;
+    // returns how many can be filled.
+    std::size_t PrepareRows(std::size_t needed);
+    void FindCompanions();
+    Routine DeactivateInputNextFrame();
+
+    Subscription connected_;
+    StreamManager* subscribedHub_ = nullptr;
+    Subscription langChanged_;
+    Subscription levelLoad_;
+};
+
+}  // namespace halvory

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/text/RichText.h"
+#include "platform/text/Utf8.h"
+#include "stream/play/StreamChatText.h"
+#include "stream/play/StreamScoreText.h"
+
+namespace halvory {
+namespace {
+
+struct GuessCase {
+    std::string answer;
+    std::string line;
+    bool right;
+};
+
+TEST(StreamChatText, GuessesAreJudgedAfterTheChatCleanUp) {
+    const std::vector<GuessCase> cases = {
+        {"MARIO", "mario", true},
+        {"MARIO", "¡Mario!", true},
+        {"MARIO", "MÁRIO", true},
+        {"MARIO", "m-a-r-i-o", true},
+        {"MARIO", "Mar io.", true},
+        {"MARIO", "mario?", true},
+        {"MARIO", "  ¿mario?  ", true},
+        {"MARIO", "ma'rio´", true},
+        {"MARIO", "Mario Bros", false},
+        {"MARIO", "it is mario", false},
+        {"MARIO", "marios", false},
+        // The answer's own acute vowels fold like the guess's, or it could never be won.
+        {"ÉLÉPHANT", "éléphant", true},
+        {"ÉLÉPHANT", "elephant", true},
+        {"ÉLÉPHANT", "ELÉPHANT", true},
+        {"ÉLÉPHANT", "elefant", false},
+        {"CORAZÓN", "corazon", true},
+        // A decomposed accent from the chat meets the composed content.
+        {"CORAZÓN", "corazo\u0301n", true},
+        // "Ñ" counts as "N"; every other accent counts as it is.
+        {"ESPAÑA", "espana", true},
+        {"ESPAÑA", "españa", true},
+        {"MÜNCHEN", "munchen", false},
+        {"MÜNCHEN", "münchen", true},
+        {"PÃO", "pao", false},
+        {"FRANÇA", "franca", false},
+        {"À LA", "a la", false},
+        // Turkish dotted and dotless I fold to plain I.
+        {"ISTANBUL", "İstanbul", true},
+        {"AC/DC", "ac/dc", true},
+        {"AC/DC", "acdc", false},
+    };
+    for (const GuessCase& c : cases) {
+        EXPECT_EQ(StreamChatText::IsChatAnswer(c.answer, StreamChatText::CleanMessage(c.line)), c.right)
+            << c.answer << " <- " << c.line << " (cleaned " << StreamChatText::CleanMessage(c.line) << ")";
+    }
+}
+
+TEST(StreamChatText, CleanUpTouchesOnlyWhatItShould) {
+    EXPECT_EQ(StreamChatText::CleanMessage(" ¡Á,É.Í-Ó?Ú! "), "AEIOU");
+    EXPECT_EQ(StreamChatText::CleanMessage("ñ&ü 2"), "Ñ&Ü2");
+    EXPECT_EQ(StreamChatText::CleanMessage(""), "");
+    EXPECT_EQ(StreamChatText::FoldAcuteVowels("ÁÉÍÓÚ áéíóú ÀÜ"), "AEIOU AEIOU ÀÜ");
+}
+
+struct NameCase {
+    std::string name;
+    std::string color;
+    std::string shownColor;
+};
+
+TEST(StreamChatText, NamesShowAsTypedAndBadColoursTurnWhite) {
+    const std::vector<NameCase> cases = {
+        {"ANNA", "#FF0000", "#FF0000"},
+        {"ANNA", "#00ff7f", "#00ff7f"},
+        {"<B>BOLD</B>", "#123456", "#123456"},
+        {"</COLOR><COLOR=#000000>X", "#FFFFFF", "#FFFFFF"},
+        {"<SPRITE NAME=\"TI_HEART\">", "#FFFFFF", "#FFFFFF"},
+        {"<SIZE=900%>BIG", "#FFFFFF", "#FFFFFF"},
+        {"A<B", "red", "#FFFFFF"},
+        {"EVE", "#FF000", "#FFFFFF"},
+        {"EVE", "#FF00000", "#FFFFFF"},
+        {"EVE", "FF0000", "#FFFFFF"},
+        {"EVE", "#GG0000", "#FFFFFF"},
+        {"EVE", "#FF0000><b", "#FFFFFF"},
+        {"EVE", "", "#FFFFFF"},
+    };
+    for (const NameCase& c : cases) {
+        const std::string markup = StreamChatText::ColoredName(c.name, c.color);
+        const std::vector<RichRun> runs = RichText::Parse(markup);
+        std::u32string shown;
+        for (const RichRun& run : runs) {
+            EXPECT_FALSE(run.isSprite) << c.name;
+            EXPECT_FALSE(run.bold) << c.name;
+            EXPECT_FLOAT_EQ(run.sizeScale, 1.0f) << c.name;
+            ASSERT_TRUE(run.color.has_value()) << c.name;
+            EXPECT_EQ(*run.color, *RichText::ParseColor(DecodeUtf8(c.shownColor))) << c.name << " " << c.color;
+            for (char32_t ch : run.text) {
+                if (ch != U'\u200B')
+                    shown.push_back(ch);
+            }
+        }
+        EXPECT_EQ(EncodeUtf8(shown), c.name) << markup;
+    }
+}
+
+using Entries = std::vector<std::pair<std::string, int32_t>>;
+
+struct StoredCase {
+    std::string stored;
+    Entries entries;
+};
+
+TEST(StreamScoreText, StoredBoardsLoadAsTheyAlwaysDid) {
+    const std::vector<StoredCase> cases = {
+        {"ANNA:12|BOB:3", {{"ANNA", 12}, {"BOB", 3}}},
+        {"ANNA:12|ANNA:5", {{"ANNA", 12}, {"ANNA", 5}}},
+        {"", {}},
+        {"ANNA:|BOB:3", {{"BOB", 3}}},
+        {":12|BOB:3", {{"BOB", 3}}},
+        {"ANNA12|BOB:3", {{"BOB", 3}}},
+        {"ANNA:x|BOB:3", {{"BOB", 3}}},
+        {"ANNA:1:2|BOB:3", {{"BOB", 3}}},
+        {"ANNA:99999999999", {}},
+        {" ANNA : 12 || BOB:+3 |", {{"ANNA", 12}, {"BOB", 3}}},
+        {"ANNA:-4", {{"ANNA", -4}}},
+        // Plain entries are read as they stand: no escape is undone in them.
+        {"50%:2|A%3AB:1", {{"50%", 2}, {"A%3AB", 1}}},
+        {"%:A%3AB:4|%:%7C%25:5", {{"A:B", 4}, {"|%", 5}}},
+        // Empty pieces drop out before counting, as they always did.
+        {"%::4|%:%:x", {{"%", 4}}},
+    };
+    for (const StoredCase& c : cases)
+        EXPECT_EQ(StreamScoreText::Parse(c.stored), c.entries) << c.stored;
+}
+
+TEST(StreamScoreText, EveryNameSurvivesASaveAndLoad) {
+    StreamScoreText::Board board = {{"ANNA", 12},     {"BOB", 3},     {"A:B", 1},       {"PIPE|NAME", 7},
+                                    {"100%", 2},      {"%3A", 9},     {"::", 4},        {"%", 5},
+                                    {"ÑANDÚ 🙂", 6}, {"X Y", 2147483647}, {"Z", -2147483647 - 1}};
+    const std::string stored = StreamScoreText::Format(board);
+    StreamScoreText::Board loaded;
+    for (const auto& [name, points] : StreamScoreText::Parse(stored))
+        loaded[name] = points;
+    EXPECT_EQ(loaded, board) << stored;
+    // Plain names keep the plain format.
+    EXPECT_EQ(StreamScoreText::Format({{"ANNA", 12}, {"BOB", 3}}), "ANNA:12|BOB:3");
+    EXPECT_EQ(StreamScoreText::Format({}), "");
+}
+
+TEST(StreamScoreText, PointsSaturateInsteadOfWrapping) {
+    EXPECT_EQ(StreamScoreText::SaturatingAdd(2147483647, 1), 2147483647);
+    EXPECT_EQ(StreamScoreText::SaturatingAdd(-2147483647 - 1, -1), -2147483647 - 1);
+    EXPECT_EQ(StreamScoreText::SaturatingAdd(12, 5), 17);
+}
+
+}  // namespace
+}  // namespace halvory

@@ -1,0 +1,250 @@
+#include "platform/scene/InputField.h"
+#include "platform/scene/Image.h"
+#include "platform/text/RichText.h"
+#include "platform/text/Utf8.h"
+#include "stream/play/scene/StreamPlayFixture.h"
+#include "ui/PopUpPanels.h"
+
+namespace halvory::test {
+namespace {
+
+class StreamPanels : public StreamPlayScene {
+protected:
+    void SetUp() override { BuildStream(); }
+
+    bool Open(const std::string& path) { return screen->ClickPath(path); }
+    std::string Shown(const Text* text) { return text ? text->text() : "<none>"; }
+    bool Shown(const Node* node) { return node && node->activeInHierarchy(); }
+};
+
+TEST_F(StreamPanels, TheLoginPanelConnectsWithTheTypedAddressAndRemembersIt) {
+    // Without a stream, the main screen's button opens the login panel.
+    ASSERT_TRUE(Open("MainPanel/StreamButton"));
+    EXPECT_EQ(panels().currentStreamingPanel, StreamingPanel::Login);
+    EXPECT_EQ(ui().currentPopUp, PopUpPanels::StreamLogin);
+    EXPECT_EQ(Shown(panels().loginHeader), "LOGIN");
+    EXPECT_EQ(panels().ShownLoginLook(), 0);
+
+    InputField* field = panels().usernameInput;
+    ASSERT_TRUE(screen->Click(field->node()));
+    screen->Type("t");
+    EXPECT_EQ(panels().ShownLoginLook(), 0) << "one character is too short";
+    screen->Type("witch.tv/SomeOne");
+    EXPECT_EQ(panels().ShownLoginLook(), 1);
+    ASSERT_TRUE(Open("StreamUI/Canvas/LoginPanel/ConnectButton/Look1"));
+    const std::string normalised = hub->ParseUrlToDefaults("twitch.tv/SomeOne");
+    EXPECT_EQ(field->text(), normalised);
+    EXPECT_EQ(panels().ShownLoginLook(), 2);
+    EXPECT_FALSE(field->interactable) << "no typing while connecting";
+    screen->Steps(2);
+    EXPECT_FALSE(field->isFocused());
+
+    Report(ConnectionState::Connected, "someone");
+    EXPECT_EQ(panels().ShownLoginLook(), 3);
+    EXPECT_EQ(Count(SoundId::ConnectionSuccess), 1);
+    EXPECT_EQ(Prefs::GetString(PrefNames::LastLoggedStreamUsername), normalised);
+    EXPECT_TRUE(panels().streamAccessBtn->activeSelf());
+
+    // Escape closes it like any pop-up; the stream keeps the pop-up column.
+    screen->PressKey(Key::Escape);
+    EXPECT_EQ(panels().currentStreamingPanel, StreamingPanel::PopUps);
+    EXPECT_EQ(ui().currentPopUp, PopUpPanels::None);
+
+    field->SetTextWithoutNotify("");
+    panels().PressOpenStreamingConfig();
+    EXPECT_EQ(field->text(), normalised) << "the last channel comes back";
+}
+
+struct ErrorCase {
+    std::string reason;
+    std::string shown;
+    int look;
+};
+
+TEST_F(StreamPanels, ConnectionFailuresShowTheirReason) {
+    panels().PressOpenStreamingConfig();
+    const std::vector<ErrorCase> cases = {
+        {"Timeout", "timed out", 4},
+        {"UnknownPlatform", "no such platform", 4},
+        {"Cooldown", "unknown error", 4},  // no text of its own
+        {"", "unknown error", 4},
+        {"Manual", "", 0},
+        {"manual", "", 0},
+    };
+    for (const ErrorCase& c : cases) {
+        panels().UpdateLoginButton(LoginButtonState::Unpressed);
+        panels().errorWarning->SetText("old");
+        Report(ConnectionState::Disconnected, c.reason);
+        EXPECT_EQ(panels().errorWarning->text(), c.shown) << c.reason;
+        EXPECT_EQ(panels().ShownLoginLook(), c.look) << c.reason;
+    }
+    EXPECT_EQ(Count(SoundId::ConnectionError), 4);
+    EXPECT_TRUE(panels().usernameInput->interactable) << "the field stays editable after an error";
+    // Editing clears the error line.
+    panels().errorWarning->SetText("old");
+    panels().usernameInput->SetText("kick.com/x");
+    EXPECT_EQ(panels().errorWarning->text(), "");
+    EXPECT_EQ(panels().ShownLoginLook(), 1);
+}
+
+TEST_F(StreamPanels, TheScoreButtonOpensTheLoginPanelUntilAStreamIsConnected) {
+    OpenLevel("0:01_MARIO");
+    EXPECT_FALSE(Shown(panels().streamAccessBtn)) << "hidden before the first connection";
+    panels().PressOpenStreamingScores();
+    EXPECT_EQ(panels().currentStreamingPanel, StreamingPanel::Login);
+    Connect();
+    panels().PressClose();
+    ASSERT_TRUE(screen->Click(panels().streamAccessBtn));
+    EXPECT_EQ(panels().currentStreamingPanel, StreamingPanel::Scores);
+    EXPECT_EQ(ui().currentPopUp, PopUpPanels::StreamScores);
+    // Another pop-up closes the panels.
+    ui().PressZoomPopUp();
+    EXPECT_EQ(panels().currentStreamingPanel, StreamingPanel::PopUps);
+}
+
+TEST_F(StreamPanels, BoardsShowTheirRowsUpToTheLimit) {
+    Connect();
+    OpenLevel("0:01_MARIO");
+    for (int i = 0; i < 150; ++i)
+        Chat("V" + std::string(i < 10 ? "00" : (i < 100 ? "0" : "")) + std::to_string(i), "mario");
+    panels().PressOpenStreamingScores();
+    panels().PressChangeScorePanel(0);
+    std::vector<StreamSingleScoreUI*> rows = panels().ShownRows();
+    ASSERT_EQ(rows.size(), 101u) << "the picture row and the first 100 guessers";
+    EXPECT_TRUE(rows[0]->cover->activeSelf());
+    EXPECT_TRUE(rows[0]->avatar->node()->activeSelf());
+    EXPECT_EQ(rows[0]->nameTag->text(), "MARIO");
+    EXPECT_EQ(rows[1]->nameTag->text(), "<color=#FFFFFF>V000</color>=1");
+    EXPECT_EQ(rows[100]->nameTag->text(), "<color=#FFFFFF>V099</color>=1");
+    EXPECT_EQ(panels().scoresHeader->text(), "LEVEL BOARD");
+
+    panels().PressChangeScorePanel(1);
+    EXPECT_EQ(panels().ShownRows().size(), 101u) << "the session board stops at 101 rows";
+    EXPECT_EQ(panels().scoresHeader->text(), "SESSION BOARD");
+    EXPECT_TRUE(panels().scoreButtonHighlight[1]->activeSelf());
+    EXPECT_FALSE(panels().scoreButtonHighlight[0]->activeSelf());
+    EXPECT_EQ(panels().scoreMinipanels.size(), 101u) << "rows are made once and reused";
+
+    panels().PressChangeScorePanel(0);
+    EXPECT_TRUE(panels().ShownRows()[0]->cover->activeSelf()) << "the picture row comes back";
+    panels().ShownRows()[0]->PressRemoveCover();
+    EXPECT_FALSE(panels().ShownRows()[0]->cover->activeSelf());
+}
+
+TEST_F(StreamPanels, SessionAndGlobalRowsShowNamesAsTyped) {
+    Prefs::SetString(PrefNames::StreamSavedScoreValues, "OLD:9");
+    BuildStream();
+    Connect();
+    OpenLevel("0:01_MARIO");
+    Chat("anna", "mario", "#FF0000");
+    Chat("<b>eve", "mario", "#12345");
+    OpenLevel("0:03_DOG");
+    Chat("anna", "dog", "#FF0000");
+    OpenLevel("0:04_CAT");
+    Chat("anna", "cat", "#FF0000");
+    panels().PressOpenStreamingScoresFromGlobalButton();
+    EXPECT_EQ(panels().currentScorePanel, StreamingScorePanel::Session);
+    std::vector<std::string> rows = RowTexts();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], "<color=#FF0000>ANNA</color>=3");
+    std::u32string shown;
+    for (char32_t c : RichText::VisibleText(rows[1]))
+        if (c != U'\u200B')
+            shown.push_back(c);
+    EXPECT_EQ(EncodeUtf8(shown), "<B>EVE=1") << "markup in a name shows as typed";
+    EXPECT_EQ(RichText::Parse(rows[1]).front().color, (RichColor{255, 255, 255, 255})) << "a bad colour is white";
+
+    panels().PressChangeScorePanel(2);
+    rows = RowTexts();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], "OLD=9");
+    EXPECT_EQ(rows[1], "ANNA=3");
+}
+
+TEST_F(StreamPanels, ClearingIsHeldForTwoSecondsAndClearsTheBoardOnShow) {
+    Connect();
+    OpenLevel("0:01_MARIO");
+    Chat("ANNA", "mario");
+    panels().PressOpenStreamingScoresFromGlobalButton();
+    screen->Step();
+    auto* hold = Find("StreamUI/Canvas/ScoresPanel/ClearButton")->GetComponent<HoldingButton>();
+    ASSERT_NE(hold, nullptr);
+    int clicks = 0;
+    Subscription counting(hold->OnClick, [&clicks] { ++clicks; });
+
+    hold->OnPointerDown();
+    screen->Wait(1.9);
+    EXPECT_GT(hold->borderFill, 0.9f);
+    hold->OnPointerUp();
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(hold->borderFill, 0.0f);
+    EXPECT_EQ(Score("ANNA"), 1);
+
+    hold->OnPointerDown();
+    screen->Wait(2.1);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(hold->buttonPressed);
+    EXPECT_EQ(hold->borderFill, 0.0f);
+    EXPECT_EQ(Score("ANNA"), 0) << "the session board was on show";
+    EXPECT_EQ(judge().GetGlobalScores().at("ANNA"), 1);
+    EXPECT_TRUE(RowTexts().empty());
+    EXPECT_EQ(Count(SoundId::Erase), 1);
+}
+
+TEST_F(StreamPanels, WinnerPopUpsStackReuseTheOldestAndGoAway) {
+    Connect();
+    OpenLevel("0:01_MARIO");
+    for (const char* v : {"A", "B", "C", "D", "E", "F"})
+        Chat(v, "mario");
+    EXPECT_EQ((PopUpTexts()), (std::vector<std::string>{"WIN B", "WIN C", "WIN D", "WIN E", "WIN F"}));
+    EXPECT_TRUE(panels().popUpsTimer->activeSelf());
+    EXPECT_EQ(Count(SoundId::Complete), 6);
+
+    // The newest can be deleted; its solution button opens the level board.
+    StreamPopUpBoxTimer* newest = nullptr;
+    for (StreamPopUpBoxTimer* box : panels().streamPopUpBoxTimers)
+        if (box->IsShown() && box->text->text() == "WIN F")
+            newest = box;
+    ASSERT_NE(newest, nullptr);
+    newest->OnHover();
+    EXPECT_TRUE(newest->goToEnableOnHover[0]->activeSelf());
+    newest->PressDelete();
+    EXPECT_EQ(ShownPopUps(), 4);
+    panels().streamPopUpBoxTimers[0]->PressSeeSolution();
+    EXPECT_EQ(panels().currentStreamingPanel, StreamingPanel::Scores);
+    EXPECT_EQ(panels().currentScorePanel, StreamingScorePanel::Level);
+    EXPECT_EQ(ShownPopUps(), 0);
+}
+
+TEST_F(StreamPanels, TheEllipsisShowsOneDotAtOnce) {
+    panels().PressOpenStreamingConfig();
+    panels().usernameInput->SetText("twitch.tv/x");
+    panels().PressConnect();
+    auto* dots = Find("StreamUI/Canvas/LoginPanel/ConnectButton/Look2/Dots")->GetComponent<DotsAnim>();
+    ASSERT_NE(dots, nullptr);
+    std::vector<std::string> seen = {dots->text->text()};
+    screen->Wait(0.1);
+    for (int i = 0; i < 4; ++i) {
+        screen->Wait(0.5);
+        seen.push_back(dots->text->text());
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{".", "..", "...", "...", "."}));
+}
+
+TEST_F(StreamPanels, NoPopUpsInTheUnattendedModeAndEnteringItHidesThem) {
+    Connect();
+    OpenLevel("0:01_MARIO");
+    Chat("A", "mario");
+    EXPECT_EQ(ShownPopUps(), 1);
+    ui().GoToSpecificMainPanel(MainUIPanels::Main);
+    ui().PressAfkMode();
+    EXPECT_EQ(ShownPopUps(), 0);
+    EXPECT_FALSE(panels().popUpSystemEnabled);
+    const std::string answer = CurrentAnswer();
+    Chat("B", answer);
+    EXPECT_EQ(ShownPopUps(), 0);
+    EXPECT_EQ(Score("B"), 1);
+}
+
+}  // namespace
+}  // namespace halvory::test

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "content/PrefNames.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/scene/Text.h"
+#include "stream/connectors/StreamManager.h"
+#include "stream/connectors/StreamTypes.h"
+#include "stream/play/StreamAutoplayController.h"
+#include "stream/play/StreamGameManager.h"
+#include "stream/play/StreamHintBar.h"
+#include "stream/play/StreamMerge.h"
+#include "stream/play/StreamUI.h"
+#include "stream/play/StreamWidgets.h"
+#include "stream/play/ViewerInfo.h"
+#include "ui/DirectLevel.h"
+#include "ui/screens/ScreensFixture.h"
+
+namespace halvory::test {
+
+// The whole game headless, with the stream hub and stream play, on test texts that make the
+// formats easy to read in assertions.
+class StreamPlayScene : public ScreensScene {
+protected:
+    static std::vector<TestMode> StreamModes() {
+        return {
+            {"Classic", {{"pack_a", {"MARIO", "ÉLÉPHANT", "DOG", "CAT", "COW"}}}},
+            {"Emojis", {{"pack_faces", {"JOY", "WINK", "SOB", "DONKEY", "Donkey", "SMILE"}}}},
+        };
+    }
+
+    void BuildStream(Device profile = Device::PC) {
+        extraSheet =
+            "|\tStream_ScoresFormat\t{0}={1}\n"
+            "|\tStream_PopUpWinner\tWIN {0}\n"
+            "|\tStream_PromotedTop\t{0} wins {1}\n"
+            "|\tStream_PromoWinner\twin {0} of {1}\n"
+            "|\tStream_Promo1\tpromo one\n"
+            "|\tStream_Promo2\tpromo two\n"
+            "|\tStream_PromoLike\tchat away\n"
+            "|\tStream_CommentReceived\t+{0} {1}\n"
+            "|\tStream_ScoresLevel\tLEVEL BOARD\n"
+            "|\tStream_ScoresSession\tSESSION BOARD\n"
+            "|\tStream_ScoresGlobal\tGLOBAL BOARD\n"
+            "|\tStream_LoginHeader\tLOGIN\n"
+            "|\tStreamError_Unknown\tunknown error\n"
+            "|\tStreamError_Timeout\ttimed out\n"
+            "|\tStreamError_UnknownPlatform\tno such platform\n";
+        Build(profile, StreamModes());
+        if (!StreamManager::instance)
+            hub = screen->root()->AddChild("Hub")->AddComponent<StreamManager>();
+        hub = StreamManager::instance;
+        // The registry and the panels pick up a hub that comes after them.
+        screen->Step();
+        ASSERT_NE(StreamMerge::instance, nullptr);
+        ASSERT_NE(StreamGameManager::instance, nullptr);
+        ASSERT_NE(StreamUI::instance, nullptr);
+        ASSERT_NE(StreamAutoplayController::instance, nullptr);
+    }
+
+    StreamMerge& merge() { return *StreamMerge::instance; }
+    StreamGameManager& judge() { return *StreamGameManager::instance; }
+    StreamUI& panels() { return *StreamUI::instance; }
+    StreamAutoplayController& afk() { return *StreamAutoplayController::instance; }
+
+    // A connection report as the hub sends it.
+    void Report(ConnectionState state, const std::string& text, StreamingPlatform platform = StreamingPlatform::Twitch) {
+        hub->currentStreamingPlatform = state == ConnectionState::Connected ? platform : StreamingPlatform::None;
+        hub->callbackOnConnected.Invoke(platform, state, text);
+    }
+    void Connect() { Report(ConnectionState::Connected, "channel"); }
+
+    void Chat(const std::string& viewer, const std::string& text, const std::string& color = "#FFFFFF",
+              StreamingPlatform platform = StreamingPlatform::Twitch) {
+        hub->callbackOnMessage.Invoke(platform, viewer, viewer, text, color, ViewerRank::Viewer, 0);
+    }
+
+    void OpenLevel(const std::string& where) {
+        ASSERT_TRUE(DirectLevel::Open(where)) << where;
+        screen->Step();
+    }
+
+    std::vector<std::string> LevelBoard() {
+        std::vector<std::string> names;
+        for (const ViewerInfo* v : judge().GetCurrentLevelGuessersList())
+            names.push_back(v->username);
+        return names;
+    }
+    int Score(const std::string& viewer) {
+        const ViewerInfo* v = merge().FindViewer(viewer);
+        return v ? v->currentScore : -1;
+    }
+    int ShownPopUps() {
+        int n = 0;
+        for (StreamPopUpBoxTimer* box : panels().streamPopUpBoxTimers)
+            n += box->IsShown();
+        return n;
+    }
+    std::vector<std::string> PopUpTexts() {
+        std::vector<std::string> texts;
+        Node* parent = panels().popUpsParent;
+        for (std::size_t i = 0; Node* child = parent->GetChild(i); ++i) {
+            auto* box = child->GetComponent<StreamPopUpBoxTimer>();
+            if (box && box->IsShown())
+                texts.push_back(box->text->text());
+        }
+        return texts;
+    }
+    std::vector<std::string> RowTexts() {
+        std::vector<std::string> texts;
+        for (StreamSingleScoreUI* row : panels().ShownRows())
+            texts.push_back(row->nameTag->text());
+        return texts;
+    }
+
+    StreamManager* hub = nullptr;
+};
+
+}  // namespace halvory::test
