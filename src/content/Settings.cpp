@@ -267,7 +267,8 @@ const std::vector<SettingSpec>& Settings::GameTable() {
         {.name = "stream_board_save_delay_ms",
          .type = SettingType::Int,
          .defaultValue = "1000",
-         .doc = "The all-time chat board is written this long after a change (changes in between go together)",
+         .doc =
+             "The all-time chat board is written this long after a change (changes in between go together)",
          .minInt = 0,
          .maxInt = 60000},
         {.name = "afk_seconds_per_hint",

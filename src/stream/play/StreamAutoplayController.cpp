@@ -115,8 +115,8 @@ void StreamAutoplayController::OnSomeoneChatted(const std::string& chatterName) 
 }
 
 RegisteredChatMessage* StreamAutoplayController::Player(std::string_view name) {
-    const auto it =
-        std::find_if(players.begin(), players.end(), [name](const RegisteredChatMessage& p) { return p.username == name; });
+    const auto it = std::find_if(players.begin(), players.end(),
+                                 [name](const RegisteredChatMessage& p) { return p.username == name; });
     return it == players.end() ? nullptr : &*it;
 }
 
@@ -177,20 +177,21 @@ void StreamAutoplayController::DisplayTop4Players(const RegisteredChatMessage& w
     std::vector<const RegisteredChatMessage*> order;
     for (const RegisteredChatMessage& p : players)
         order.push_back(&p);
-    std::stable_sort(order.begin(), order.end(),
-                     [](const RegisteredChatMessage* a, const RegisteredChatMessage* b) { return a->score > b->score; });
+    std::stable_sort(
+        order.begin(), order.end(),
+        [](const RegisteredChatMessage* a, const RegisteredChatMessage* b) { return a->score > b->score; });
     if (order.size() > 3)
         order.resize(3);
-    const bool listed = std::any_of(order.begin(), order.end(),
-                                    [&winner](const RegisteredChatMessage* p) { return p->username == winner.username; });
+    const bool listed = std::any_of(order.begin(), order.end(), [&winner](const RegisteredChatMessage* p) {
+        return p->username == winner.username;
+    });
     if (!listed)
         order.push_back(&winner);
     for (std::size_t i = 0; i < topPlayersSlots.size(); ++i) {
         const bool shown = i < order.size();
         Show(topPlayersSlots[i], shown);
         if (shown && i < topPlayersTexts.size() && topPlayersTexts[i])
-            topPlayersTexts[i]->SetText(
-                Format(topPlayersTextTemplate, order[i]->score, order[i]->username));
+            topPlayersTexts[i]->SetText(Format(topPlayersTextTemplate, order[i]->score, order[i]->username));
     }
 }
 

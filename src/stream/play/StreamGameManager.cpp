@@ -61,8 +61,9 @@ void StreamGameManager::Subscribe() {
     if (!streamUI)
         streamUI = StreamUI::instance;
     if (streamMerge && !chatSubscribed_ && IsActiveAndEnabled()) {
-        chatInput_ = Subscription(streamMerge->callbackOnChatInput,
-                                  [this](ViewerInfo& viewer, const std::string& text) { OnChatInput(viewer, text); });
+        chatInput_ =
+            Subscription(streamMerge->callbackOnChatInput,
+                         [this](ViewerInfo& viewer, const std::string& text) { OnChatInput(viewer, text); });
         chatSubscribed_ = true;
     }
     if (UIManager::instance && !levelSubscribed_) {
@@ -84,9 +85,11 @@ void StreamGameManager::OnChatInput(ViewerInfo& currentViewer, const std::string
             afk->OnSomeoneChatted(currentViewer.username);
         const std::string levelId = panel->currentLevelId();
         const std::string& solution = panel->currentCompactedSolution();
-        if (!solution.empty() && StreamChatText::IsChatAnswer(solution, StreamChatText::CleanMessage(message))) {
+        if (!solution.empty() &&
+            StreamChatText::IsChatAnswer(solution, StreamChatText::CleanMessage(message))) {
             if (!IsInvoking(kIgnoreCall))
-                Invoke(std::string(kIgnoreCall), admitingExtraResponsesTime, [this] { acceptNewAnswers = false; });
+                Invoke(std::string(kIgnoreCall), admitingExtraResponsesTime,
+                       [this] { acceptNewAnswers = false; });
             if (!HasPlayerAlreadyGuessedThisLevel(currentViewer, levelId)) {
                 currentViewer.AddScore(1);
                 AddToGuessersLists(currentViewer, levelId);
@@ -126,12 +129,14 @@ std::vector<ViewerInfo*> StreamGameManager::GetSessionScores() const {
         if (viewer->currentScore > 0)
             list.push_back(viewer.get());
     }
-    std::stable_sort(list.begin(), list.end(),
-                     [](const ViewerInfo* a, const ViewerInfo* b) { return a->currentScore > b->currentScore; });
+    std::stable_sort(list.begin(), list.end(), [](const ViewerInfo* a, const ViewerInfo* b) {
+        return a->currentScore > b->currentScore;
+    });
     return list;
 }
 
-bool StreamGameManager::HasPlayerAlreadyGuessedThisLevel(const ViewerInfo& viewer, std::string_view levelId) const {
+bool StreamGameManager::HasPlayerAlreadyGuessedThisLevel(const ViewerInfo& viewer,
+                                                         std::string_view levelId) const {
     const auto it = viewersWhoGuessedByLevel.find(levelId);
     return it != viewersWhoGuessedByLevel.end() &&
            std::find(it->second.begin(), it->second.end(), &viewer) != it->second.end();

@@ -67,7 +67,8 @@ void StreamHintBar::AddCommentAndLikeToAverage(int32_t comments, int32_t likes) 
 void StreamHintBar::CalculateCommentAndLikeMultipliers() {
     auto average = [](const std::vector<int32_t>& buckets) {
         const std::size_t n = std::min<std::size_t>(kAveragedBuckets, buckets.size());
-        const double sum = std::accumulate(buckets.begin(), buckets.begin() + static_cast<std::ptrdiff_t>(n), 0.0);
+        const double sum =
+            std::accumulate(buckets.begin(), buckets.begin() + static_cast<std::ptrdiff_t>(n), 0.0);
         return static_cast<float>(sum / static_cast<double>(std::max<std::size_t>(1, n)));
     };
     const float perMinute = 60.0f / static_cast<float>(std::max(1, estimatedSecondsPerChatHint));
@@ -120,7 +121,7 @@ bool StreamHintBar::DisplayHint() {
         return false;
     if (displayNewHint)
         return displayNewHint();
-    return false;
+    return GamePanelManager::instance && GamePanelManager::instance->DisplayNewHint();
 }
 
 Routine StreamHintBar::HintBarGoal() {

@@ -42,7 +42,8 @@ public:
 
     // The wall-clock minute (0-59); tests set their own.
     std::function<int32_t()> currentMinute;
-    // Reveals one letter; true when it did. Defaults to the answer panel's hint.
+    // Reveals one letter; true when it did. Unset: the answer panel's hint, which keeps the
+    // last hidden letter for the chat.
     std::function<bool()> displayNewHint;
 
     // Raised when the fill's target or the bar's state changes: for the overlay.

@@ -35,13 +35,12 @@ void StreamMerge::SubscribeToHub() {
     StreamManager* hub = StreamManager::instance;
     if (hub && hub != subscribedHub_) {
         subscribedHub_ = hub;
-        onMessage_ = Subscription(hub->callbackOnMessage,
-                                  [this](StreamingPlatform platform, std::string username, std::string displayName,
-                                         std::string message, std::string hexColor, ViewerRank rank,
-                                         int32_t donation) {
-                                      ReceiveGameInput(platform, username, displayName, message, hexColor, rank,
-                                                       donation);
-                                  });
+        onMessage_ = Subscription(
+            hub->callbackOnMessage,
+            [this](StreamingPlatform platform, std::string username, std::string displayName,
+                   std::string message, std::string hexColor, ViewerRank rank, int32_t donation) {
+                ReceiveGameInput(platform, username, displayName, message, hexColor, rank, donation);
+            });
     }
 }
 
@@ -50,8 +49,9 @@ void StreamMerge::OnDisable() {
     subscribedHub_ = nullptr;
 }
 
-void StreamMerge::ReceiveGameInput(StreamingPlatform, const std::string& username, const std::string& displayName,
-                                   const std::string& message, const std::string& hexColor, ViewerRank, int32_t) {
+void StreamMerge::ReceiveGameInput(StreamingPlatform, const std::string& username,
+                                   const std::string& displayName, const std::string& message,
+                                   const std::string& hexColor, ViewerRank, int32_t) {
     std::string key = ToUpper(Trim(username));
     if (key.empty()) {
         // No key to score under; a connector fault rather than a viewer.

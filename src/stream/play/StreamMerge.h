@@ -29,9 +29,9 @@ public:
     // Keyed by the viewer's username, ascending.
     std::map<std::string, std::unique_ptr<ViewerInfo>, std::less<>> viewers;
 
-    void ReceiveGameInput(StreamingPlatform platform, const std::string& username, const std::string& displayName,
-                          const std::string& message, const std::string& hexColor, ViewerRank viewerRank,
-                          int32_t donation);
+    void ReceiveGameInput(StreamingPlatform platform, const std::string& username,
+                          const std::string& displayName, const std::string& message,
+                          const std::string& hexColor, ViewerRank viewerRank, int32_t donation);
     bool IsConnectedToAnyPlatform() const;
     // The viewer under that key (trimmed, upper-cased), or nullptr.
     ViewerInfo* FindViewer(std::string_view username) const;

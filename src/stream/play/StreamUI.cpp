@@ -257,7 +257,8 @@ Routine StreamUI::DeactivateInputNextFrame() {
 
 // ---- Connection reports --------------------------------------------------------------------
 
-void StreamUI::OnConnection(StreamingPlatform, ConnectionState connectionState, const std::string& extraInfo) {
+void StreamUI::OnConnection(StreamingPlatform, ConnectionState connectionState,
+                            const std::string& extraInfo) {
     const bool loginShown = currentStreamingPanel == StreamingPanel::Login;
     switch (connectionState) {
         case ConnectionState::Disconnected: {
@@ -371,8 +372,9 @@ void StreamUI::UpdateScoreList(StreamingScorePanel newScorePanel) {
 }
 
 std::size_t StreamUI::PrepareRows(std::size_t needed) {
-    while (scoreMinipanels.size() < needed && scoreMinipanels.size() <= static_cast<std::size_t>(scoresShownLimit) &&
-           rowTemplate && scoresContainer) {
+    while (scoreMinipanels.size() < needed &&
+           scoreMinipanels.size() <= static_cast<std::size_t>(scoresShownLimit) && rowTemplate &&
+           scoresContainer) {
         StreamSingleScoreUI* row = rowTemplate(scoresContainer);
         if (!row)
             break;

@@ -90,7 +90,8 @@ public:
     void EnablePopUpSystem(bool enable);
     void DisableAllPopUps();
     void DisablePopUpsTimer();
-    void OnConnection(StreamingPlatform platform, ConnectionState connectionState, const std::string& extraInfo);
+    void OnConnection(StreamingPlatform platform, ConnectionState connectionState,
+                      const std::string& extraInfo);
     void UpdateLoginButton(LoginButtonState state);
 
     // The look of the connect button on show (0..4), or -1.

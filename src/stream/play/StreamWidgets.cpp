@@ -150,11 +150,11 @@ void StreamPopUpBoxTimer::PressDelete() {
 
 void OnStreamConnection::Start() {
     if (StreamManager* hub = StreamManager::instance) {
-        connected_ = Subscription(hub->callbackOnConnected, [this](StreamingPlatform platform, ConnectionState,
-                                                                   std::string) {
-            if (streamingPlatform == StreamingPlatform::Any || platform == streamingPlatform)
-                Apply();
-        });
+        connected_ = Subscription(
+            hub->callbackOnConnected, [this](StreamingPlatform platform, ConnectionState, std::string) {
+                if (streamingPlatform == StreamingPlatform::Any || platform == streamingPlatform)
+                    Apply();
+            });
         Apply();
     }
 }

@@ -71,7 +71,8 @@ StreamAutoplayController* StreamAutoplayLayout::Build(Node* screenRoot, Node* ga
     goal->SetActive(false);
     afk->streamHintBar = hints;
 
-    Node* promotion = K::Box(panel, "Promotion", {0.5f, 0}, {0.5f, 0}, {0, 100}, {Theme::kCanvasWidth - 80, 80});
+    Node* promotion =
+        K::Box(panel, "Promotion", {0.5f, 0}, {0.5f, 0}, {0, 100}, {Theme::kCanvasWidth - 80, 80});
     afk->promotionText = Plain(promotion, "", 46, Theme::kGold);
 
     // Four slots, two by two; the latest winner's carries its label.
@@ -89,10 +90,12 @@ StreamAutoplayController* StreamAutoplayLayout::Build(Node* screenRoot, Node* ga
         label->SetActive(false);
         auto* anim = slot->AddComponent<Animator>();
         anim->AddState("Idle", 0.01f, [](Node& n, ClipTime) { n.rect().localScale = {1, 1, 1}; });
-        anim->AddState("PopUp", 0.4f, [](Node& n, ClipTime t) {
-                const float s = 1.0f + 0.15f * std::sin(kPi * t.normalized);
-                n.rect().localScale = {s, s, 1};
-            }).next = "Idle";
+        anim->AddState("PopUp", 0.4f,
+                       [](Node& n, ClipTime t) {
+                           const float s = 1.0f + 0.15f * std::sin(kPi * t.normalized);
+                           n.rect().localScale = {s, s, 1};
+                       })
+            .next = "Idle";
         anim->AddTransition(std::string(Animator::kAnyState), "PopUp", "PopUp");
         slot->SetActive(false);
         afk->topPlayersSlots.push_back(slot);

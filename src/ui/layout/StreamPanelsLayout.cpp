@@ -90,15 +90,15 @@ void BuildLogin(Node* canvas, StreamUI* ui) {
     Plain(K::Box(window, "Icon", {0.5f, 0}, {0.5f, 0}, {0, 50}, {160, 130}), "📡", 100, Theme::kTextLight);
     ui->loginHeader = Plain(K::Box(window, "Header", {0.5f, 0}, {0.5f, 0}, {0, 190}, {inner, 90}), "", 64,
                             Theme::kTextLight);
-    ui->loginDesc = Plain(K::Box(window, "Description", {0.5f, 0}, {0.5f, 0}, {0, 290}, {inner, 230}), "",
-                          40, Theme::kTextMuted, TextAlign::Center, false, true);
+    ui->loginDesc = Plain(K::Box(window, "Description", {0.5f, 0}, {0.5f, 0}, {0, 290}, {inner, 230}), "", 40,
+                          Theme::kTextMuted, TextAlign::Center, false, true);
 
     const Vec2 fieldSize{inner, 130};
     Node* field = K::Box(window, "Input", {0.5f, 0}, {0.5f, 0}, {0, 540}, fieldSize);
     K::Paint(field, kFieldFace, K::Rounded(fieldSize, 30));
     auto* input = field->AddComponent<InputField>();
-    input->textComponent = Plain(K::Fill(field, "Text", 36, 0, 36, 0), "", 48, Theme::kTextDark,
-                                 TextAlign::Left, false);
+    input->textComponent =
+        Plain(K::Fill(field, "Text", 36, 0, 36, 0), "", 48, Theme::kTextDark, TextAlign::Left, false);
     input->placeholder = Localised(K::Fill(field, "Placeholder", 36, 0, 36, 0), "Stream_LoginPlaceholder", 44,
                                    Theme::kTextMuted, TextAlign::Left, false);
     input->caretColor = Theme::kTextDark;
@@ -184,8 +184,8 @@ StreamUI* StreamPanelsLayout::Build(Node* screenRoot, Node* mainPanel, Node* gam
     Node* scores = Window(canvas, "ScoresPanel", {kScoresWidth, kScoresHeight});
     ui->scoresPanel = scores;
     const float inner = kScoresWidth - 2 * Theme::kPopUpPadding;
-    ui->scoresHeader =
-        Plain(K::Box(scores, "Header", {0.5f, 0}, {0.5f, 0}, {0, 50}, {inner - 140, 90}), "", 60, Theme::kTextLight);
+    ui->scoresHeader = Plain(K::Box(scores, "Header", {0.5f, 0}, {0.5f, 0}, {0, 50}, {inner - 140, 90}), "",
+                             60, Theme::kTextLight);
     Node* boards = K::Box(scores, "Boards", {0.5f, 0}, {0.5f, 0}, {0, 170}, {inner, 110});
     const char* boardNames[3] = {"LevelButton", "SessionButton", "GlobalButton"};
     const char* boardIds[3] = {"Stream_BoardLevel", "Stream_BoardSession", "Stream_BoardGlobal"};
@@ -242,8 +242,8 @@ StreamUI* StreamPanelsLayout::Build(Node* screenRoot, Node* mainPanel, Node* gam
     hold->OnClick.Subscribe([ui] { ui->PressClearCurrentScoreList(); });
 
     Node* channelLabel = nullptr;
-    Button* channel = WideButton(scores, "ChannelButton", {0, 0}, clearSize, kConnectReady, "Stream_Channel", 40,
-                                 &channelLabel);
+    Button* channel = WideButton(scores, "ChannelButton", {0, 0}, clearSize, kConnectReady, "Stream_Channel",
+                                 40, &channelLabel);
     RectTransform& ch = channel->node()->rect();
     ch.anchorMin = ch.anchorMax = {1, 1};
     ch.pivot = {1, 1};
@@ -253,7 +253,8 @@ StreamUI* StreamPanelsLayout::Build(Node* screenRoot, Node* mainPanel, Node* gam
     scores->SetActive(false);
 
     // Pop-ups: a column at the top right of the picture, newest last.
-    Node* popUps = K::Box(canvas, "PopUpsPanel", {1, 0}, {1, 0}, {-14, Theme::kTopBarHeight + 20}, {760, 560});
+    Node* popUps =
+        K::Box(canvas, "PopUpsPanel", {1, 0}, {1, 0}, {-14, Theme::kTopBarHeight + 20}, {760, 560});
     ui->popUpsPanel = popUps;
     Node* timer = K::Box(popUps, "Timer", {1, 0}, {1, 0}, {0, 0}, {300, 56});
     K::Paint(timer, kConnectReady, K::Rounded({300, 56}, 28), false);
@@ -276,10 +277,13 @@ StreamUI* StreamPanelsLayout::Build(Node* screenRoot, Node* mainPanel, Node* gam
         timerBox->anim = box->AddComponent<Animator>();
         timerBox->anim->AddState("Idle", 0.01f, [](Node& n, ClipTime) { n.rect().localScale = {1, 1, 1}; });
         timerBox->anim->AddTransition(std::string(Animator::kAnyState), "PopUp", "Bounce");
-        timerBox->anim->AddState("Bounce", 0.3f, [](Node& n, ClipTime t) {
-            const float s = 1.0f + 0.12f * (1.0f - EaseValue(Ease::OutQuad, t.normalized));
-            n.rect().localScale = {s, s, 1};
-        }).next = "Idle";
+        timerBox->anim
+            ->AddState("Bounce", 0.3f,
+                       [](Node& n, ClipTime t) {
+                           const float s = 1.0f + 0.12f * (1.0f - EaseValue(Ease::OutQuad, t.normalized));
+                           n.rect().localScale = {s, s, 1};
+                       })
+            .next = "Idle";
         Button* see = RoundButton(box, "SeeButton", {0, 0.5f}, {-40, 0}, 64, kConnectReady, "👁");
         see->onClick.Subscribe([timerBox] { timerBox->PressSeeSolution(); });
         Button* del = RoundButton(box, "DeleteButton", {1, 0.5f}, {20, 0}, 64, Theme::kAccent, "✕");

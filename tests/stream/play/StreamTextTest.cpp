@@ -96,7 +96,8 @@ TEST(StreamChatText, NamesShowAsTypedAndBadColoursTurnWhite) {
             EXPECT_FALSE(run.bold) << c.name;
             EXPECT_FLOAT_EQ(run.sizeScale, 1.0f) << c.name;
             ASSERT_TRUE(run.color.has_value()) << c.name;
-            EXPECT_EQ(*run.color, *RichText::ParseColor(DecodeUtf8(c.shownColor))) << c.name << " " << c.color;
+            EXPECT_EQ(*run.color, *RichText::ParseColor(DecodeUtf8(c.shownColor)))
+                << c.name << " " << c.color;
             for (char32_t ch : run.text) {
                 if (ch != U'\u200B')
                     shown.push_back(ch);
@@ -137,9 +138,9 @@ TEST(StreamScoreText, StoredBoardsLoadAsTheyAlwaysDid) {
 }
 
 TEST(StreamScoreText, EveryNameSurvivesASaveAndLoad) {
-    StreamScoreText::Board board = {{"ANNA", 12},     {"BOB", 3},     {"A:B", 1},       {"PIPE|NAME", 7},
-                                    {"100%", 2},      {"%3A", 9},     {"::", 4},        {"%", 5},
-                                    {"ÑANDÚ 🙂", 6}, {"X Y", 2147483647}, {"Z", -2147483647 - 1}};
+    StreamScoreText::Board board = {
+        {"ANNA", 12}, {"BOB", 3}, {"A:B", 1},          {"PIPE|NAME", 7},    {"100%", 2},           {"%3A", 9},
+        {"::", 4},    {"%", 5},   {"ÑANDÚ 🙂", 6}, {"X Y", 2147483647}, {"Z", -2147483647 - 1}};
     const std::string stored = StreamScoreText::Format(board);
     StreamScoreText::Board loaded;
     for (const auto& [name, points] : StreamScoreText::Parse(stored))

@@ -1,5 +1,5 @@
-#include "platform/scene/InputField.h"
 #include "platform/scene/Image.h"
+#include "platform/scene/InputField.h"
 #include "platform/text/RichText.h"
 #include "platform/text/Utf8.h"
 #include "stream/play/scene/StreamPlayFixture.h"
@@ -38,6 +38,12 @@ TEST_F(StreamPanels, TheLoginPanelConnectsWithTheTypedAddressAndRemembersIt) {
     EXPECT_FALSE(field->interactable) << "no typing while connecting";
     screen->Steps(2);
     EXPECT_FALSE(field->isFocused());
+    // Nothing listens there: the failure comes back with its reason.
+    for (int i = 0; i < 600 && panels().ShownLoginLook() == 2; ++i)
+        screen->Step();
+    EXPECT_EQ(panels().ShownLoginLook(), 4);
+    EXPECT_FALSE(panels().errorWarning->text().empty());
+    EXPECT_TRUE(field->interactable);
 
     Report(ConnectionState::Connected, "someone");
     EXPECT_EQ(panels().ShownLoginLook(), 3);
@@ -152,7 +158,8 @@ TEST_F(StreamPanels, SessionAndGlobalRowsShowNamesAsTyped) {
         if (c != U'\u200B')
             shown.push_back(c);
     EXPECT_EQ(EncodeUtf8(shown), "<B>EVE=1") << "markup in a name shows as typed";
-    EXPECT_EQ(RichText::Parse(rows[1]).front().color, (RichColor{255, 255, 255, 255})) << "a bad colour is white";
+    EXPECT_EQ(RichText::Parse(rows[1]).front().color, (RichColor{255, 255, 255, 255}))
+        << "a bad colour is white";
 
     panels().PressChangeScorePanel(2);
     rows = RowTexts();
@@ -218,8 +225,7 @@ TEST_F(StreamPanels, WinnerPopUpsStackReuseTheOldestAndGoAway) {
 
 TEST_F(StreamPanels, TheEllipsisShowsOneDotAtOnce) {
     panels().PressOpenStreamingConfig();
-    panels().usernameInput->SetText("twitch.tv/x");
-    panels().PressConnect();
+    panels().UpdateLoginButton(LoginButtonState::Connecting);
     auto* dots = Find("StreamUI/Canvas/LoginPanel/ConnectButton/Look2/Dots")->GetComponent<DotsAnim>();
     ASSERT_NE(dots, nullptr);
     std::vector<std::string> seen = {dots->text->text()};

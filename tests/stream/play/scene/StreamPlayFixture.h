@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "content/PrefNames.h"
+#include "content/Settings.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/scene/Text.h"
 #include "stream/connectors/StreamManager.h"
@@ -17,6 +18,7 @@
 #include "stream/play/StreamUI.h"
 #include "stream/play/StreamWidgets.h"
 #include "stream/play/ViewerInfo.h"
+#include "support/ClosedPort.h"
 #include "ui/DirectLevel.h"
 #include "ui/screens/ScreensFixture.h"
 
@@ -26,6 +28,14 @@ namespace halvory::test {
 // formats easy to read in assertions.
 class StreamPlayScene : public ScreensScene {
 protected:
+    // The Twitch connector is pointed at a closed local port, so nothing leaves the machine.
+    StreamPlayScene() {
+        settings.Set("twitch_irc_host", "127.0.0.1", Settings::Source::Flag);
+        settings.Set("twitch_irc_ports", std::to_string(ClosedPort()) + "/plain", Settings::Source::Flag);
+        Settings::InstallActive(&settings);
+    }
+    ~StreamPlayScene() override { Settings::InstallActive(nullptr); }
+
     static std::vector<TestMode> StreamModes() {
         return {
             {"Classic", {{"pack_a", {"MARIO", "ÉLÉPHANT", "DOG", "CAT", "COW"}}}},
@@ -68,8 +78,10 @@ protected:
     StreamAutoplayController& afk() { return *StreamAutoplayController::instance; }
 
     // A connection report as the hub sends it.
-    void Report(ConnectionState state, const std::string& text, StreamingPlatform platform = StreamingPlatform::Twitch) {
-        hub->currentStreamingPlatform = state == ConnectionState::Connected ? platform : StreamingPlatform::None;
+    void Report(ConnectionState state, const std::string& text,
+                StreamingPlatform platform = StreamingPlatform::Twitch) {
+        hub->currentStreamingPlatform =
+            state == ConnectionState::Connected ? platform : StreamingPlatform::None;
         hub->callbackOnConnected.Invoke(platform, state, text);
     }
     void Connect() { Report(ConnectionState::Connected, "channel"); }
@@ -117,6 +129,7 @@ protected:
         return texts;
     }
 
+    Settings settings;
     StreamManager* hub = nullptr;
 };
 

@@ -58,8 +58,7 @@ TEST_F(Unattended, TheLeadingWinnersFillTheSlotsAndTheLatestIsMarked) {
     Enter();
     for (const char* v : {"A", "A", "A", "B", "B", "C", "D"})
         Win(v);
-    EXPECT_EQ(afk().ShownSlots(),
-              (std::vector<std::string>{"3 wins A", "2 wins B", "1 wins C", "1 wins D"}));
+    EXPECT_EQ(afk().ShownSlots(), (std::vector<std::string>{"3 wins A", "2 wins B", "1 wins C", "1 wins D"}));
     EXPECT_EQ(afk().MarkedSlot(), 3) << "a winner outside the top three takes the fourth slot";
     Win("C");
     EXPECT_EQ(afk().ShownSlots(), (std::vector<std::string>{"3 wins A", "2 wins B", "2 wins C", ""}))
@@ -166,8 +165,9 @@ TEST_F(Unattended, HintBarFigures) {
         EXPECT_EQ(bar().averageLikes, std::vector<int32_t>(c.buckets.size(), 0));
         EXPECT_NEAR(bar().commentHintMultiplier, c.multiplier, 1e-5);
         EXPECT_NEAR(bar().likeHintMultiplier, 0.5f / 100 * 6, 1e-6);
-        if (c.progress >= 0)
+        if (c.progress >= 0) {
             EXPECT_NEAR(bar().currentHintProgress, c.progress, 1e-4);
+        }
         EXPECT_NEAR(bar().destValue, c.target, 1e-3);
     }
 }
