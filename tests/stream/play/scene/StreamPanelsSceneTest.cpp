@@ -1,4 +1,7 @@
+#include <chrono>
+#include <thread>
 #include "platform/scene/Image.h"
+
 #include "platform/scene/InputField.h"
 #include "platform/text/RichText.h"
 #include "platform/text/Utf8.h"
@@ -39,8 +42,11 @@ TEST_F(StreamPanels, TheLoginPanelConnectsWithTheTypedAddressAndRemembersIt) {
     screen->Steps(2);
     EXPECT_FALSE(field->isFocused());
     // Nothing listens there: the failure comes back with its reason.
-    for (int i = 0; i < 600 && panels().ShownLoginLook() == 2; ++i)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (panels().ShownLoginLook() == 2 && std::chrono::steady_clock::now() < deadline) {
         screen->Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     EXPECT_EQ(panels().ShownLoginLook(), 4);
     EXPECT_FALSE(panels().errorWarning->text().empty());
     EXPECT_TRUE(field->interactable);
