@@ -2,7 +2,7 @@
 PRESET ?= default
 ARGS ?=
 
-.PHONY: run test deps build format
+.PHONY: run test deps build format server
 
 deps:
 	scripts/install-deps
@@ -13,6 +13,12 @@ build: deps
 
 run: build
 	./build/$(PRESET)/src/halvory $(ARGS)
+
+# The maker's server on 127.0.0.1:8765, where the game's built-in addresses point.
+server: deps
+	cmake --preset $(PRESET)
+	cmake --build --preset $(PRESET) --target halvory-server
+	./build/$(PRESET)/server/halvory-server $(ARGS)
 
 test: build
 	ctest --preset $(PRESET)

@@ -14,7 +14,13 @@
 #include "device/DeviceServices.h"
 #include "hints/HintManager.h"
 #include "hints/TopHintDisplayer.h"
+#include "content/Settings.h"
+#include "online/DDBBAnalytics.h"
+#include "online/DatabaseLogRegister.h"
+#include "online/HighScores.h"
 #include "online/LevelFeedback.h"
+#include "online/MyLog.h"
+#include "online/OnlineServices.h"
 #include "online/PlayerAnalytics.h"
 #include "platform/device/Paths.h"
 #include "platform/log/Log.h"
@@ -130,9 +136,15 @@ void GameScene::BuildServices() {
     Manager("HintManager")->AddComponent<HintManager>();
     Manager("TopHintDisplayer")->AddComponent<TopHintDisplayer>();
 
-    // The maker's online services
-    Manager("LevelFeedback")->AddComponent<LevelFeedback>();
+    // The maker's online services: the client first, so the others can send when they start.
+    Manager("OnlineServices")->AddComponent<OnlineServices>();
     Manager("PlayerAnalytics")->AddComponent<PlayerAnalytics>();
+    Manager("HighScores")->AddComponent<HighScores>();
+    Manager("LevelFeedback")->AddComponent<LevelFeedback>();
+    Manager("DDBBAnalytics")->AddComponent<DDBBAnalytics>();
+    Manager("DatabaseLogRegister")->AddComponent<DatabaseLogRegister>();
+    if (Settings::Active().GetBool("on_screen_log"))
+        screens_->AddChild("MyLog")->AddComponent<MyLog>();
 
     // Stream connectors: the hub brings its four connectors onto its own node.
     Manager("StreamManager")->AddComponent<StreamManager>();

@@ -286,6 +286,25 @@ const std::vector<SettingSpec>& Settings::GameTable() {
          .envVar = "HALVORY_TIME_SOURCE_URL"},
 
         // The maker's online services
+        {.name = "online_services",
+         .type = SettingType::Bool,
+         .defaultValue = "true",
+         .doc = "false: nothing is sent to or asked of the maker's server (scores, reports, analytics)",
+         .envVar = "HALVORY_ONLINE_SERVICES"},
+        {.name = "analytics_url",
+         .type = SettingType::String,
+         .defaultValue = "",
+         .doc = "Address of the usage analytics upload; empty: the maker's server, "
+                "/databases/Analytics/SetAllAnalytics.php"},
+        {.name = "product_tag",
+         .type = SettingType::String,
+         .defaultValue = "Halvory",
+         .doc = "Product name the analytics upload carries",
+         .nonEmpty = true},
+        {.name = "on_screen_log",
+         .type = SettingType::Bool,
+         .defaultValue = "false",
+         .doc = "Show the log in red at the top left of the screen (for development)"},
 
         // Speed and memory
 
@@ -311,8 +330,11 @@ void Settings::InstallActive(const Settings* settings) {
 }
 
 Settings::Settings(std::vector<SettingSpec> table) : table_(std::move(table)) {
-    for (const SettingSpec& spec : table_)
+    for (const SettingSpec& spec : table_) {
         values_[spec.name] = Entry{spec.defaultValue, Source::Default};
+        if (spec.secret)
+            Log::AddSecret(spec.defaultValue);
+    }
 }
 
 Settings Settings::Load(const std::filesystem::path& file, const Flags& flags, const EnvLookup& env) {
@@ -375,6 +397,9 @@ bool Settings::Accept(const SettingSpec& spec, std::string_view value, Source so
             break;
         }
     }
+    // Scrubbed from every log line (and so from every error report) from now on.
+    if (spec.secret)
+        Log::AddSecret(stored);
     values_[spec.name] = Entry{std::move(stored), source};
     return true;
 }

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iostream>
 #include <typeinfo>
+#include <vector>
 
 namespace halvory {
 namespace {
@@ -20,6 +21,7 @@ struct LogState {
     bool echo = true;
     Event<LogType, const std::string&, const std::string&> onMessage;
     bool inHandler = false;
+    std::vector<std::string> secrets;
 };
 
 LogState& State() {
@@ -56,6 +58,15 @@ void PrepareOwnerOnlyFile(const std::filesystem::path& file) {
     ::close(fd);
 }
 
+std::string Scrubbed(std::string_view text, const std::vector<std::string>& secrets) {
+    std::string out(text);
+    for (const std::string& secret : secrets) {
+        for (std::size_t at = out.find(secret); at != std::string::npos; at = out.find(secret, at + 3))
+            out.replace(at, secret.size(), "***");
+    }
+    return out;
+}
+
 }  // namespace
 
 const char* LogTypeName(LogType type) {
@@ -88,9 +99,11 @@ void Log::Exception(const std::exception& e, std::string_view context) {
     Write(LogType::Exception, text, typeid(e).name());
 }
 
-void Log::Write(LogType type, std::string_view message, std::string_view stack) {
+void Log::Write(LogType type, std::string_view rawMessage, std::string_view rawStack) {
     LogState& s = State();
-    std::string line = Stamp() + " [" + LogTypeName(type) + "] " + std::string(message);
+    const std::string message = Scrubbed(rawMessage, s.secrets);
+    const std::string stack = Scrubbed(rawStack, s.secrets);
+    std::string line = Stamp() + " [" + LogTypeName(type) + "] " + message;
     if (s.echo)
         std::cerr << line << '\n';
     if (s.file.is_open()) {
@@ -103,8 +116,7 @@ void Log::Write(LogType type, std::string_view message, std::string_view stack) 
     if (s.inHandler)
         return;
     s.inHandler = true;
-    std::string msg(message), st(stack);
-    s.onMessage.Invoke(type, msg, st);
+    s.onMessage.Invoke(type, message, stack);
     s.inHandler = false;
 }
 
@@ -131,6 +143,17 @@ void Log::CloseFile() {
 
 std::filesystem::path Log::FilePath() {
     return State().path;
+}
+
+void Log::AddSecret(std::string_view secret) {
+    LogState& s = State();
+    if (secret.size() < 3)
+        return;
+    for (const std::string& known : s.secrets) {
+        if (known == secret)
+            return;
+    }
+    s.secrets.emplace_back(secret);
 }
 
 void Log::SetEchoToStderr(bool echo) {

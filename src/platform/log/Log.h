@@ -29,6 +29,11 @@ public:
     static void CloseFile();
     static std::filesystem::path FilePath();
 
+    // A secret value (key, token, password) that must never be written: every later message
+    // and stack trace has each occurrence replaced by "***" before any output or listener
+    // sees it. Values shorter than 3 characters are ignored (they would blot out words).
+    static void AddSecret(std::string_view secret);
+
     // Silences stderr (tests that provoke many errors); the file and the event still see all.
     static void SetEchoToStderr(bool echo);
 
