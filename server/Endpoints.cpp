@@ -60,13 +60,13 @@ bool Digits(std::string_view text, std::size_t at, std::size_t count) {
 }
 
 bool IsDate(std::string_view text) {
-    return text.size() == 10 && Digits(text, 0, 4) && text[4] == '/' && Digits(text, 5, 2) && text[7] == '/' &&
-           Digits(text, 8, 2);
+    return text.size() == 10 && Digits(text, 0, 4) && text[4] == '/' && Digits(text, 5, 2) &&
+           text[7] == '/' && Digits(text, 8, 2);
 }
 
 bool IsDateTime(std::string_view text) {
-    return text.size() == 18 && IsDate(text.substr(0, 10)) && text.substr(10, 3) == " - " && Digits(text, 13, 2) &&
-           text[15] == ':' && Digits(text, 16, 2);
+    return text.size() == 18 && IsDate(text.substr(0, 10)) && text.substr(10, 3) == " - " &&
+           Digits(text, 13, 2) && text[15] == ':' && Digits(text, 16, 2);
 }
 
 std::size_t CodePoints(std::string_view text) {
@@ -143,39 +143,76 @@ std::optional<std::string> CheckValue(const FieldSpec& spec, std::string_view va
 
 const std::vector<EndpointSpec>& Endpoints() {
     static const std::vector<EndpointSpec> endpoints = {
-        {"/halvory/score/upload_mobile", "score_mobile", EndpointRole::ScoreUpload, "Mobile",
-         {kNickname, kLanguage, Int("minutes", 0, 100000),
+        {"/halvory/score/upload_mobile",
+         "score_mobile",
+         EndpointRole::ScoreUpload,
+         "Mobile",
+         {kNickname,
+          kLanguage,
+          Int("minutes", 0, 100000),
           {.name = "start_date", .type = FieldType::Date, .maxBytes = 10},
-          {.name = "end_date", .type = FieldType::DateTime, .maxBytes = 18}, Int("days", 0, kBig),
-          Int("ads", 0, kBig), Text("first_code", 64), Int("hints", 0, kBig), Text("platform", 32)}},
-        {"/halvory/score/upload_pc", "score_pc", EndpointRole::ScoreUpload, "PC",
+          {.name = "end_date", .type = FieldType::DateTime, .maxBytes = 18},
+          Int("days", 0, kBig),
+          Int("ads", 0, kBig),
+          Text("first_code", 64),
+          Int("hints", 0, kBig),
+          Text("platform", 32)}},
+        {"/halvory/score/upload_pc",
+         "score_pc",
+         EndpointRole::ScoreUpload,
+         "PC",
          {kStoreId, kNickname, kLanguage, Int("minutes", 0, 100000), Int("hints", 0, kBig)}},
-        {"/halvory/score/list_mobile", "board_mobile", EndpointRole::Board, "Mobile",
+        {"/halvory/score/list_mobile",
+         "board_mobile",
+         EndpointRole::Board,
+         "Mobile",
          {Choice("table_name", "Mobile|PC"), Text("store_id", 128)}},
-        {"/halvory/score/list_pc", "board_pc", EndpointRole::Board, "PC",
+        {"/halvory/score/list_pc",
+         "board_pc",
+         EndpointRole::Board,
+         "PC",
          {Choice("table_name", "Mobile|PC"), Text("store_id", 128)}},
-        {"/halvory/report/stream", "stream", EndpointRole::Report, "",
+        {"/halvory/report/stream",
+         "stream",
+         EndpointRole::Report,
+         "",
          {kDevice, kDeviceId, Text("twitch_name", 64), Int("twitch_followers", 0, kBig),
-          Int("twitch_viewers", 0, kBig), Text("tiktok_name", 64), Int("tiktok_viewers", 0, kBig), kLanguage}},
-        {"/halvory/report/level_feedback", "level_feedback", EndpointRole::Report, "",
+          Int("twitch_viewers", 0, kBig), Text("tiktok_name", 64), Int("tiktok_viewers", 0, kBig),
+          kLanguage}},
+        {"/halvory/report/level_feedback",
+         "level_feedback",
+         EndpointRole::Report,
+         "",
          {{.name = "single_list", .type = FieldType::IdList, .maxBytes = 32768, .nonEmpty = true},
           {.name = "opened_levels", .type = FieldType::IdList, .maxBytes = 32768},
           {.name = "completed_levels", .type = FieldType::IdList, .maxBytes = 32768}}},
-        {"/halvory/report/login", "login", EndpointRole::Report, "",
+        {"/halvory/report/login",
+         "login",
+         EndpointRole::Report,
+         "",
          {kStoreId, Text("store_name", 128), Text("version", 32), Int("minutes", 0, kBig)}},
-        {"/halvory/report/error", "error", EndpointRole::Report, "",
-         {Text("stream_name", 128), kDevice, kDeviceId, Text("game_version", 32),
+        {"/halvory/report/error",
+         "error",
+         EndpointRole::Report,
+         "",
+         {Text("stream_name", 128),
+          kDevice,
+          kDeviceId,
+          Text("game_version", 32),
           Choice("error_type", "Error|Log|Exception"),
           {.name = "error_message", .type = FieldType::MultiLine, .maxBytes = 2600},
           {.name = "error_stack_trace", .type = FieldType::MultiLine, .maxBytes = 2600},
           {.name = "log_history", .type = FieldType::MultiLine, .maxBytes = 27000}}},
-        {"/databases/Analytics/SetAllAnalytics.php", "analytics", EndpointRole::Report, "",
+        {"/databases/Analytics/SetAllAnalytics.php",
+         "analytics",
+         EndpointRole::Report,
+         "",
          {Text("game", 64, true), Text("systemLanguage", 32), Choice("device", "Android|Steam|PC|Mobile"),
           Text("deviceId", 128, true), Text("deviceUsername", 128), Int("totalPlaytime", 0, kBig),
           Int("gameprogress", 0, kBig), Text("gameVersion", 32),
-          Optional(Choice("streamingPlatform", "Twitch|Youtube|Tiktok|Kick")), Optional(Text("streamId", 128)),
-          Optional(Text("channelName", 128)), Optional(Int("viewers", 0, kBig)),
-          Optional(Int("followers", 0, kBig))}},
+          Optional(Choice("streamingPlatform", "Twitch|Youtube|Tiktok|Kick")),
+          Optional(Text("streamId", 128)), Optional(Text("channelName", 128)),
+          Optional(Int("viewers", 0, kBig)), Optional(Int("followers", 0, kBig))}},
     };
     return endpoints;
 }

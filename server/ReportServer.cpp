@@ -91,7 +91,8 @@ Answer ReportServer::Handle(std::string_view path, std::string_view contentType,
     StoredReport report;
     report.kind = std::string(endpoint->kind);
     report.fields = EncodeForm(*form);
-    report.deviceId = std::string(FieldValue(*form, endpoint->kind == "analytics" ? "deviceId" : "device_id"));
+    report.deviceId =
+        std::string(FieldValue(*form, endpoint->kind == "analytics" ? "deviceId" : "device_id"));
     if (endpoint->kind == "error")
         report.errorMessage = std::string(FieldValue(*form, "error_message"));
     if (endpoint->kind == "level_feedback") {
@@ -123,7 +124,9 @@ bool ReportServer::Bind(std::string* error) {
     http_ = std::make_unique<httplib::Server>();
     if (options_.threads > 0) {
         const int threads = options_.threads;
-        http_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
+        http_->new_task_queue = [threads] {
+            return new httplib::ThreadPool(static_cast<std::size_t>(threads));
+        };
     }
     http_->set_payload_max_length(options_.maxRequestBytes);
     // A client that trickles its request in holds a worker: give it little time.
@@ -142,8 +145,9 @@ bool ReportServer::Bind(std::string* error) {
             body.append(data, length);
             return true;
         });
-        Answer answer = tooLarge ? Answer{413, "Request too large"}
-                                 : Handle(req.path, req.get_header_value("Content-Type"), body, req.remote_addr);
+        Answer answer = tooLarge
+                            ? Answer{413, "Request too large"}
+                            : Handle(req.path, req.get_header_value("Content-Type"), body, req.remote_addr);
         res.status = answer.status;
         if (answer.status == 429)
             res.set_header("Retry-After", std::to_string(answer.retryAfter));

@@ -26,7 +26,8 @@ public:
     int Step() { return sqlite3_step(stmt_); }
     std::string Text(int column) const {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-        return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))) : std::string();
+        return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)))
+                    : std::string();
     }
     int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
 
@@ -85,7 +86,8 @@ bool ReportStore::Open(const std::filesystem::path& file, std::string* error) {
     std::error_code ec;
     if (file.has_parent_path())
         std::filesystem::create_directories(file.parent_path(), ec);
-    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+    if (sqlite3_open_v2(file.c_str(), &db_,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
         if (error)
             *error = db_ ? sqlite3_errmsg(db_) : "cannot open the database";
@@ -135,18 +137,21 @@ bool ReportStore::Store(const StoredReport& report, std::string* error) {
         }
         return true;
     };
-    if (!count(report.openedLevels, "INSERT INTO level_stats(level_id, opened) VALUES(?, 1) "
-                                    "ON CONFLICT(level_id) DO UPDATE SET opened = opened + 1") ||
-        !count(report.completedLevels, "INSERT INTO level_stats(level_id, completed) VALUES(?, 1) "
-                                       "ON CONFLICT(level_id) DO UPDATE SET completed = completed + 1"))
+    if (!count(report.openedLevels,
+               "INSERT INTO level_stats(level_id, opened) VALUES(?, 1) "
+               "ON CONFLICT(level_id) DO UPDATE SET opened = opened + 1") ||
+        !count(report.completedLevels,
+               "INSERT INTO level_stats(level_id, completed) VALUES(?, 1) "
+               "ON CONFLICT(level_id) DO UPDATE SET completed = completed + 1"))
         return fail("counting the levels");
     if (report.score) {
         const StoredReport::Score& s = *report.score;
-        Statement upsert(db_,
-                         "INSERT INTO scores(board, device_key, username, minutes, hints, language, uploaded_at) "
-                         "VALUES(?, ?, ?, ?, ?, ?, ?) ON CONFLICT(board, device_key) DO UPDATE SET "
-                         "username = excluded.username, minutes = excluded.minutes, hints = excluded.hints, "
-                         "language = excluded.language, uploaded_at = excluded.uploaded_at");
+        Statement upsert(
+            db_,
+            "INSERT INTO scores(board, device_key, username, minutes, hints, language, uploaded_at) "
+            "VALUES(?, ?, ?, ?, ?, ?, ?) ON CONFLICT(board, device_key) DO UPDATE SET "
+            "username = excluded.username, minutes = excluded.minutes, hints = excluded.hints, "
+            "language = excluded.language, uploaded_at = excluded.uploaded_at");
         if (!upsert.ok() || upsert.Bind(1, s.board)
                                     .Bind(2, s.deviceKey)
                                     .Bind(3, s.username)
@@ -194,14 +199,16 @@ std::string ReportStore::Summary() {
         out += std::string("Board ") + board + " (best " + std::to_string(entries.size()) + ")\n";
         int place = 1;
         for (const BoardEntry& entry : entries)
-            out += "  " + std::to_string(place++) + ". " + entry.username + "  " + FormatMinutes(entry.minutes) + "\n";
+            out += "  " + std::to_string(place++) + ". " + entry.username + "  " +
+                   FormatMinutes(entry.minutes) + "\n";
     }
     std::lock_guard lock(mutex_);
     if (!db_)
         return out;
     out += "Reports per day\n";
     {
-        Statement query(db_, "SELECT day, kind, count(*) FROM reports GROUP BY day, kind ORDER BY day DESC, kind");
+        Statement query(db_,
+                        "SELECT day, kind, count(*) FROM reports GROUP BY day, kind ORDER BY day DESC, kind");
         while (query.ok() && query.Step() == SQLITE_ROW)
             out += "  " + query.Text(0) + "  " + query.Text(1) + "  " + std::to_string(query.Int(2)) + "\n";
     }
@@ -221,11 +228,12 @@ std::string ReportStore::Summary() {
     }
     out += "Most opened levels\n";
     {
-        Statement query(db_,
-                        "SELECT level_id, opened, completed FROM level_stats ORDER BY opened DESC, level_id LIMIT 10");
+        Statement query(
+            db_,
+            "SELECT level_id, opened, completed FROM level_stats ORDER BY opened DESC, level_id LIMIT 10");
         while (query.ok() && query.Step() == SQLITE_ROW)
-            out += "  " + query.Text(0) + "  opened " + std::to_string(query.Int(1)) + ", completed without hints " +
-                   std::to_string(query.Int(2)) + "\n";
+            out += "  " + query.Text(0) + "  opened " + std::to_string(query.Int(1)) +
+                   ", completed without hints " + std::to_string(query.Int(2)) + "\n";
     }
     return out;
 }

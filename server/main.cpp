@@ -112,8 +112,8 @@ int main(int argc, char** argv) {
         std::cerr << "halvory-server: " << error << "\n";
         return 1;
     }
-    std::cout << "halvory-server listening on http://" << options.bind << ":" << server.Port() << " (database "
-              << options.db.string() << ")" << std::endl;
+    std::cout << "halvory-server listening on http://" << options.bind << ":" << server.Port()
+              << " (database " << options.db.string() << ")" << std::endl;
     int received = 0;
     sigwait(&signals, &received);
     std::cout << "halvory-server: stopping" << std::endl;

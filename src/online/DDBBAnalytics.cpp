@@ -1,6 +1,7 @@
 #include "online/DDBBAnalytics.h"
 
 #include "content/GameData.h"
+#include "content/PrefNames.h"
 #include "content/ProjectConfig.h"
 #include "content/Settings.h"
 #include "content/URLs.h"
@@ -11,8 +12,8 @@
 #include "platform/device/DeviceInfo.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/Prefs.h"
-#include "content/PrefNames.h"
 #include "platform/runtime/Time.h"
+#include "stream/connectors/StreamManager.h"
 
 namespace halvory {
 namespace {
@@ -43,8 +44,22 @@ DDBBAnalytics::DDBBAnalytics()
 
 void DDBBAnalytics::Start() {
     totalPlaytime = Prefs::HasKey(totalPlaytimeSaveKey) ? Prefs::GetInt(totalPlaytimeSaveKey, 0)
-                                                       : Prefs::GetInt(PrefNames::totalPlaytime, 0);
+                                                        : Prefs::GetInt(PrefNames::totalPlaytime, 0);
     Invoke("RestartInvokeRepeating", kFirstDelay, [this] { RestartInvokeRepeating(); });
+    if (StreamManager* hub = StreamManager::instance) {
+        onConnected_ = Subscription(hub->callbackOnConnected,
+                                    [this](StreamingPlatform, ConnectionState state, const std::string&) {
+                                        if (state == ConnectionState::Connected)
+                                            OnStreamConnected();
+                                    });
+        onFigures_ =
+            Subscription(hub->callbackOnStreamExtraInfoDownloaded, [this] { OnStreamFiguresDownloaded(); });
+    }
+}
+
+void DDBBAnalytics::OnDestroy() {
+    onConnected_ = Subscription();
+    onFigures_ = Subscription();
 }
 
 void DDBBAnalytics::Update() {

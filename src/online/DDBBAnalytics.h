@@ -43,12 +43,14 @@ public:
 protected:
     void Start() override;
     void Update() override;
+    void OnDestroy() override;
 
 private:
     Routine Upload();
 
     std::string address_;
     std::string productTag_;
+    Subscription onConnected_, onFigures_;
 };
 
 }  // namespace halvory

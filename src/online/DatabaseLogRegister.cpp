@@ -11,15 +11,18 @@
 namespace halvory {
 
 void DatabaseLogRegister::Awake() {
-    onLog_ = Subscription(Log::OnMessage(), [this](LogType type, const std::string& message,
-                                                   const std::string& stack) { OnLogMessage(type, message, stack); });
+    onLog_ = Subscription(Log::OnMessage(),
+                          [this](LogType type, const std::string& message, const std::string& stack) {
+                              OnLogMessage(type, message, stack);
+                          });
 }
 
 void DatabaseLogRegister::OnDestroy() {
     onLog_ = Subscription();
 }
 
-void DatabaseLogRegister::OnLogMessage(LogType type, const std::string& message, const std::string& stackTrace) {
+void DatabaseLogRegister::OnLogMessage(LogType type, const std::string& message,
+                                       const std::string& stackTrace) {
     if (type != LogType::Error && type != LogType::Log && type != LogType::Exception)
         return;
     for (const std::string& ignored : ignoredErrors) {

@@ -22,8 +22,8 @@ namespace halvory {
 namespace {
 
 std::string CurrentLanguageName() {
-    const Languages language = LanguageManager::instance ? LanguageManager::instance->currentLanguage()
-                                                         : Languages::English;
+    const Languages language =
+        LanguageManager::instance ? LanguageManager::instance->currentLanguage() : Languages::English;
     return std::string(LanguageName(language));
 }
 
@@ -143,8 +143,8 @@ Routine HighScores::DownloadHighscoreFromDatabase() {
     ReportForm form;
     form.Add(&URLs::tableNamePost, DeviceName(ProjectConfig::currentDevice))
         .Add(&URLs::steamId, ProjectConfig::GetSpecificDeviceId());
-    auto request = OnlineServices::Post(mobile ? URLs::urlDownloadScore() : URLs::urlDownloadPcScore(),
-                                        form.fields());
+    auto request =
+        OnlineServices::Post(mobile ? URLs::urlDownloadScore() : URLs::urlDownloadPcScore(), form.fields());
     if (!request)
         co_return;
     downloadState = DownloadState::Downloading;

@@ -16,8 +16,10 @@ void MyLog::Awake() {
 }
 
 void MyLog::OnEnable() {
-    onLog_ = Subscription(Log::OnMessage(), [this](LogType type, const std::string& message,
-                                                   const std::string& stack) { OnLogMessage(type, message, stack); });
+    onLog_ = Subscription(Log::OnMessage(),
+                          [this](LogType type, const std::string& message, const std::string& stack) {
+                              OnLogMessage(type, message, stack);
+                          });
 }
 
 void MyLog::OnDisable() {

@@ -24,8 +24,8 @@ bool GameComplete() {
 }
 
 std::string CurrentLanguageName() {
-    const Languages language = LanguageManager::instance ? LanguageManager::instance->currentLanguage()
-                                                         : Languages::English;
+    const Languages language =
+        LanguageManager::instance ? LanguageManager::instance->currentLanguage() : Languages::English;
     return std::string(LanguageName(language));
 }
 

@@ -122,8 +122,9 @@ TEST_P(UploadAnswerTest, OnlyTheConfirmationPhraseRecordsTheUpload) {
     ASSERT_TRUE(other.Start());
     PointAt(other.Url(""));
     std::vector<std::string> lines;
-    Subscription logged(Log::OnMessage(),
-                        [&](LogType, const std::string& message, const std::string&) { lines.push_back(message); });
+    Subscription logged(Log::OnMessage(), [&](LogType, const std::string& message, const std::string&) {
+        lines.push_back(message);
+    });
     CompleteGame();
     HighScores::UploadCurrentScore();
     ASSERT_TRUE(Settle());

@@ -122,7 +122,8 @@ protected:
         NuevoPack pack;
         pack.packId = "pack";
         for (int i = 0; i < levels; ++i)
-            pack.imagenesPack.emplace_back("pictures/0" + std::to_string(i) + "_L" + std::to_string(i) + ".png");
+            pack.imagenesPack.emplace_back("pictures/0" + std::to_string(i) + "_L" + std::to_string(i) +
+                                           ".png");
         mode->listaPacks.push_back(std::move(pack));
         content.pcGamemodes.push_back(mode);
         content.mobileGamemodes.push_back(mode);
@@ -155,7 +156,9 @@ protected:
     // Frames until no request is in flight (the answers are in).
     bool Settle() {
         screen->Steps(2);  // new behaviours start and send first
-        return RunUntil([] { return !OnlineServices::instance || OnlineServices::instance->http().InFlight() == 0; }) &&
+        return RunUntil([] {
+                   return !OnlineServices::instance || OnlineServices::instance->http().InFlight() == 0;
+               }) &&
                (screen->Steps(2), true);
     }
 
