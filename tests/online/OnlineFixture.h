@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -142,24 +143,26 @@ protected:
         return managers_->AddChild(typeid(T).name())->template AddComponent<T>();
     }
 
-    // Frames of 1/60 s game time until `done`, for at most 10 s of real time.
+    // Frames until `done`, for at most 10 s of real time. Game time stands still meanwhile,
+    // so waiting for the network counts no play minutes and fires no timer.
     bool RunUntil(const std::function<bool()>& done) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline)
                 return false;
-            screen->Step();
+            screen->Step(0.0);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         return true;
     }
 
     // Frames until no request is in flight (the answers are in).
     bool Settle() {
-        screen->Steps(2);  // new behaviours start and send first
+        screen->Steps(2, 0.0);  // new behaviours start and send first
         return RunUntil([] {
                    return !OnlineServices::instance || OnlineServices::instance->http().InFlight() == 0;
                }) &&
-               (screen->Steps(2), true);
+               (screen->Steps(2, 0.0), true);
     }
 
     std::vector<Received> ReceivedAt(const std::string& pathEnd) {
