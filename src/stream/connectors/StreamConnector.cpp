@@ -31,6 +31,7 @@ void StreamConnector::ChangeConnectionState(ConnectionState state, const std::st
     if (state == currentConnectionState)
         return;
     currentConnectionState = state;
+    lineSinceConnected_ = false;
     if (state == ConnectionState::Connected) {
         InvokeRepeating("HealthLog", kHealthLogPeriod, kHealthLogPeriod, [this] {
             if (IsConnected())
@@ -82,6 +83,11 @@ void StreamConnector::RaiseChatMessage(const ChatMessage& message) {
 void StreamConnector::RaiseChatMessage(std::string username, std::string displayName, std::string message,
                                        std::string hexColor, ViewerRank rank, int32_t donation) {
     CountLine(Time::realtimeAsDouble);
+    if (!lineSinceConnected_ && IsConnected()) {
+        // The streamer's sign that chat really flows, not only that the link is up.
+        lineSinceConnected_ = true;
+        Log::Info(std::string(Name(platform_)) + ": chat is arriving");
+    }
     callbackOnMessage.Invoke(platform_, std::move(username), std::move(displayName), std::move(message),
                              std::move(hexColor), rank, donation);
 }

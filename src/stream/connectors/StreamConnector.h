@@ -96,6 +96,7 @@ private:
     std::array<int, 60> perSecond_{};
     std::array<int64_t, 60> secondOf_{};
     double lastLineTime_ = -1.0;
+    bool lineSinceConnected_ = false;
     int reconnects_ = 0;
     int64_t linesDropped_ = 0;
     int64_t linesReceived_ = 0;

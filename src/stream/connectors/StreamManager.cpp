@@ -10,6 +10,7 @@
 #include "platform/text/CaseMap.h"
 #include "platform/text/Utf8.h"
 #include "stream/connectors/ChatText.h"
+#include "stream/connectors/StreamAddress.h"
 #include "stream/connectors/kick/KickAPI.h"
 #include "stream/connectors/tiktok/TiktokAPI.h"
 #include "stream/connectors/twitch/TwitchAPI.h"
@@ -17,25 +18,6 @@
 
 namespace halvory {
 namespace {
-
-constexpr std::string_view kYoutubePaths[] = {"/watch?v=", "/live/", "/watch/", "/video/"};
-
-// The trimmed text after the first YouTube path marker that occurs; empty when none does.
-std::string YoutubeRest(std::string_view text) {
-    for (std::string_view path : kYoutubePaths) {
-        const std::size_t at = text.find(path);
-        if (at != std::string_view::npos)
-            return Trim(text.substr(at + path.size()));
-    }
-    return {};
-}
-
-// The trimmed text after `marker` when it occurs (found = true), else empty.
-std::string After(std::string_view text, std::string_view marker, bool& found) {
-    const std::size_t at = marker.empty() ? std::string_view::npos : text.find(marker);
-    found = at != std::string_view::npos;
-    return found ? Trim(text.substr(at + marker.size())) : std::string();
-}
 
 // Outside text in a log line: no control characters, bounded.
 std::string Shown(std::string_view text) {
@@ -149,78 +131,28 @@ std::string StreamManager::ParseUrlToDefaults(std::string_view writtenUrl) const
     return ParseUrlToDefaults(writtenUrl, markers_);
 }
 
-std::string StreamManager::ParseUrlToDefaults(std::string_view writtenUrl, const SiteMarkers& markers) {
-    enum class Form { None, Youtube, Twitch, Kick, Tiktok };
-    Form form = Form::None;
-    std::string taken = YoutubeRest(writtenUrl);
-    if (!taken.empty())
-        form = Form::Youtube;
-    const std::string lower = ToLower(writtenUrl);
-    bool found = false;
-    if (form == Form::None) {
-        taken = After(lower, markers.twitchTv, found);
-        if (!found)
-            taken = After(lower, markers.twitchCom, found);
-        if (found && !taken.empty())
-            form = Form::Twitch;
-    }
-    if (form == Form::None) {
-        taken = After(lower, markers.kick, found);
-        if (found)
-            form = Form::Kick;
-    }
-    if (form == Form::None) {
-        taken = After(lower, markers.tiktok, found);
-        if (found) {
-            taken = ReplaceAll(taken, "@", "");
-            if (!taken.empty())
-                form = Form::Tiktok;
-        }
-    }
-    if (form == Form::None)
-        return lower;
-
-    taken = ExtensionMethods::SplitBackwards(taken, "/");
-    taken = ExtensionMethods::SplitBackwards(taken, "?");
-    taken = ExtensionMethods::SplitBackwards(taken, "&");
-    taken = Trim(taken);
-    switch (form) {
-        case Form::Youtube:
-            return markers.youtubeWatch + taken;
-        case Form::Twitch:
-            return markers.twitchTv + taken;
-        case Form::Kick:
-            return markers.kick + taken;
-        case Form::Tiktok:
-            return markers.tiktok + "@" + taken;
-        case Form::None:
-            break;
-    }
-    return lower;
-}
-
 void StreamManager::ConnectToUrl(std::string_view url) {
     DisconnectFromAll();
-    const std::string youtube = YoutubeRest(url);
+    const std::string youtube = StreamAddress::YoutubeRest(url);
     if (!youtube.empty()) {
         ConnectToYoutube(youtube);
         return;
     }
     bool found = false;
-    std::string rest = After(url, markers_.twitchTv, found);
+    std::string rest = StreamAddress::After(url, markers_.twitchTv, found);
     if (!found)
-        rest = After(url, markers_.twitchCom, found);
+        rest = StreamAddress::After(url, markers_.twitchCom, found);
     if (found && !rest.empty()) {
         ConnectToTwitch(rest);
         return;
     }
-    rest = After(url, markers_.kick, found);
+    rest = StreamAddress::After(url, markers_.kick, found);
     // A marker with nothing after it names no channel: it is not connected to.
     if (found && !rest.empty()) {
         ConnectToKick(rest);
         return;
     }
-    rest = After(url, markers_.tiktok, found);
+    rest = StreamAddress::After(url, markers_.tiktok, found);
     if (found) {
         rest = Trim(ReplaceAll(rest, "@", ""));
         if (!rest.empty()) {

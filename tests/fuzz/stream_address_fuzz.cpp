@@ -1,0 +1,32 @@
+// libFuzzer entry for the normaliser of what a streamer types as a channel address.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "FuzzInput.h"
+#include "platform/text/CaseMap.h"
+#include "platform/text/Utf8.h"
+#include "stream/connectors/ChatText.h"
+#include "stream/connectors/StreamManager.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace halvory;
+    fuzz::QuietLog();
+    const std::string_view typed = fuzz::AsText(data, size);
+    const StreamManager::SiteMarkers markers;
+    const std::string normal = StreamManager::ParseUrlToDefaults(typed, markers);
+    FUZZ_CHECK(!IsValidUtf8(typed) || IsValidUtf8(normal));
+    const bool recognised = normal.rfind(markers.youtubeWatch, 0) == 0 ||
+                            normal.rfind(markers.twitchTv, 0) == 0 || normal.rfind(markers.kick, 0) == 0 ||
+                            normal.rfind(markers.tiktok, 0) == 0;
+    if (!recognised)
+        FUZZ_CHECK(normal == ToLower(typed));
+    // A normalised Twitch address names one channel: nothing after it is cut again.
+    if (normal.rfind(markers.twitchTv, 0) == 0) {
+        const std::string channel = normal.substr(markers.twitchTv.size());
+        FUZZ_CHECK(channel.find_first_of("/?&") == std::string::npos);
+    }
+    const std::string message = ChatText::OptimizeMessage(SanitizeUtf8(typed));
+    FUZZ_CHECK(Trim(message) == message && IsValidUtf8(message));
+    return 0;
+}
