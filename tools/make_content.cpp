@@ -431,7 +431,8 @@ std::string PackIconPath(const PackRow& pack) {
 
 std::string MakeContentJson(const std::vector<ModeRow>& modes) {
     nlohmann::ordered_json doc;
-    doc["languageSheets"] = {"lang/ui.tsv", "lang/levels.tsv"};
+    // The hand-written sheets (interface, pop-ups) and the generated one.
+    doc["languageSheets"] = {"lang/ui.tsv", "lang/levels.tsv", "lang/popups.tsv"};
     nlohmann::ordered_json records = nlohmann::ordered_json::array();
     for (const ModeRow& mode : modes) {
         nlohmann::ordered_json record;

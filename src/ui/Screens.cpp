@@ -14,6 +14,7 @@
 #include "ui/layout/PopUpLayout.h"
 #include "ui/layout/StreamAutoplayLayout.h"
 #include "ui/layout/StreamPanelsLayout.h"
+#include "ui/layout/ZoomPopUpLayout.h"
 #include "ui/popups/AdvanceLevelsPopUp.h"
 #include "ui/popups/AfterNotificationPopUp.h"
 #include "ui/popups/CompletedPackPopUp.h"
@@ -39,7 +40,7 @@ void BuildPopUps(Node* root, UIManager* ui) {
     using L = PopUpLayout;
     // In the order the driver closes them.
     using C = PopUpCatalogueLayout;
-    ui->zoomPopUp = L::Build<ZoomPopUp>(root, "ZoomPopUp");
+    ui->zoomPopUp = ZoomPopUpLayout::Build(root);
     ui->reportLevelPopUp = C::BuildReportLevel(root);
     ui->languagePopUp = LanguagePopUpLayout::Build(root);
     ui->storePopUp = C::BuildStore(root);
@@ -114,6 +115,7 @@ BuiltScreens Screens::Build(Node* screenRoot, const ScreensOptions& options) {
     ui->gameLeftArrow = out.game.gameLeftArrow;
     ui->gameRightArrow = out.game.gameRightArrow;
     ui->starCompletedGame = out.game.starCompletedGame;
+    ui->emojiInfoHover = out.game.emojiInfoHover;
     ui->animPreviewPanel = out.game.animPreviewPanel;
     ui->topPanel = out.topBar.topPanel;
     ui->topPanelProgressStar = out.topBar.progressStar;

@@ -88,6 +88,12 @@ struct Theme {
     static constexpr float kPopUpHeight = 900.0f;
     static constexpr float kPopUpClose = 100.0f;
     static constexpr float kMessagePopUpHeight = 700.0f;
+    static constexpr float kZoomPopUpHeight = 1340.0f;
+    static constexpr float kInfoBubbleHeight = 190.0f;
+    static constexpr float kInfoBubbleFontSize = 40.0f;
+    static constexpr Color kInfoBubble{0.122f, 0.133f, 0.212f, 0.92f};
+    static constexpr float kZoomPictureSize = 640.0f;
+    static constexpr float kZoomNoticeFontSize = 34.0f;
     static constexpr float kPopUpPadding = 60.0f;
     static constexpr float kPopUpBodyFontSize = 50.0f;
     static constexpr float kPopUpButtonFontSize = 58.0f;

@@ -9,6 +9,7 @@
 #include "device/AdsManager.h"
 #include "device/AudioManager.h"
 #include "device/NotificationController.h"
+#include "hints/EmojiInfoHover.h"
 #include "hints/TopHintDisplayer.h"
 #include "platform/input/Input.h"
 #include "platform/input/Key.h"
@@ -465,7 +466,8 @@ void UIManager::RegenerateGamePanel() {
     if (AdsManager::instance)
         AdsManager::instance->ShowInterstitialAd();
     OnLevelLoadCallback.Invoke();
-    // The hint-icon bubble takes the level here once it exists.
+    if (emojiInfoHover)
+        emojiInfoHover->SetNewLevel(*level);
 }
 
 bool UIManager::IsNextLevelOpen(int32_t levelIndex) const {
@@ -572,7 +574,8 @@ void UIManager::ResolveCurrentLevel(bool isCorrect) {
             ManageIfIsRepeatedCompletedLevel(level->result);
         }
     }
-    // The hint-icon information is marked as seen here once it exists.
+    if (emojiInfoHover && level)
+        emojiInfoHover->SetExtraInfoAsSeen(*level);
     AudioManager::Play(SoundId::Complete);
 }
 

@@ -16,6 +16,7 @@ class AdvanceLevelsPopUp;
 class AfterNotificationPopUp;
 class Animator;
 class CompletedPackPopUp;
+class EmojiInfoHover;
 class ExitPopUp;
 class FullscreenPopUp;
 class GameData;
@@ -85,6 +86,7 @@ public:
     Node* gameLeftArrow = nullptr;
     Node* gameRightArrow = nullptr;
     Animator* starCompletedGame = nullptr;
+    EmojiInfoHover* emojiInfoHover = nullptr;
     bool hasCheckedAnySynopsis = false;
 
     // Raised each time a level is loaded into the game screen.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "hints/EmojiInfoHover.h"
 #include "hints/HintIcons.h"
 #include "hints/MegahintDisplayer.h"
 #include "platform/input/DesktopKeypad.h"
@@ -186,6 +187,29 @@ void BuildPicture(Node* content, GameScreen& out) {
             UIManager::instance->PressReportLevelPopUp();
     });
     out.reportButton = report;
+
+    // The hint-icon bubble over the picture's lower part, its icon in the corner below.
+    Node* info = K::Fill(holder, "Info");
+    auto* hover = info->AddComponent<EmojiInfoHover>();
+    hover->icons = {"🎮", "🔤", "📜", "🧪", "🏷️", "❓"};
+    const float iconSize = Theme::kPictureButton;
+    const Vec2 bubbleSize{frame - 2 * margin, Theme::kInfoBubbleHeight};
+    Node* bubble = K::Box(info, "Bubble", {0.5f, 1}, {0.5f, 1}, {0, -(margin + iconSize + 12)}, bubbleSize);
+    hover->background = K::Paint(bubble, Theme::kInfoBubble, Rounded(bubbleSize, 28), false);
+    Node* bubbleText = K::Fill(bubble, "Text", 28, 16, 28, 16);
+    hover->desc = K::Label(bubbleText, "", Theme::kInfoBubbleFontSize, Theme::kTextLight, TextAlign::Center,
+                           false, true);
+    hover->desc->style.autoSize = true;
+    hover->desc->style.minFontSize = 22;
+    bubble->SetActive(false);
+    Node* infoIcon = K::Box(info, "Icon", {0, 1}, {0, 1}, {margin, -margin}, {iconSize, iconSize});
+    Image* iconFace = K::Paint(infoIcon, Theme::kPanel, Shapes::Circle(static_cast<int>(iconSize)));
+    infoIcon->AddComponent<Button>()->targetGraphic = iconFace;
+    hover->iconImg =
+        AddText(K::Fill(infoIcon, "Glyph", 0, 0, 0, 4), "", Theme::kPictureButtonFontSize, Color::White());
+    hover->icon = infoIcon;
+    infoIcon->SetActive(false);
+    out.emojiInfoHover = hover;
 
     const float arrowY = Theme::kPictureTop + frame / 2;
     const Vec2 arrowSize{Theme::kSideArrowWidth, Theme::kSideArrowHeight};

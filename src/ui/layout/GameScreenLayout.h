@@ -9,6 +9,7 @@ namespace halvory {
 
 class Animator;
 class DeviceKeypad;
+class EmojiInfoHover;
 class GamePanelManager;
 class ISystemKeypad;
 class Image;
@@ -28,6 +29,7 @@ struct GameScreen {
     Node* synopsisRemember = nullptr;  // the reminder badge on the zoom button
     Node* reportButton = nullptr;
     Node* hintButton = nullptr;
+    EmojiInfoHover* emojiInfoHover = nullptr;
     Node* gameLeftArrow = nullptr;
     Node* gameRightArrow = nullptr;
     Animator* animPreviewPanel = nullptr;
@@ -50,12 +52,12 @@ struct GameScreenOptions {
 // Node names the behaviours and tests look up (paths under the game panel):
 //   LightPanel, and under ContentArea/Content: PictureHolder/Picture, PictureHolder/Star,
 //   PictureHolder/SolvedBorder, PictureHolder/ZoomButton, PictureHolder/ZoomButton/Reminder,
-//   PictureHolder/ReportButton, LeftArrow, RightArrow, Answer (the answer panel),
-//   Answer/Rows/Row<i>/Slot<j>,
-//   Answer/Rows/Row<i>/Mark, Answer/Tools/EraseButton, Answer/Tools/EraseButton/EraseCover,
-//   Answer/Tools/KeypadButton, Answer/Tools/HintButton, Answer/Tools/HintButton/Icon,
-//   Answer/Tools/HintButton/HintCover, Answer/Tools/HintButton/PlusIcon, Answer/Keyboard/KeyRow<r>/Key<k> (k
-//   counts over the keyboard).
+//   PictureHolder/ReportButton, PictureHolder/Info (the hint-icon bubble's behaviour),
+//   PictureHolder/Info/Bubble, PictureHolder/Info/Bubble/Text, PictureHolder/Info/Icon, LeftArrow,
+//   RightArrow, Answer (the answer panel), Answer/Rows/Row<i>/Slot<j>, Answer/Rows/Row<i>/Mark,
+//   Answer/Tools/EraseButton, Answer/Tools/EraseButton/EraseCover, Answer/Tools/KeypadButton,
+//   Answer/Tools/HintButton, Answer/Tools/HintButton/Icon, Answer/Tools/HintButton/HintCover,
+//   Answer/Tools/HintButton/PlusIcon, Answer/Keyboard/KeyRow<r>/Key<k> (k counts over the keyboard).
 class GameScreenLayout {
 public:
     static constexpr int kSlotRowCount = 3;

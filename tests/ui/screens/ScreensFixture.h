@@ -139,6 +139,8 @@ protected:
             }
         }
         std::vector<std::string> sheets = {sheet};
+        if (!leadingSheet.empty())
+            sheets.insert(sheets.begin(), leadingSheet);
         sheets.insert(sheets.end(), extraSheets.begin(), extraSheets.end());
         scene.CreateNode("Language")->AddComponent<LanguageManager>(LanguageManager::SheetsFromTexts(sheets));
         data = scene.CreateNode("GameData")->AddComponent<GameData>(std::move(content));
@@ -219,6 +221,8 @@ protected:
     std::string extraSheet;
     // Sheets after the test content's own (a test of the pop-ups' texts loads the game's).
     std::vector<std::string> extraSheets;
+    // A sheet read first: its header names the languages every sheet's columns are read in.
+    std::string leadingSheet;
     FixedDeviceInfo device{"screens-tests"};
     PrefsStore store;
     std::unique_ptr<TestScreen> screen;
