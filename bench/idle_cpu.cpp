@@ -53,7 +53,8 @@ double CpuSeconds(pid_t pid) {
     return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-void IdleGame(benchmark::State& state, std::vector<std::string> extra) {
+// `settle` seconds of start-up before the measure.
+void IdleGameAfter(benchmark::State& state, double settle, std::vector<std::string> extra) {
     const fs::path binary = GameBinary();
     std::string dir = (fs::temp_directory_path() / "halvory-idle-XXXXXX").string();
     if (!mkdtemp(dir.data()) || !fs::exists(binary)) {
@@ -78,7 +79,7 @@ void IdleGame(benchmark::State& state, std::vector<std::string> extra) {
     argv.push_back(nullptr);
     envp.push_back(nullptr);
 
-    const double settle = 2.0, span = static_cast<double>(state.range(0));
+    const double span = static_cast<double>(state.range(0));
     for (auto _ : state) {
         posix_spawn_file_actions_t files;
         posix_spawn_file_actions_init(&files);
@@ -108,6 +109,10 @@ void IdleGame(benchmark::State& state, std::vector<std::string> extra) {
     fs::remove_all(dir);
 }
 
+void IdleGame(benchmark::State& state, std::vector<std::string> extra) {
+    IdleGameAfter(state, 2.0, std::move(extra));
+}
+
 }  // namespace
 
 // Argument: seconds measured after 2 s of start-up.
@@ -122,6 +127,19 @@ BENCHMARK_CAPTURE(IdleGame, gallery_animating, std::vector<std::string>{"--galle
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(IdleGame, headless, std::vector<std::string>{"--headless"})
+    ->Arg(5)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
+// The main screen after the whole start-up (its title letters wait for the pointer), and the
+// game screen of a level with the picture's shine turning.
+BENCHMARK_CAPTURE(IdleGameAfter, main_screen_letter_toy, 6.0, std::vector<std::string>{})
+    ->Arg(5)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(IdleGameAfter, game_screen_shine, 2.0, std::vector<std::string>{"--level", "0:0"})
     ->Arg(5)
     ->Iterations(1)
     ->UseManualTime()

@@ -10,6 +10,7 @@
 #include "platform/scene/Image.h"
 #include "platform/scene/Text.h"
 #include "ui/Theme.h"
+#include "ui/effects/ButtonPunch.h"
 #include "ui/layout/Shapes.h"
 
 namespace halvory {
@@ -74,6 +75,7 @@ StandInAdvertScreen* StandInAdvertScreen::Build(Node* screenRoot) {
         Fill(close, Theme::kPanelLight, Shapes::RoundedRect(int(kCloseSize), int(kCloseSize), 60));
     auto* button = close->AddComponent<Button>();
     button->targetGraphic = closeImage;
+    close->AddComponent<ButtonPunch>();
     Label(Box(close, "Icon", {0.5f, 0.5f}, {0, -4}, {kCloseSize, kCloseSize}), "✕", 64, Theme::kTextLight,
           true);
     screen->closeButton_ = close;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/runtime/Node.h"
 #include "platform/runtime/Random.h"
@@ -43,7 +44,7 @@ void ShaderShine::OnLevelLoad() {
         rt.sizeDelta = {size, size};
         rt.localEulerAngles.z = 90 * place.z;
     }
-    shownRot_ = {1e9f, 1e9f};
+    shownNarrow_ = {1e9f, 1e9f};
 }
 
 float ShaderShine::GyroAxis(float current, float centre, float maxOffset) {
@@ -82,6 +83,7 @@ Vec3 ShaderShine::SparklePlace(const std::array<float, 4>& pattern, int k) {
 }
 
 void ShaderShine::Update() {
+    if (std::getenv("NOSHINE")) return;
     Vec2 target;
     if (usingGyro) {
         const std::optional<Vec3> attitude = gyroAttitude ? gyroAttitude() : std::nullopt;
@@ -107,13 +109,17 @@ void ShaderShine::Apply() {
     const Vec2 actual = inclinationInputActual;
     const float white = WhiteAlpha(actual.y), black = BlackAlpha(actual.y);
     imgRot = usingGyro ? Vec2{0, 0} : Vec2{actual.x * kMaxTiltDegrees, actual.y * kMaxTiltDegrees};
-    // A twentieth of a degree or one step of alpha is below what a frame can show.
-    const bool still = std::abs(imgRot.x - shownRot_.x) < 0.05f && std::abs(imgRot.y - shownRot_.y) < 0.05f &&
-                       std::abs(white - shownWhite_) < 1.0f / 255 &&
-                       std::abs(black - shownBlack_) < 1.0f / 255;
+    // A tilt shows as the picture narrowing by the cosine of its angle: the look moves on when
+    // that changes by a pixel or an overlay by two alpha steps, so an idle game screen is drawn
+    // a few times a second rather than every frame.
+    constexpr float kDegrees = 3.14159265f / 180;
+    const float narrowX = pictureSize * (1 - std::cos(imgRot.y * kDegrees));
+    const float narrowY = pictureSize * (1 - std::cos(imgRot.x * kDegrees));
+    const bool still = std::abs(narrowX - shownNarrow_.x) < 1 && std::abs(narrowY - shownNarrow_.y) < 1 &&
+                       std::abs(white - shownWhite_) < kAlphaStep && std::abs(black - shownBlack_) < kAlphaStep;
     if (still)
         return;
-    shownRot_ = imgRot;
+    shownNarrow_ = {narrowX, narrowY};
     shownWhite_ = white;
     shownBlack_ = black;
     if (image) {

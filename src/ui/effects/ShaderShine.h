@@ -26,11 +26,14 @@ public:
     static constexpr float kAndroidIntensity = 1.33f;
     static constexpr float kMaxTiltDegrees = 10.0f;
     static constexpr int kSparkles = 6;
+    static constexpr float kAlphaStep = 2.0f / 255;
 
     bool usingGyro = false;
     // The device attitude's Euler angles in degrees (0..360); empty: no gyroscope.
     std::function<std::optional<Vec3>()> gyroAttitude;
     Image* image = nullptr;
+    // Its side in canvas units, for telling when a tilt shows.
+    float pictureSize = 640.0f;
     Vec2 inclinationInputActual{0, 0};
     Vec2 inclinationInputDest{0, 0};
     Vec2 imgRot{0, 0};
@@ -75,7 +78,7 @@ private:
 
     Subscription levelLoad_;
     // The look last drawn, so an idle picture is not redrawn for changes nobody can see.
-    Vec2 shownRot_{1e9f, 1e9f};
+    Vec2 shownNarrow_{1e9f, 1e9f};
     float shownWhite_ = -1, shownBlack_ = -1;
 };
 

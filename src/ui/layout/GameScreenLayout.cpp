@@ -122,6 +122,7 @@ void BuildShine(Node* picture, Image* image) {
     picture->AddComponent<RectMask>();
     auto* shine = picture->AddComponent<ShaderShine>();
     shine->image = image;
+    shine->pictureSize = Theme::kPictureSize;
     shine->whiteShadow =
         K::Paint(K::Fill(picture, "WhiteShadow"), Color::Clear(), Shapes::VerticalGradient(true), false);
     shine->blackShadow =
@@ -272,6 +273,7 @@ void BuildSlotRows(Node* answer, GamePanelManager* panel) {
             auto* slotLetter = node->AddComponent<SlotLetter>();
             slotLetter->buttonFrame = K::Paint(node, Theme::kSlotFrame, frame);
             node->AddComponent<Button>()->targetGraphic = slotLetter->buttonFrame;
+            node->AddComponent<ButtonPunch>();
             slotLetter->anim = node->AddComponent<Animator>();
             AddSlotStates(slotLetter->anim);
             slotLetter->letterTxt =
@@ -313,6 +315,7 @@ void BuildKeyboard(Node* answer, GamePanelManager* panel, Node** keyboardOut) {
             Node* faceNode = K::Box(body, "Face", {0.5f, 0}, {0.5f, 0}, {0, 0}, face);
             Image* faceImage = K::Paint(faceNode, Theme::kKeyFace, faceTexture);
             body->AddComponent<Button>()->targetGraphic = faceImage;
+            body->AddComponent<ButtonPunch>();
             key->letterTxt =
                 AddText(K::Fill(faceNode, "Letter", 0, 0, 0, 6), "", Theme::kKeyFontSize, Theme::kKeyLetter);
             key->gamePanelManager = panel;

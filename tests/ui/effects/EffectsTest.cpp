@@ -390,9 +390,9 @@ TEST_F(EffectsTest, ShineTiltsThePictureAndChangesItsSparklesPerLevel) {
         // The inputs a shader would take follow the tilt; the shadows the formulas.
         EXPECT_LE(std::abs(shine->inclinationInputActual.x), 1.0f);
         EXPECT_NEAR(shine->whiteShadow->color.a, ShaderShine::WhiteAlpha(shine->inclinationInputActual.y),
-                    1.0f / 255 + kEps);
+                    ShaderShine::kAlphaStep + kEps);
         EXPECT_NEAR(shine->blackShadow->color.a, ShaderShine::BlackAlpha(shine->inclinationInputActual.y),
-                    1.0f / 255 + kEps);
+                    ShaderShine::kAlphaStep + kEps);
     }
     EXPECT_GT(maxTilt, 9.9f);
     EXPECT_LE(maxTilt, 10.0f + kEps);
