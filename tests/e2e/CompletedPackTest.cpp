@@ -78,8 +78,9 @@ TEST(CompletedPackTest, TheLastLevelOfAPackPaysItsHintsAndTheyAreKept) {
     const std::string keys = TypedAnswer(last);
     ASSERT_FALSE(keys.empty()) << last;
     const std::filesystem::path script = dir / "solve.txt", shot = dir / "completed.png";
-    std::ofstream(script) << "wait 1s\ntype " << keys << "\nwait 2s\nscreenshot " << shot.string()
-                          << "\nclick Juego/Canvas/PopUps/CompletedPackPopUp/PopUp/Window/ClaimButton\nwait 1s\nquit\n";
+    std::ofstream(script)
+        << "wait 1s\ntype " << keys << "\nwait 2s\nscreenshot " << shot.string()
+        << "\nclick Juego/Canvas/PopUps/CompletedPackPopUp/PopUp/Window/ClaimButton\nwait 1s\nquit\n";
     GameRun solve = RunGame(dir, with({"--level", "0:0", "--script", script.string(), "--frames", "2000"}));
     ASSERT_EQ(solve.code, 0) << solve.err;
     EXPECT_EQ(solve.err.find("[Warning] script"), std::string::npos) << solve.err;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 #include "platform/runtime/Node.h"
 #include "platform/runtime/Random.h"
@@ -83,7 +82,6 @@ Vec3 ShaderShine::SparklePlace(const std::array<float, 4>& pattern, int k) {
 }
 
 void ShaderShine::Update() {
-    if (std::getenv("NOSHINE")) return;
     Vec2 target;
     if (usingGyro) {
         const std::optional<Vec3> attitude = gyroAttitude ? gyroAttitude() : std::nullopt;
@@ -116,7 +114,8 @@ void ShaderShine::Apply() {
     const float narrowX = pictureSize * (1 - std::cos(imgRot.y * kDegrees));
     const float narrowY = pictureSize * (1 - std::cos(imgRot.x * kDegrees));
     const bool still = std::abs(narrowX - shownNarrow_.x) < 1 && std::abs(narrowY - shownNarrow_.y) < 1 &&
-                       std::abs(white - shownWhite_) < kAlphaStep && std::abs(black - shownBlack_) < kAlphaStep;
+                       std::abs(white - shownWhite_) < kAlphaStep &&
+                       std::abs(black - shownBlack_) < kAlphaStep;
     if (still)
         return;
     shownNarrow_ = {narrowX, narrowY};
