@@ -250,6 +250,9 @@ void TopHintDisplayer::FindTexts() {
     if (!hintsLeftTxt) {
         if (Node* node = bar->Find(TopBarLayout::kHintsCountPath))
             hintsLeftTxt = node->GetComponent<Text>();
+        // The screens come after this component: what it would have shown, it shows now.
+        if (hintsLeftTxt && displayingHintsAmount >= 0)
+            WriteCountText();
     }
     if (!hintTimerTxt) {
         if (Node* node = bar->Find(TopBarLayout::kHintsTimerPath))

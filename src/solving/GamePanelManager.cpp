@@ -9,6 +9,7 @@
 #include "hints/HintManager.h"
 #include "online/LevelFeedback.h"
 #include "online/PlayerAnalytics.h"
+#include "platform/log/Log.h"
 #include "platform/runtime/Node.h"
 #include "platform/runtime/Scene.h"
 #include "platform/runtime/Time.h"
@@ -407,6 +408,8 @@ void GamePanelManager::PressHintButton() {
     if (!DisplayNewHint())
         return;
     hints->SetCurrentHints(hints->CurrentHints() - 1);
+    Log::Info(">>> Hint bought on " + currentLevelId_ + ": " + std::to_string(hints->CurrentHints()) +
+              " left");
     if (PlayerAnalytics::instance)
         PlayerAnalytics::instance->AddUsedHint(1);
 }

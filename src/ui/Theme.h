@@ -88,7 +88,8 @@ struct Theme {
     static constexpr float kPopUpHeight = 900.0f;
     static constexpr float kPopUpClose = 100.0f;
     static constexpr float kMessagePopUpHeight = 700.0f;
-    static constexpr float kZoomPopUpHeight = 1340.0f;
+    static constexpr float kZoomPopUpHeight = 1250.0f;
+    static constexpr float kZoomDescriptionHeight = 270.0f;
     static constexpr float kInfoBubbleHeight = 190.0f;
     static constexpr float kInfoBubbleFontSize = 40.0f;
     static constexpr Color kInfoBubble{0.122f, 0.133f, 0.212f, 0.92f};

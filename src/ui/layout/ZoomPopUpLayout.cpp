@@ -43,18 +43,7 @@ ZoomPopUp* ZoomPopUpLayout::Build(Node* popUpsRoot) {
     popUp->title->style.richText = false;
     y += 100;
 
-    Node* notice = K::Box(window, "LanguageNotice", {0.5f, 0}, {0.5f, 0}, {0, y}, {width, 80});
-    K::Paint(notice, Theme::kPanelLight, K::Rounded({width, 80}, 24), false);
-    Text* noticeText = K::Label(K::Fill(notice, "Text", 20, 4, 20, 4), "", Theme::kZoomNoticeFontSize,
-                                Theme::kTextMuted, TextAlign::Center, false, true);
-    noticeText->style.autoSize = true;
-    noticeText->style.minFontSize = 20;
-    noticeText->node()->AddComponent<AutosetStaticLang>("LevelDesc_OnlyInEnglish");
-    notice->SetActive(false);
-    popUp->unfortunatelyLanguage = notice;
-    y += 100;
-
-    const float descHeight = size.y - y - pad;
+    const float descHeight = Theme::kZoomDescriptionHeight;
     Node* desc = K::Box(window, "Description", {0.5f, 0}, {0.5f, 0}, {0, y}, {width, descHeight});
     popUp->desc =
         K::Label(desc, "", Theme::kPopUpBodyFontSize, Theme::kTextLight, TextAlign::Center, false, true);
@@ -65,6 +54,18 @@ ZoomPopUp* ZoomPopUpLayout::Build(Node* popUpsRoot) {
     K::Paint(cover, Theme::kPanel, K::Rounded({width, descHeight}, 24), false);
     cover->SetActive(false);
     popUp->unlockDescPanel = cover;
+    y += descHeight + 10;
+
+    Node* notice = K::Box(window, "LanguageNotice", {0.5f, 0}, {0.5f, 0}, {0, y}, {width, 80});
+    K::Paint(notice, Theme::kPanelLight, K::Rounded({width, 80}, 24), false);
+    Text* noticeText = K::Label(K::Fill(notice, "Text", 20, 4, 20, 4), "", Theme::kZoomNoticeFontSize,
+                                Theme::kTextMuted, TextAlign::Center, false, true);
+    noticeText->style.autoSize = true;
+    noticeText->style.minFontSize = 20;
+    noticeText->node()->AddComponent<AutosetStaticLang>("LevelDesc_OnlyInEnglish");
+    notice->SetActive(false);
+    popUp->unfortunatelyLanguage = notice;
+
     return popUp;
 }
 

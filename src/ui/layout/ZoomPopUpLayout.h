@@ -8,8 +8,8 @@ class Node;
 class ZoomPopUp;
 
 // Builds the zoom pop-up: the common pop-up window, taller, holding the level's picture
-// large, its title, the notice shown when the description is not in the player's language,
-// and the description, with the (always hidden) cover over it.
+// large, its title, the description with the (always hidden) cover over it, and under it
+// the notice shown when the description is not in the player's language.
 //
 // Node names under the holder "ZoomPopUp": PopUp/Window/Picture, PopUp/Window/Title,
 // PopUp/Window/LanguageNotice, PopUp/Window/Description, PopUp/Window/Description/Cover,
