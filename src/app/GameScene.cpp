@@ -31,6 +31,7 @@
 #include "stream/connectors/tiktok/TiktokReader.h"
 #include "stream/connectors/twitch/TwitchAPIManager.h"
 #include "stream/connectors/twitch/TwitchController.h"
+#include "stream/overlay/StreamOverlay.h"
 #include "stream/play/StreamGameManager.h"
 #include "stream/play/StreamMerge.h"
 #include "ui/DirectLevel.h"
@@ -156,6 +157,9 @@ void GameScene::BuildServices() {
     Node* streamPlay = Manager("StreamPlay");
     streamPlay->AddComponent<StreamMerge>();
     streamPlay->AddComponent<StreamGameManager>();
+
+    // The streamer's overlay and health line
+    Manager("StreamOverlay")->AddComponent<StreamOverlay>();
 
     Manager("Verifications")->AddComponent<Verifications>();
 }

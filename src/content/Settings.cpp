@@ -278,6 +278,18 @@ const std::vector<SettingSpec>& Settings::GameTable() {
          .minInt = 1,
          .maxInt = 3600},
 
+        // The streamer's overlay and health line
+        {.name = "stream_health_line",
+         .type = SettingType::Bool,
+         .defaultValue = "true",
+         .doc = "Show each streaming platform's health over the game screen while streaming (F3 toggles it)"},
+        {.name = "overlay_port",
+         .type = SettingType::Int,
+         .defaultValue = "0",
+         .doc = "Port of the overlay page for streaming software (http://127.0.0.1:PORT/); 0: off",
+         .minInt = 0,
+         .maxInt = 65535},
+
         // Hints and the internet clock
         {.name = "time_source_url",
          .type = SettingType::String,

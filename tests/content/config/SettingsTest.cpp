@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -196,7 +198,13 @@ TEST(Settings, TheExampleFileLoadsCleanAndMatchesTheCommittedOne) {
     }
 
     fs::path committed = fs::path(HALVORY_ASSETS_DIR).parent_path() / "halvory.example.toml";
-    EXPECT_EQ(ReadAll(committed), text) << "regenerate " << committed;
+    // After a change to the settings table: HALVORY_WRITE_EXAMPLE=1 and this test rewrite it.
+    if (const char* write = std::getenv("HALVORY_WRITE_EXAMPLE"); write && std::string(write) == "1") {
+        ASSERT_TRUE(settings.WriteExample(committed));
+    }
+    EXPECT_EQ(ReadAll(committed), text) << "regenerate " << committed
+                                        << " (HALVORY_WRITE_EXAMPLE=1 build/default/tests/content/config/"
+                                           "test_content_config --gtest_filter='*ExampleFile*')";
 }
 
 }  // namespace

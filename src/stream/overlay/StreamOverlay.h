@@ -1,0 +1,67 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/Behaviour.h"
+#include "platform/runtime/Event.h"
+#include "stream/connectors/StreamTypes.h"
+
+namespace halvory {
+
+class OverlayServer;
+class StreamHealthLine;
+
+// The overlay for streaming software: when the setting `overlay_port` is not 0, a page at
+// http://127.0.0.1:PORT/ (assets/overlay) that shows the boards, the latest winners, the
+// unattended mode's hint bar and the connection, kept current over a WebSocket. It also puts
+// the health line over the game screen.
+//
+// The game's state is gathered into one JSON text whenever something it shows changed (at
+// most every kMinPushInterval, and once a second for the figures that age by themselves) and
+// pushed only when the text differs from the last one.
+class StreamOverlay : public Behaviour {
+public:
+    static inline StreamOverlay* instance = nullptr;
+
+    StreamOverlay();
+    ~StreamOverlay() override;
+
+    static constexpr double kMinPushInterval = 0.05;
+    static constexpr double kRefreshInterval = 1.0;
+
+    // The whole state the page shows, as pushed.
+    std::string BuildState() const;
+    // Something shown changed: push soon.
+    void MarkChanged() { changed_ = true; }
+
+    // 0 while the overlay is off.
+    int port() const;
+    const std::string& lastPushed() const { return lastPushed_; }
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    void Subscribe();
+
+    std::unique_ptr<OverlayServer> server_;
+    StreamHealthLine* healthLine_ = nullptr;
+    std::vector<Subscription> subscriptions_;
+    bool subscribed_ = false;
+    bool changed_ = true;
+    double lastBuild_ = -1e9;
+    std::string lastPushed_;
+    long long sequence_ = 0;
+
+    // The last connection report, as the page shows it.
+    StreamingPlatform platform_ = StreamingPlatform::None;
+    ConnectionState state_ = ConnectionState::Disconnected;
+    std::string connectionText_;
+};
+
+}  // namespace halvory

@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <utility>  // before Boost 1.74's Asio, which needs std::exchange
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "content/Settings.h"
+#include "platform/input/Input.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/FrameLoop.h"
+#include "platform/runtime/Node.h"
+#include "platform/runtime/Scene.h"
+#include "stream/connectors/StreamManager.h"
+#include "stream/connectors/twitch/TwitchAPI.h"
+#include "stream/overlay/StreamHealthLine.h"
+#include "stream/overlay/StreamOverlay.h"
+#include "support/ClosedPort.h"
+
+namespace halvory::test {
+namespace {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+using tcp = net::ip::tcp;
+using Json = nlohmann::json;
+
+// The overlay page's side of the socket, on its own thread: every state it is pushed.
+class PageStandIn {
+public:
+    explicit PageStandIn(int port) : ws_(io_) {
+        beast::error_code ec;
+        beast::get_lowest_layer(ws_).connect(
+            tcp::endpoint(net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)), ec);
+        thread_ = std::thread([this, port, ec]() mutable {
+            if (!ec)
+                ws_.handshake("127.0.0.1:" + std::to_string(port), "/ws", ec);
+            while (!ec) {
+                beast::flat_buffer buffer;
+                ws_.read(buffer, ec);
+                if (!ec) {
+                    std::lock_guard lock(mutex_);
+                    states_.push_back(Json::parse(beast::buffers_to_string(buffer.data()), nullptr, false));
+                }
+            }
+        });
+    }
+    ~PageStandIn() {
+        // Unblocks the thread's read.
+        beast::error_code ignored;
+        beast::get_lowest_layer(ws_).socket().shutdown(tcp::socket::shutdown_both, ignored);
+        thread_.join();
+    }
+    std::vector<Json> States() {
+        std::lock_guard lock(mutex_);
+        return states_;
+    }
+
+private:
+    net::io_context io_;
+    websocket::stream<beast::tcp_stream> ws_;
+    std::mutex mutex_;
+    std::vector<Json> states_;
+    std::thread thread_;
+};
+
+class StreamOverlayTest : public ::testing::Test {
+protected:
+    StreamOverlayTest() {
+        settings.Set("twitch_irc_host", "127.0.0.1", Settings::Source::Flag);
+        settings.Set("twitch_irc_ports", std::to_string(ClosedPort()) + "/plain", Settings::Source::Flag);
+        port = ClosedPort();
+        settings.Set("overlay_port", std::to_string(port), Settings::Source::Flag);
+        Settings::InstallActive(&settings);
+        loop.SetFrameCap(0);
+        Input::Reset();
+        input = Subscription(loop.OnInput(), [] { Input::BeginFrame(); });
+        gamePanel = scene.CreateNode("Juego")->AddChild("Canvas")->AddChild("GamePanel");
+        hub = scene.CreateNode("StreamManager")->AddComponent<StreamManager>();
+        overlay = scene.CreateNode("StreamOverlay")->AddComponent<StreamOverlay>();
+        Frame();
+    }
+    ~StreamOverlayTest() override { Settings::InstallActive(nullptr); }
+
+    void Frame(double dt = 1.0 / 60.0) {
+        clock.Advance(dt);
+        loop.Step();
+    }
+    void Seconds(double seconds) {
+        for (double t = 0; t < seconds; t += 0.1)
+            Frame(0.1);
+    }
+    // Real frames (the server works on real sockets) until `done`, for at most two seconds.
+    template <class Pred>
+    bool FramesUntil(Pred done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            Frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    Settings settings;
+    Scene scene;
+    ManualClock clock;
+    FrameLoop loop{scene, clock};
+    Subscription input;
+    int port = 0;
+    Node* gamePanel = nullptr;
+    StreamManager* hub = nullptr;
+    StreamOverlay* overlay = nullptr;
+};
+
+TEST_F(StreamOverlayTest, APageGetsTheConnectionAndHealthAsTheyChange) {
+    ASSERT_EQ(overlay->port(), port);
+    PageStandIn page(port);
+    ASSERT_TRUE(FramesUntil([&] { return !page.States().empty(); })) << "the state on joining";
+    EXPECT_EQ(page.States().back()["connection"]["state"], "Disconnected");
+    EXPECT_TRUE(page.States().back()["health"].empty());
+
+    hub->twitchAPI->ChangeConnectionState(ConnectionState::Connected, "halvorytest");
+    ASSERT_TRUE(FramesUntil([&] { return page.States().back()["connection"]["state"] == "Connected"; }));
+    const Json state = page.States().back();
+    EXPECT_EQ(state["connection"]["platform"], "Twitch");
+    EXPECT_EQ(state["connection"]["channel"], "halvorytest");
+    ASSERT_EQ(state["health"].size(), 1u);
+    EXPECT_EQ(state["health"][0]["linesPerMinute"], 0);
+    EXPECT_EQ(state["health"][0]["secondsSinceLastLine"], -1);
+
+    // Nothing changed: nothing more is pushed.
+    const std::size_t pushed = page.States().size();
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    EXPECT_EQ(page.States().size(), pushed);
+}
+
+TEST_F(StreamOverlayTest, TheHealthLineShowsWhileStreamingAndF3HidesIt) {
+    Frame();
+    StreamHealthLine* line = gamePanel->Find("StreamHealth")->GetComponent<StreamHealthLine>();
+    ASSERT_NE(line, nullptr);
+    Seconds(1.1);
+    EXPECT_EQ(line->shownText(), "") << "nothing is streaming";
+
+    hub->twitchAPI->ChangeConnectionState(ConnectionState::Connected, "halvorytest");
+    Seconds(1.1);
+    EXPECT_EQ(line->shownText(), "Twitch: Connected · no chat yet · 0/min · reconnects 0 · dropped 0");
+
+    auto pressF3 = [&] {
+        Input::Push(KeyEvent{Key::F3, true});
+        Frame();
+        Input::Push(KeyEvent{Key::F3, false});
+        Frame();
+    };
+    pressF3();
+    EXPECT_EQ(line->shownText(), "");
+    pressF3();
+    EXPECT_NE(line->shownText(), "");
+
+    hub->twitchAPI->Disconnect(DisconnectionReason::Manual);
+    Seconds(1.1);
+    EXPECT_EQ(line->shownText(), "");
+}
+
+TEST(StreamOverlayOff, NoPortNoServer) {
+    Settings settings;
+    Settings::InstallActive(&settings);
+    Scene scene;
+    ManualClock clock;
+    FrameLoop loop{scene, clock};
+    StreamOverlay* overlay = scene.CreateNode("StreamOverlay")->AddComponent<StreamOverlay>();
+    clock.Advance(0.02);
+    loop.Step();
+    EXPECT_EQ(overlay->port(), 0);
+    Settings::InstallActive(nullptr);
+}
+
+}  // namespace
+}  // namespace halvory::test
