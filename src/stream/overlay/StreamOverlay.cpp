@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 #include "content/Settings.h"
 #include "platform/device/Paths.h"
 #include "platform/log/Log.h"
@@ -12,11 +14,87 @@
 #include "stream/connectors/StreamConnector.h"
 #include "stream/connectors/StreamManager.h"
 #include "stream/overlay/StreamHealthLine.h"
+#include "stream/play/StreamAutoplayController.h"
+#include "stream/play/StreamGameManager.h"
+#include "stream/play/StreamHintBar.h"
+#include "stream/play/StreamMerge.h"
+#include "stream/play/ViewerInfo.h"
 #include "ui/layout/GameScreenLayout.h"
 
 namespace halvory {
 
 using Json = nlohmann::json;
+
+namespace {
+
+constexpr std::size_t kRowsShown = 10;
+
+std::string ColorOf(const std::string& username) {
+    if (StreamMerge::instance) {
+        if (const ViewerInfo* viewer = StreamMerge::instance->FindViewer(username))
+            return viewer->hexColor;
+    }
+    return "#FFFFFF";
+}
+
+Json Row(const std::string& name, const std::string& color, long long score) {
+    return {{"name", name}, {"color", color}, {"score", score}};
+}
+
+// The boards, the winners and the hint bar as the stream play keeps them.
+void AddPlay(Json& state) {
+    Json level = Json::array(), session = Json::array(), global = Json::array(), winners = Json::array();
+    if (const StreamGameManager* judge = StreamGameManager::instance) {
+        for (const ViewerInfo* viewer : judge->GetCurrentLevelGuessersList()) {
+            if (level.size() < kRowsShown)
+                level.push_back(Row(viewer->username, viewer->hexColor, 1));
+        }
+        for (const ViewerInfo* viewer : judge->GetSessionScores()) {
+            if (session.size() < kRowsShown)
+                session.push_back(Row(viewer->username, viewer->hexColor, viewer->currentScore));
+        }
+        std::vector<std::pair<std::string, int32_t>> all(judge->GetGlobalScores().begin(),
+                                                         judge->GetGlobalScores().end());
+        std::stable_sort(all.begin(), all.end(),
+                         [](const auto& a, const auto& b) { return a.second > b.second; });
+        for (const auto& [name, score] : all) {
+            if (global.size() == kRowsShown)
+                break;
+            global.push_back(Row(name, ColorOf(name), score));
+        }
+        // The latest first.
+        for (auto it = judge->playersWhoJustGuessed.rbegin();
+             it != judge->playersWhoJustGuessed.rend() && winners.size() < kRowsShown; ++it)
+            winners.push_back(Row(*it, ColorOf(*it), 1));
+    }
+    Json bar = {{"active", false}, {"fill", 0.0}};
+    if (const StreamAutoplayController* afk = StreamAutoplayController::instance; afk && afk->isOnAfkStream) {
+        // In the unattended mode the winners of the run, the latest first.
+        std::vector<RegisteredChatMessage> run = afk->players;
+        std::stable_sort(run.begin(), run.end(),
+                         [](const RegisteredChatMessage& a, const RegisteredChatMessage& b) {
+                             return a.lastMessageTime > b.lastMessageTime;
+                         });
+        winners = Json::array();
+        for (const RegisteredChatMessage& winner : run) {
+            if (winners.size() == kRowsShown)
+                break;
+            winners.push_back(Row(winner.username, ColorOf(winner.username), winner.score));
+        }
+        bar["active"] = true;
+        if (const StreamHintBar* hints = afk->streamHintBar)
+            bar["fill"] = hints->hintBarComplete
+                              ? 1.0
+                              : std::clamp(static_cast<double>(hints->currentHintProgress), 0.0, 1.0);
+    }
+    state["levelBoard"] = level;
+    state["sessionBoard"] = session;
+    state["globalBoard"] = global;
+    state["winners"] = winners;
+    state["hintBar"] = bar;
+}
+
+}  // namespace
 
 StreamOverlay::StreamOverlay() = default;
 StreamOverlay::~StreamOverlay() = default;
@@ -55,20 +133,33 @@ int StreamOverlay::port() const {
 }
 
 void StreamOverlay::Subscribe() {
-    StreamManager* hub = StreamManager::instance;
-    if (subscribed_ || !hub)
-        return;
-    subscribed_ = true;
-    subscriptions_.emplace_back(hub->callbackOnConnected,
-                                [this](StreamingPlatform platform, ConnectionState state, std::string text) {
-                                    platform_ = platform;
-                                    state_ = state;
-                                    connectionText_ = std::move(text);
-                                    changed_ = true;
-                                });
-    subscriptions_.emplace_back(hub->callbackOnMessage,
-                                [this](StreamingPlatform, std::string, std::string, std::string, std::string,
-                                       ViewerRank, int32_t) { changed_ = true; });
+    // Each source is taken when it first exists: the screens (and the unattended mode's
+    // controller with them) are built after the managers.
+    auto mark = [this] { changed_ = true; };
+    if (!hub_ && StreamManager::instance) {
+        hub_ = StreamManager::instance;
+        subscriptions_.emplace_back(
+            hub_->callbackOnConnected,
+            [this](StreamingPlatform platform, ConnectionState state, std::string text) {
+                platform_ = platform;
+                state_ = state;
+                connectionText_ = std::move(text);
+                changed_ = true;
+            });
+        subscriptions_.emplace_back(hub_->callbackOnMessage,
+                                    [this](StreamingPlatform, std::string, std::string, std::string,
+                                           std::string, ViewerRank, int32_t) { changed_ = true; });
+    }
+    if (!judge_ && StreamGameManager::instance) {
+        judge_ = StreamGameManager::instance;
+        subscriptions_.emplace_back(judge_->onBoardsChanged, mark);
+    }
+    if (!afk_ && StreamAutoplayController::instance) {
+        afk_ = StreamAutoplayController::instance;
+        subscriptions_.emplace_back(afk_->onWinnersChanged, mark);
+        if (afk_->streamHintBar)
+            subscriptions_.emplace_back(afk_->streamHintBar->onBarChanged, mark);
+    }
 }
 
 void StreamOverlay::Update() {
@@ -132,6 +223,7 @@ std::string StreamOverlay::BuildState() const {
         }
     }
     state["health"] = health;
+    AddPlay(state);
     // Invalid UTF-8 in a name is replaced, never thrown.
     return state.dump(-1, ' ', false, Json::error_handler_t::replace);
 }

@@ -11,7 +11,10 @@
 namespace halvory {
 
 class OverlayServer;
+class StreamAutoplayController;
+class StreamGameManager;
 class StreamHealthLine;
+class StreamManager;
 
 // The overlay for streaming software: when the setting `overlay_port` is not 0, a page at
 // http://127.0.0.1:PORT/ (assets/overlay) that shows the boards, the latest winners, the
@@ -52,7 +55,10 @@ private:
     std::unique_ptr<OverlayServer> server_;
     StreamHealthLine* healthLine_ = nullptr;
     std::vector<Subscription> subscriptions_;
-    bool subscribed_ = false;
+    // The sources subscribed to so far.
+    StreamManager* hub_ = nullptr;
+    StreamGameManager* judge_ = nullptr;
+    StreamAutoplayController* afk_ = nullptr;
     bool changed_ = true;
     double lastBuild_ = -1e9;
     std::string lastPushed_;

@@ -21,6 +21,8 @@
 #include "stream/connectors/twitch/TwitchAPI.h"
 #include "stream/overlay/StreamHealthLine.h"
 #include "stream/overlay/StreamOverlay.h"
+#include "stream/play/StreamGameManager.h"
+#include "stream/play/StreamMerge.h"
 #include "support/ClosedPort.h"
 
 namespace halvory::test {
@@ -142,6 +144,24 @@ TEST_F(StreamOverlayTest, APageGetsTheConnectionAndHealthAsTheyChange) {
     for (int i = 0; i < 30; ++i)
         Frame();
     EXPECT_EQ(page.States().size(), pushed);
+}
+
+TEST_F(StreamOverlayTest, BoardsReachThePageAsTheyChangeWithNamesAsTyped) {
+    Node* play = scene.CreateNode("StreamPlay");
+    play->AddComponent<StreamMerge>();
+    StreamGameManager* judge = play->AddComponent<StreamGameManager>();
+    PageStandIn page(port);
+    ASSERT_TRUE(FramesUntil([&] { return !page.States().empty(); }));
+
+    judge->globalScores["<b>EVE</b>\"}"] = 3;
+    judge->globalScores["ZOE"] = 5;
+    judge->onBoardsChanged.Invoke();
+    ASSERT_TRUE(FramesUntil([&] { return page.States().back()["globalBoard"].size() == 2; }));
+    const Json board = page.States().back()["globalBoard"];
+    EXPECT_EQ(board[0]["name"], "ZOE") << "the highest first";
+    EXPECT_EQ(board[1]["name"], "<b>EVE</b>\"}");
+    EXPECT_EQ(board[1]["score"], 3);
+    EXPECT_EQ(page.States().back()["hintBar"]["active"], false);
 }
 
 TEST_F(StreamOverlayTest, TheHealthLineShowsWhileStreamingAndF3HidesIt) {
