@@ -4,6 +4,7 @@
 #include "device/AudioManager.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/scene/Text.h"
+#include "stream/play/StreamMerge.h"
 
 namespace halvory {
 
@@ -16,7 +17,10 @@ std::string HowToPlayPopUp::DeclinedKey(HowToPlayMode mode) {
 
 void HowToPlayPopUp::EnablePopUp(bool enable, HowToPlayMode mode) {
     if (enable) {
-        const bool connected = isConnectedToAnyPlatform && isConnectedToAnyPlatform();
+        const bool connected =
+            isConnectedToAnyPlatform
+                ? isConnectedToAnyPlatform()
+                : StreamMerge::instance && StreamMerge::instance->IsConnectedToAnyPlatform();
         if (!connected || mode == HowToPlayMode::None || Prefs::GetInt(DeclinedKey(mode), 0) == 1)
             return;
     }

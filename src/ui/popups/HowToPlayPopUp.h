@@ -19,8 +19,7 @@ public:
     HowToPlayMode howToPlayMode = HowToPlayMode::None;
     Text* headerText = nullptr;
     Text* bodyText = nullptr;
-    // Whether the chat hub reports a connection to a stream platform; until the hub is
-    // attached, none is.
+    // Stands in for the chat hub's answer when set (tools and tests that have no stream).
     static inline std::function<bool()> isConnectedToAnyPlatform;
 
     HowToPlayPopUp() : PopUp(PopUpPanels::HowToPlay) {}

@@ -3,6 +3,8 @@
 #include "content/GameData.h"
 #include "content/PrefNames.h"
 #include "device/AudioManager.h"
+#include "online/HighScores.h"
+#include "online/PlayerAnalytics.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/runtime/Node.h"
 #include "platform/scene/InputField.h"
@@ -17,13 +19,18 @@ bool IsBlank(char32_t c) {
 }
 
 bool NameIsSet() {
+    if (PlayerAnalytics::instance)
+        return PlayerAnalytics::instance->IsNameSetted();
     return !Prefs::GetString(PrefNames::nickname).empty();
 }
 
-// Until the player's counters keep the name themselves.
 void StoreNickname(const std::string& name) {
-    Prefs::SetString(PrefNames::nickname, name);
-    Prefs::Save();
+    if (PlayerAnalytics::instance) {
+        PlayerAnalytics::instance->SetNickname(name);
+    } else {
+        Prefs::SetString(PrefNames::nickname, name);
+        Prefs::Save();
+    }
 }
 
 }  // namespace
@@ -73,6 +80,7 @@ void NicknamePopUp::PressApply() {
     if (!applyButton || !applyButton->activeSelf() || !nameInput)
         return;
     StoreNickname(CleanName(nameInput->text()));
+    HighScores::UploadCurrentScore();
     if (UIManager::instance)
         UIManager::instance->PressScoresPopUp();
 }

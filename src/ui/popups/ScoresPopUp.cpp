@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "content/PrefNames.h"
 #include "content/TextLookup.h"
+#include "online/HighScores.h"
+#include "online/PlayerAnalytics.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/runtime/Node.h"
 #include "platform/scene/ScrollRect.h"
@@ -20,9 +23,10 @@ void CollectTexts(Node* node, std::vector<Text*>& out) {
     }
 }
 
-// Until the player's counters are attached: the stored play minutes.
 int32_t PlayedMinutes() {
-    return Prefs::GetInt("tiempoTotal", 0);
+    if (PlayerAnalytics::instance)
+        return PlayerAnalytics::instance->playedMinutes;
+    return Prefs::GetInt(PrefNames::totalPlaytime, 0);
 }
 
 }  // namespace
@@ -39,6 +43,15 @@ void ScoresPopUp::Initialise() {
         CollectTexts(scoreParent, scoreSlot);
     entryFormat = TextLookup::GetText("Scores_EntryFormat");
     yourScoreFormat = TextLookup::GetText("Scores_YourScoreFormat");
+    Follow(HighScores::instance);
+}
+
+void ScoresPopUp::Follow(HighScores* scores) {
+    if (!scores || scores == followed_)
+        return;
+    followed_ = scores;
+    downloads_ = Subscription(scores->onDownloadScores,
+                              [this](const std::vector<HighscoreEntry>& entries) { ShowEntries(entries); });
 }
 
 void ScoresPopUp::ShowLoading() {
@@ -49,7 +62,7 @@ void ScoresPopUp::ShowLoading() {
     }
 }
 
-void ScoresPopUp::ShowEntries(const std::vector<ScoreLine>& entries) {
+void ScoresPopUp::ShowEntries(const std::vector<HighscoreEntry>& entries) {
     EnsureInitialised();
     if (entries.empty()) {
         ShowLoading();
@@ -66,8 +79,12 @@ void ScoresPopUp::ShowEntries(const std::vector<ScoreLine>& entries) {
 void ScoresPopUp::EnablePopUp(bool enable) {
     EnsureInitialised();
     if (enable) {
-        // The board comes with the online scores; until it has entries the loading line shows.
-        ShowEntries({});
+        HighScores* scores = HighScores::instance;
+        // The board's owner may come after the window was built.
+        Follow(scores);
+        ShowEntries(scores ? scores->GetScores() : std::vector<HighscoreEntry>{});
+        if (scores)
+            scores->DownloadHighscoresOnce();
         if (scrollRect)
             scrollRect->SetNormalizedPosition(1.0f);
         if (localScore)

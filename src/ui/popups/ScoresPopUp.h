@@ -4,10 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "online/HighscoreEntry.h"
+#include "platform/runtime/Event.h"
 #include "ui/popups/PopUp.h"
 
 namespace halvory {
 
+class HighScores;
 class Node;
 class ScrollRect;
 class Text;
@@ -15,12 +18,6 @@ class Text;
 // The online high scores and the player's own play time.
 class ScoresPopUp final : public PopUp {
 public:
-    // One line of the board as the pop-up shows it.
-    struct ScoreLine {
-        std::string username;
-        std::string formatedScore;
-    };
-
     Node* scoreParent = nullptr;
     // Every text under scoreParent, in order, taken when initialised.
     std::vector<Text*> scoreSlot;
@@ -33,7 +30,7 @@ public:
 
     void EnablePopUp(bool enable) override;
     // Lines from the board; an empty board shows the loading line.
-    void ShowEntries(const std::vector<ScoreLine>& entries);
+    void ShowEntries(const std::vector<HighscoreEntry>& entries);
 
     // 125 minutes: "2:05h".
     static std::string FormatPlayTime(int32_t minutes);
@@ -43,6 +40,10 @@ protected:
 
 private:
     void ShowLoading();
+    void Follow(HighScores* scores);
+
+    HighScores* followed_ = nullptr;
+    Subscription downloads_;
 };
 
 }  // namespace halvory

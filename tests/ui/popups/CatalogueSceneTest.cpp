@@ -11,6 +11,8 @@
 #include "device/AdsManager.h"
 #include "device/IAdvertBridge.h"
 #include "hints/HintManager.h"
+#include "online/HighScores.h"
+#include "online/PlayerAnalytics.h"
 #include "platform/device/Opener.h"
 #include "platform/input/Key.h"
 #include "platform/render/WindowControl.h"
@@ -630,18 +632,24 @@ TEST_F(CatalogueScene, ScoresShowTheBoardOrLoadingAndThePlayTime) {
         EXPECT_EQ(ScoresPopUp::FormatPlayTime(t.minutes), t.text);
 
     Build();
-    Prefs::SetInt("tiempoTotal", 125);
+    screen->root()->AddChild("Scores")->AddComponent<HighScores>();
+    PlayerAnalytics::instance->playedMinutes = 125;
     auto* scores = static_cast<ScoresPopUp*>(Open(PopUpPanels::Scores));
     EXPECT_EQ(TextIn(scores, "LocalScore"), "Your play time: 2:05h");
     ASSERT_EQ(scores->scoreSlot.size(), 10u);
     EXPECT_EQ(TextIn(scores, "List/Content/Line0"), "Loading...");
     EXPECT_FALSE(Shown(In(scores, "List/Content/Line1")));
-    scores->ShowEntries({{"Ana", "1:02h"}, {"Bo", "2:00h"}});
+    scores->ShowEntries({HighscoreEntry("Ana", 62), HighscoreEntry("Bo", 120)});
     EXPECT_NE(TextIn(scores, "List/Content/Line1").find("2. Bo"), std::string::npos);
     EXPECT_NE(TextIn(scores, "List/Content/Line1").find("2:00h"), std::string::npos);
     EXPECT_FALSE(Shown(In(scores, "List/Content/Line2")));
     scores->ShowEntries({});
     EXPECT_EQ(TextIn(scores, "List/Content/Line0"), "Loading...");
+    // Each board downloaded shows at once.
+    HighScores::instance->onDownloadScores.Invoke({HighscoreEntry("Cy", 59)});
+    EXPECT_NE(TextIn(scores, "List/Content/Line0").find("1. Cy"), std::string::npos);
+    EXPECT_NE(TextIn(scores, "List/Content/Line0").find("0:59h"), std::string::npos);
+    EXPECT_FALSE(Shown(In(scores, "List/Content/Line1")));
 }
 
 }  // namespace
