@@ -11,6 +11,7 @@
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/render/TextureStore.h"
+#include "platform/runtime/Vec.h"
 
 namespace halvory {
 namespace {
@@ -126,7 +127,11 @@ std::uint8_t Luma(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
 
 bool SoftwareDriver() {
     const char* driver = SDL_GetCurrentVideoDriver();
-    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0))
+        return true;
+    // The player asked for the software renderer (SDL_RENDER_DRIVER=software).
+    const char* renderer = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    return renderer && SDL_strcasecmp(renderer, "software") == 0;
 }
 
 }  // namespace
@@ -145,7 +150,9 @@ struct SdlBackend::Impl {
         bool file = false;
         bool failed = false;
         bool opaque = false;  // every pixel fully opaque: may be drawn without blending
+        int shift = 0;        // halvings of a picture file's size uploaded
     };
+    static constexpr int kMaxReduction = 4;
     std::unordered_map<TextureId, Uploaded> textures;
     std::uint64_t storeGeneration = 0;
     std::uint64_t frame = 0;
@@ -227,8 +234,20 @@ struct SdlBackend::Impl {
         return t;
     }
 
-    // The renderer's copy of a store texture, uploaded again when its version moved on.
-    SDL_Texture* Get(TextureId id, bool greyscale, bool* opaque = nullptr) {
+    // Halvings of a picture file of w x h pixels that still cover `shown` canvas units.
+    static int Reduction(int w, int h, Vec2 shown) {
+        if (shown.x <= 0 || shown.y <= 0)
+            return 0;
+        int shift = 0;
+        while (shift < kMaxReduction && (w >> (shift + 1)) >= shown.x && (h >> (shift + 1)) >= shown.y)
+            ++shift;
+        return shift;
+    }
+
+    // The renderer's copy of a store texture, uploaded again when its version moved on. A
+    // picture file is uploaded (and greyed) at the size it is shown on the canvas, halved
+    // from its own as far as that still covers it, and again bigger if it is later shown so.
+    SDL_Texture* Get(TextureId id, bool greyscale, bool* opaque = nullptr, Vec2 shown = {}) {
         TextureStore& store = TextureStore::Instance();
         if (store.Generation() != storeGeneration) {
             DestroyTextures();
@@ -239,12 +258,27 @@ struct SdlBackend::Impl {
         const std::uint64_t version = store.Version(id);
         if (u.failed && u.version == version)
             return nullptr;
+        int shift = 0;
+        if (store.IsFile(id)) {
+            const TextureStore::Info info = store.GetInfo(id);
+            shift = Reduction(info.width, info.height, shown);
+            if (u.texture && u.shift > shift) {
+                // Shown bigger than uploaded: again from the file at the new size.
+                Forget(u);
+            }
+        }
         if (!u.texture || u.version != version) {
-            const PixelImage* image = store.Pixels(id);
-            if (!image || image->width == 0 || image->height == 0) {
+            const PixelImage* full = store.Pixels(id);
+            if (!full || full->width == 0 || full->height == 0) {
                 u.failed = true;
                 u.version = version;
                 return nullptr;
+            }
+            PixelImage reduced;
+            const PixelImage* image = full;
+            if (store.IsFile(id) && shift > 0) {
+                reduced = Reduce(*full, shift);
+                image = &reduced;
             }
             if (u.texture && u.version != version) {
                 // Same size for generated textures: update in place.
@@ -258,6 +292,7 @@ struct SdlBackend::Impl {
                     return nullptr;
                 }
                 u.file = store.IsFile(id);
+                u.shift = shift;
                 u.bytes = image->rgba.size();
                 if (u.file)
                     fileBytes += u.bytes;
@@ -273,20 +308,80 @@ struct SdlBackend::Impl {
         if (!greyscale)
             return u.texture;
         if (!u.grey || u.greyVersion != u.version) {
-            const PixelImage* image = store.Pixels(id);
-            if (!image)
+            const PixelImage* full = store.Pixels(id);
+            if (!full)
                 return u.texture;
-            std::vector<std::uint8_t> grey(image->rgba);
-            for (std::size_t i = 0; i < grey.size(); i += 4)
-                grey[i] = grey[i + 1] = grey[i + 2] = Luma(grey[i], grey[i + 1], grey[i + 2]);
+            PixelImage grey = u.file && u.shift > 0 ? Reduce(*full, u.shift) : *full;
+            for (std::size_t i = 0; i < grey.rgba.size(); i += 4)
+                grey.rgba[i] = grey.rgba[i + 1] = grey.rgba[i + 2] =
+                    Luma(grey.rgba[i], grey.rgba[i + 1], grey.rgba[i + 2]);
             if (u.grey)
                 SDL_DestroyTexture(u.grey);
-            u.grey = MakeTexture(*image, grey.data());
+            u.grey = MakeTexture(grey, grey.rgba.data());
             u.greyVersion = u.version;
             if (u.file)
                 fileBytes += u.bytes;
         }
         return u.grey ? u.grey : u.texture;
+    }
+
+    // Drops an uploaded copy (and its grey one), so the next Get uploads it afresh.
+    void Forget(Uploaded& u) {
+        if (u.file)
+            fileBytes -= u.bytes * (u.grey ? 2 : 1);
+        if (u.texture)
+            SDL_DestroyTexture(u.texture);
+        if (u.grey)
+            SDL_DestroyTexture(u.grey);
+        u = Uploaded{};
+        u.lastFrame = frame;
+    }
+
+    // Halved `shift` times, each pixel the mean of its 2 x 2 (colours weighted by alpha, so
+    // clear pixels do not darken the edges).
+    static PixelImage Reduce(const PixelImage& image, int shift) {
+        PixelImage out = image;
+        for (int s = 0; s < shift && out.width >= 2 && out.height >= 2; ++s) {
+            PixelImage half;
+            half.width = out.width / 2;
+            half.height = out.height / 2;
+            half.rgba.resize(static_cast<std::size_t>(half.width) * half.height * 4);
+            for (int y = 0; y < half.height; ++y) {
+                for (int x = 0; x < half.width; ++x) {
+                    unsigned sum[4] = {0, 0, 0, 0};
+                    for (int dy = 0; dy < 2; ++dy) {
+                        for (int dx = 0; dx < 2; ++dx) {
+                            const std::uint8_t* p =
+                                &out.rgba[(static_cast<std::size_t>(2 * y + dy) * out.width + 2 * x + dx) *
+                                          4];
+                            for (int c = 0; c < 3; ++c)
+                                sum[c] += p[c] * p[3];
+                            sum[3] += p[3];
+                        }
+                    }
+                    std::uint8_t* q = &half.rgba[(static_cast<std::size_t>(y) * half.width + x) * 4];
+                    for (int c = 0; c < 3; ++c)
+                        q[c] = static_cast<std::uint8_t>(sum[3] ? (sum[c] + sum[3] / 2) / sum[3] : 0);
+                    q[3] = static_cast<std::uint8_t>((sum[3] + 2) / 4);
+                }
+            }
+            out = std::move(half);
+        }
+        return out;
+    }
+
+    // The canvas size a batch shows its picture at: its extent over the part of the picture
+    // it covers (an upper bound when it holds several pieces).
+    static Vec2 ShownSize(const DrawBatch& batch) {
+        float x0 = 1e30f, x1 = -1e30f, y0 = 1e30f, y1 = -1e30f, u0 = 1e30f, u1 = -1e30f, v0 = 1e30f,
+              v1 = -1e30f;
+        for (const Vertex& v : batch.vertices) {
+            x0 = std::min(x0, v.x), x1 = std::max(x1, v.x), y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
+            u0 = std::min(u0, v.u), u1 = std::max(u1, v.u), v0 = std::min(v0, v.v), v1 = std::max(v1, v.v);
+        }
+        if (u1 - u0 < 1e-4f || v1 - v0 < 1e-4f)
+            return {};
+        return {(x1 - x0) / (u1 - u0), (y1 - y0) / (v1 - v0)};
     }
 
     // Renderer copies of pictures not drawn this frame go when they exceed the picture budget.
@@ -341,7 +436,7 @@ struct SdlBackend::Impl {
             SDL_Texture* texture = nullptr;
             bool opaque = true;
             if (batch.texture != 0) {
-                texture = Get(batch.texture, batch.greyscale, &opaque);
+                texture = Get(batch.texture, batch.greyscale, &opaque, ShownSize(batch));
                 if (!texture)
                     continue;
             }
@@ -517,6 +612,10 @@ void SdlBackend::Present() {
         SDL_RenderPresent(impl_->renderer);
 }
 
+std::size_t SdlBackend::PictureBytes() const {
+    return impl_->fileBytes;
+}
+
 std::uint64_t SdlBackend::FramesDrawn() const {
     return impl_->framesDrawn;
 }
@@ -608,7 +707,8 @@ void SdlBackend::PumpEvents() {
                 }
                 if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_RESTORED)
                     impl_->forceRedraw = true;
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                    e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
                     Input::Push(FocusEvent{e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED});
                 break;
             default:

@@ -51,6 +51,9 @@ public:
     void Present();
     std::uint64_t FramesDrawn() const;
     std::uint64_t FramesSkipped() const;
+    // Bytes of the renderer's copies of picture files (greyed ones included): a picture is
+    // uploaded at the size it is shown, not at its own.
+    std::size_t PictureBytes() const;
     // Colour of the view behind everything; the bars beside it stay black.
     void SetClearColor(Color color) { clear_ = color; }
 

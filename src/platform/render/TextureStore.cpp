@@ -158,7 +158,13 @@ TextureStore::Info TextureStore::GetInfo(TextureId id) {
     }
     if (!e || e->failed)
         return {};
-    return {e->width, e->height, true};
+    return {e->width, e->height, true, e->sliceBorder};
+}
+
+void TextureStore::SetSliceBorder(TextureId id, int pixels) {
+    Entry* e = Find(id);
+    if (e && e->path.empty() && e->image)
+        e->sliceBorder = std::clamp(pixels, 0, std::min(e->width, e->height) / 2);
 }
 
 const PixelImage* TextureStore::Pixels(TextureId id) {

@@ -36,11 +36,15 @@ public:
     struct Info {
         int width = 0, height = 0;
         bool valid = false;
+        int sliceBorder = 0;  // > 0: drawn as nine slices, corners this many pixels a side
     };
     Info GetInfo(TextureId id);
     // Decodes if needed; nullptr for an unknown or invalid id. Valid until the next call
     // that may evict (Pixels of another file, SetBudgetBytes, Reset).
     const PixelImage* Pixels(TextureId id);
+    // Marks a generated texture as nine slices: an image stretches its middle and keeps its
+    // corners, `pixels` a side, at one canvas unit a pixel.
+    void SetSliceBorder(TextureId id, int pixels);
     // Writes a block of RGBA pixels into a generated texture and bumps its version.
     void Update(TextureId id, int x, int y, int width, int height, const std::uint8_t* rgba);
     std::uint64_t Version(TextureId id) const;
@@ -65,6 +69,7 @@ private:
         std::unique_ptr<PixelImage> image;
         int width = 0, height = 0;  // known once the header or the pixels were read
         bool failed = false;
+        int sliceBorder = 0;
         std::uint64_t version = 1;
         std::uint64_t lastUse = 0;
     };
@@ -82,7 +87,9 @@ private:
     TextureId lastId_ = 0;
     std::uint64_t useCounter_ = 0;
     std::size_t decodedBytes_ = 0;
-    std::size_t budget_ = 256u << 20;
+    // Decoded picture files kept (and, in the renderer, their uploaded copies): enough for
+    // every screen's pictures at once, not for every picture ever shown.
+    std::size_t budget_ = 32u << 20;
     std::uint64_t generation_ = 1;
 };
 

@@ -31,7 +31,8 @@ RectF Image::DrawRect(const RectF& rect) const {
         return rect;
     const TextureStore::Info info = TextureStore::Instance().GetInfo(picture);
     const float w = info.width * uv.w, h = info.height * uv.h;
-    if (!info.valid || w <= 0 || h <= 0 || rect.w <= 0 || rect.h <= 0)
+    // Nine slices fit any rectangle.
+    if (!info.valid || info.sliceBorder > 0 || w <= 0 || h <= 0 || rect.w <= 0 || rect.h <= 0)
         return rect;
     const float scale = std::min(rect.w / w, rect.h / h);
     const float dw = w * scale, dh = h * scale;
@@ -73,9 +74,56 @@ void Image::Draw(const DrawContext& ctx) {
     }
     if (x1 <= x0 || y1 <= y0)
         return;
+    if (picture != 0 && uv.x == 0 && uv.y == 0 && uv.w == 1 && uv.h == 1) {
+        if (const TextureStore::Info info = TextureStore::Instance().GetInfo(picture); info.sliceBorder > 0) {
+            DrawSliced(ctx, r, c, info.sliceBorder, {x0, y0, x1 - x0, y1 - y0});
+            return;
+        }
+    }
     const Vertex corners[4] = {At(r, uv, x0, y0, c), At(r, uv, x1, y0, c), At(r, uv, x1, y1, c),
                                At(r, uv, x0, y1, c)};
     ctx.AddQuad(picture, greyscale, corners);
+}
+
+void Image::DrawSliced(const DrawContext& ctx, const RectF& r, Color32 c, int border, const RectF& filled) {
+    const TextureStore::Info info = TextureStore::Instance().GetInfo(picture);
+    // Corners keep one canvas unit a pixel; a rectangle smaller than two corners shares it out.
+    const float bx = std::min(static_cast<float>(border), r.w / 2),
+                by = std::min(static_cast<float>(border), r.h / 2);
+    const float xs[4] = {r.x, r.x + bx, r.x + r.w - bx, r.x + r.w};
+    const float ys[4] = {r.y, r.y + by, r.y + r.h - by, r.y + r.h};
+    const float us[4] = {0, static_cast<float>(border) / info.width,
+                         1 - static_cast<float>(border) / info.width, 1};
+    const float vs[4] = {0, static_cast<float>(border) / info.height,
+                         1 - static_cast<float>(border) / info.height, 1};
+    const float fx0 = r.x + filled.x * r.w, fx1 = r.x + (filled.x + filled.w) * r.w;
+    const float fy0 = r.y + filled.y * r.h, fy1 = r.y + (filled.y + filled.h) * r.h;
+    // The part of piece [a, b] (texture [ta, tb]) inside [f0, f1].
+    auto cut = [](float a, float b, float ta, float tb, float f0, float f1, float out[4]) {
+        const float lo = std::max(a, f0), hi = std::min(b, f1);
+        if (hi <= lo || b <= a)
+            return false;
+        out[0] = lo;
+        out[1] = hi;
+        out[2] = ta + (tb - ta) * (lo - a) / (b - a);
+        out[3] = ta + (tb - ta) * (hi - a) / (b - a);
+        return true;
+    };
+    for (int row = 0; row < 3; ++row) {
+        float y[4];
+        if (!cut(ys[row], ys[row + 1], vs[row], vs[row + 1], fy0, fy1, y))
+            continue;
+        for (int col = 0; col < 3; ++col) {
+            float x[4];
+            if (!cut(xs[col], xs[col + 1], us[col], us[col + 1], fx0, fx1, x))
+                continue;
+            const Vertex corners[4] = {{x[0], y[0], x[2], y[2], c},
+                                       {x[1], y[0], x[3], y[2], c},
+                                       {x[1], y[1], x[3], y[3], c},
+                                       {x[0], y[1], x[2], y[3], c}};
+            ctx.AddQuad(picture, greyscale, corners);
+        }
+    }
 }
 
 // A fan from the centre whose outer edge runs along the rectangle, one triangle per piece

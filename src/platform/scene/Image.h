@@ -34,6 +34,8 @@ public:
 
 private:
     RectF DrawRect(const RectF& rect) const;
+    // The nine pieces of a sliced picture, cut to the filled part (fractions of `r`).
+    void DrawSliced(const DrawContext& ctx, const RectF& r, Color32 tint, int border, const RectF& filled);
     void DrawRadial(const DrawContext& ctx, const RectF& r, Color32 tint, float amount);
 };
 

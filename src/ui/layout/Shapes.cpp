@@ -21,7 +21,14 @@ TextureId Shapes::RoundedRect(int width, int height, float radius) {
     width = std::max(width, 1);
     height = std::max(height, 1);
     radius = std::clamp(radius, 0.0f, std::min(width, height) / 2.0f);
-    const auto key = std::make_tuple(width, height, static_cast<int>(std::lround(radius * 16)));
+    // A box bigger than its two corners is drawn from one small nine-slice picture per
+    // radius: the corners as they are, the edges and the middle stretched.
+    const int border = static_cast<int>(std::ceil(radius)) + 1;
+    const bool sliced = radius > 0.0f && width >= 2 * border + 2 && height >= 2 * border + 2;
+    if (sliced)
+        width = height = 2 * border + 2;
+    const auto key = std::make_tuple(sliced ? -1 : width, sliced ? -1 : height,
+                                     static_cast<int>(std::lround(radius * 16)));
     if (auto it = made.find(key); it != made.end())
         return it->second;
 
@@ -44,6 +51,8 @@ TextureId Shapes::RoundedRect(int width, int height, float radius) {
     }
     const TextureId id =
         store.CreateFrom(std::move(image), "rounded " + std::to_string(width) + "x" + std::to_string(height));
+    if (sliced)
+        store.SetSliceBorder(id, border);
     made[key] = id;
     return id;
 }

@@ -7,8 +7,9 @@ namespace halvory {
 // Generated pictures for screen builders, white so an Image's colour tints them.
 class Shapes {
 public:
-    // A rounded rectangle of exactly this many canvas units, edges antialiased; one texture
-    // per size, made once.
+    // A rounded rectangle of this many canvas units, edges antialiased. One bigger than its
+    // corners shares one small nine-slice texture per radius; a smaller one (a circle, say)
+    // is a texture of its own size, made once.
     static TextureId RoundedRect(int width, int height, float radius);
     // A five-pointed star, point up, filling a square of `size` units.
     static TextureId Star(int size);

@@ -10,6 +10,7 @@
 
 #include "PngFiles.h"
 #include "platform/input/Input.h"
+#include "platform/render/EmojiPainter.h"
 #include "platform/render/TextLayout.h"
 #include "platform/render/TextureStore.h"
 #include "support/TempDir.h"
@@ -120,6 +121,54 @@ TEST_F(SdlBackendTest, DrawsQuadsTexturesClipsAndGreyscaleIntoTheScreenshot) {
     ASSERT_EQ(win.height, backend_.PixelHeight());
     ExpectNear(win.At(100, 100), Solid(0, 0, 255), 0, "window: plain quad");
     ExpectNear(win.At(250, 100), Solid(255, 0, 0), 0, "window: textured quad");
+}
+
+TEST_F(SdlBackendTest, APictureFileIsUploadedAtTheSizeItIsShown) {
+    // 256 x 256: the left half red, the right half clear.
+    PixelImage half;
+    half.width = half.height = 256;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            half.rgba.insert(half.rgba.end(), {255, 0, 0, static_cast<std::uint8_t>(x < 128 ? 255 : 0)});
+    const auto file = dir_ / "half.png";
+    ASSERT_TRUE(EmojiPainter::SavePng(half, file));
+    const TextureId picture = TextureStore::Instance().Load(file);
+    const RectF whole{0, 0, 1, 1};
+    auto show = [&](float size, bool grey) {
+        DrawList list;
+        list.AddQuad(picture, grey, nullptr, {100, 100, size, size}, whole, Solid(255, 255, 255));
+        backend_.Render(list);
+        backend_.Present();
+        return backend_.PictureBytes();
+    };
+    struct Case {
+        float shown;
+        bool grey;
+        std::size_t bytes;
+    } cases[] = {
+        {60, false, 64 * 64 * 4},     // halved twice: 64 still covers 60
+        {40, false, 64 * 64 * 4},     // shown smaller later: the copy stays
+        {40, true, 2 * 64 * 64 * 4},  // its grey copy at the same size
+        {200, false, 256 * 256 * 4},  // shown bigger: uploaded again at its own size
+        {900, false, 256 * 256 * 4},  // never above its own
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(show(c.shown, c.grey), c.bytes) << c.shown;
+
+    // Reduced without dark fringes: the clear half does not bleed black into the red.
+    TextureStore::Instance().Reset();
+    const TextureId again = TextureStore::Instance().Load(file);
+    DrawList list;
+    list.AddQuad(again, false, nullptr, {0, 0, 64, 64}, whole, Solid(255, 255, 255));
+    backend_.SetClearColor(Color::From32(Solid(255, 255, 255)));
+    backend_.Render(list);
+    backend_.Present();
+    const auto path = dir_ / "reduced.png";
+    ASSERT_TRUE(backend_.Screenshot(path));
+    const test::Png png = test::ReadPng(path);
+    ExpectNear(png.At(16, 32), Solid(255, 0, 0), 0, "red half");
+    ExpectNear(png.At(48, 32), Solid(255, 255, 255), 0, "clear half");
+    EXPECT_GT(png.At(32, 32).r, 250) << "the seam is red over white, not dark";
 }
 
 TEST_F(SdlBackendTest, ReuploadsChangedTexturesAndDrawsText) {

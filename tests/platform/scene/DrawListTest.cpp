@@ -184,6 +184,57 @@ TEST_F(DrawListTest, PreserveAspectFitsThePictureByThePivot) {
     EXPECT_EQ(image->node()->rect().sizeDelta, (Vec2{200, 100}));
 }
 
+TEST_F(DrawListTest, ANineSlicePictureKeepsItsCornersAndStretchesTheRest) {
+    // 12 x 12 pixels, corners 4 a side: uv 0, 1/3, 2/3, 1 both ways.
+    const TextureId box = TextureStore::Instance().Create(12, 12, "slices");
+    TextureStore::Instance().SetSliceBorder(box, 4);
+    Image* image = Picture(screen.root(), "box", box, 100, 100, 400, 40);
+    auto pieces = [&] {
+        std::vector<std::pair<RectF, RectF>> out;  // canvas rect, uv rect
+        const DrawList& list = Frame();
+        for (const auto& b : list.batches()) {
+            for (std::size_t i = 0; i + 5 < b.vertices.size(); i += 6) {
+                float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f, u0 = 1e9f, v0 = 1e9f, u1 = -1e9f,
+                      v1 = -1e9f;
+                for (std::size_t k = i; k < i + 6; ++k) {
+                    const Vertex& v = b.vertices[k];
+                    x0 = std::min(x0, v.x), x1 = std::max(x1, v.x), y0 = std::min(y0, v.y),
+                    y1 = std::max(y1, v.y);
+                    u0 = std::min(u0, v.u), u1 = std::max(u1, v.u), v0 = std::min(v0, v.v),
+                    v1 = std::max(v1, v.v);
+                }
+                out.push_back({{x0, y0, x1 - x0, y1 - y0}, {u0, v0, u1 - u0, v1 - v0}});
+            }
+        }
+        return out;
+    };
+    auto all = pieces();
+    ASSERT_EQ(all.size(), 9u);
+    ExpectRect(all[0].first, 100, 100, 4, 4);  // top-left corner at one unit a pixel
+    EXPECT_NEAR(all[0].second.w, 1.0f / 3, 1e-5);
+    ExpectRect(all[4].first, 104, 104, 392, 32);  // the middle stretched
+    EXPECT_NEAR(all[4].second.x, 1.0f / 3, 1e-5);
+    EXPECT_NEAR(all[4].second.w, 1.0f / 3, 1e-5);
+    ExpectRect(all[8].first, 496, 136, 4, 4);
+
+    // A fill cuts the pieces at its edge; the right corners are not reached.
+    image->fillMethod = Image::FillMethod::Horizontal;
+    image->fillAmount = 0.5f;
+    all = pieces();
+    ASSERT_EQ(all.size(), 6u);
+    ExpectRect(all[1].first, 104, 100, 196, 4);
+    EXPECT_NEAR(all[1].second.w, 1.0f / 6, 1e-5);
+
+    // Smaller than two corners: they share the rectangle out.
+    image->fillMethod = Image::FillMethod::None;
+    image->node()->rect().sizeDelta = {6, 40};
+    all = pieces();
+    ASSERT_EQ(all.size(), 6u) << "no middle column left";
+    ExpectRect(all[0].first, 100, 100, 3, 4);
+    image->preserveAspect = true;  // nine slices fit any rectangle
+    ExpectRect(Extent(Frame().batches()[0]), 100, 100, 6, 40);
+}
+
 TEST_F(DrawListTest, NodesAboveTheCanvasDrawNothing) {
     Node* outside = screen.scene().CreateNode("outside");
     outside->AddComponent<Image>();

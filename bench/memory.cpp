@@ -1,0 +1,137 @@
+// Resident memory of the real game binary in a window after a player's round of every
+// screen: the main screen, each mode's packs, every pack's levels screen, a level, and back.
+// Read from /proc after the round (rss_mb) with the peak (peak_mb). Variants: the window on
+// the display with SDL's default renderer and with the software one (run under a display:
+// `xvfb-run -a build/default/bench/bench_memory`; without one they are skipped), and SDL's
+// offscreen driver.
+//   build/<dir>/bench/bench_memory   (HALVORY_BINARY=... to measure another binary)
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path GameBinary() {
+    if (const char* path = std::getenv("HALVORY_BINARY"))
+        return path;
+    return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "src" / "halvory";
+}
+
+// A field of /proc/<pid>/status in MB; < 0 when the process is gone.
+double StatusMb(pid_t pid, const std::string& field) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(field + ":", 0) == 0) {
+            std::istringstream value(line.substr(field.size() + 1));
+            double kb = 0;
+            value >> kb;
+            return kb / 1024.0;
+        }
+    }
+    return -1;
+}
+
+std::string Round() {
+    std::string s = "wait 3s\nclick Juego/Canvas/MainPanel/PlayButton\nwait 1s\n";
+    for (int pack = 0; pack < 5; ++pack) {
+        s += "click Juego/Canvas/PacksPanel/Content/PACK" + std::to_string(pack) +
+             "\nwait 1s\nscroll Juego/Canvas/LevelsPanel -20\nwait 0.5s\nkey Escape\nwait 0.5s\n";
+    }
+    s += "click Juego/Canvas/PacksPanel/Content/PACK0\nwait 1s\nclick Juego/Canvas/LevelsPanel/Content/#0\n"
+         "wait 1s\nkey Escape\nwait 0.5s\nkey Escape\nwait 0.5s\nkey Escape\nwait 1s\n";
+    return s;
+}
+
+void Memory(benchmark::State& state, std::vector<std::string> env) {
+    const bool display = std::getenv("DISPLAY") != nullptr;
+    bool needsDisplay = true;
+    for (const auto& e : env)
+        needsDisplay = needsDisplay && e != "SDL_VIDEODRIVER=offscreen";
+    if (needsDisplay && !display) {
+        state.SkipWithError("no display (run under xvfb-run -a)");
+        return;
+    }
+    const fs::path binary = GameBinary();
+    std::string dir = (fs::temp_directory_path() / "halvory-memory-XXXXXX").string();
+    if (!mkdtemp(dir.data()) || !fs::exists(binary)) {
+        state.SkipWithError(("no game binary at " + binary.string()).c_str());
+        return;
+    }
+    const std::string script = dir + "/round.txt";
+    std::ofstream(script) << Round();
+    std::vector<std::string> args = {binary.string(), "--data-dir", dir, "--script", script};
+    env.push_back("SDL_AUDIODRIVER=dummy");
+    env.push_back("XDG_CONFIG_HOME=" + dir);
+    for (char** e = environ; *e; ++e) {
+        const std::string_view v = *e;
+        if (!v.starts_with("SDL_") && !v.starts_with("XDG_CONFIG_HOME="))
+            env.emplace_back(v);
+    }
+    std::vector<char*> argv, envp;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    for (auto& e : env)
+        envp.push_back(e.data());
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+
+    for (auto _ : state) {
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid = 0;
+        const auto t0 = std::chrono::steady_clock::now();
+        const int spawned = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&files);
+        if (spawned != 0) {
+            state.SkipWithError("cannot start the game");
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(17));  // the round is about 16 s
+        const double rss = StatusMb(pid, "VmRSS"), peak = StatusMb(pid, "VmHWM");
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        if (rss < 0) {
+            state.SkipWithError("the game ended early");
+            break;
+        }
+        state.counters["rss_mb"] = rss;
+        state.counters["peak_mb"] = peak;
+    }
+    fs::remove_all(dir);
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(Memory, window_default_renderer, std::vector<std::string>{})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(Memory, window_software_renderer, std::vector<std::string>{"SDL_RENDER_DRIVER=software"})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(Memory, offscreen, std::vector<std::string>{"SDL_VIDEODRIVER=offscreen"})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
+BENCHMARK_MAIN();
