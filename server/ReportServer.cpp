@@ -7,6 +7,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "Endpoints.h"
 
@@ -128,7 +129,8 @@ bool ReportServer::Bind(std::string* error) {
             return new httplib::ThreadPool(static_cast<std::size_t>(threads));
         };
     }
-    http_->set_payload_max_length(options_.maxRequestBytes);
+    // Above our own bound, so an oversized report gets our answer rather than the library's.
+    http_->set_payload_max_length(options_.maxRequestBytes * 2);
     // A client that trickles its request in holds a worker: give it little time.
     http_->set_read_timeout(5, 0);
     http_->set_write_timeout(5, 0);
@@ -136,15 +138,17 @@ bool ReportServer::Bind(std::string* error) {
     http_->Post(".*", [this](const httplib::Request& req, httplib::Response& res,
                              const httplib::ContentReader& reader) {
         std::string body;
-        bool tooLarge = false;
-        reader([&](const char* data, std::size_t length) {
-            if (body.size() + length > options_.maxRequestBytes) {
-                tooLarge = true;
-                return false;
-            }
-            body.append(data, length);
-            return true;
-        });
+        bool tooLarge = std::strtoull(req.get_header_value("Content-Length").c_str(), nullptr, 10) >
+                        options_.maxRequestBytes;
+        if (!tooLarge)
+            reader([&](const char* data, std::size_t length) {
+                if (body.size() + length > options_.maxRequestBytes) {
+                    tooLarge = true;
+                    return false;
+                }
+                body.append(data, length);
+                return true;
+            });
         Answer answer = tooLarge
                             ? Answer{413, "Request too large"}
                             : Handle(req.path, req.get_header_value("Content-Type"), body, req.remote_addr);
@@ -174,6 +178,9 @@ bool ReportServer::Start(std::string* error) {
     if (!Bind(error))
         return false;
     thread_ = std::thread([this] { http_->listen_after_bind(); });
+    // A stop before the thread is serving would be lost, and joining it would wait forever.
+    while (!http_->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
 }
 

@@ -36,10 +36,10 @@ std::string DDBBAnalytics::DefaultAddress() {
 }
 
 DDBBAnalytics::DDBBAnalytics()
-    : address_(Settings::Active().GetString("analytics_url")),
+    : address(Settings::Active().GetString("analytics_url")),
       productTag_(Settings::Active().GetString("product_tag")) {
-    if (address_.empty())
-        address_ = DefaultAddress();
+    if (address.empty())
+        address = DefaultAddress();
 }
 
 void DDBBAnalytics::Start() {
@@ -119,7 +119,7 @@ Routine DDBBAnalytics::Upload() {
             .AddNamed("viewers", stream->viewers)
             .AddNamed("followers", stream->followers);
     }
-    auto request = OnlineServices::Post(address_, form.fields());
+    auto request = OnlineServices::Post(address, form.fields());
     if (!request)
         co_return;
     sendingData = true;

@@ -28,7 +28,8 @@ public:
     float lastDataSent = -999999.0f;
     bool sendingData = false;
 
-    const std::string& address() const { return address_; }
+    // Where the record goes.
+    std::string address;
 
     void RestartInvokeRepeating();
     void UploadAnalytics();
@@ -48,7 +49,6 @@ protected:
 private:
     Routine Upload();
 
-    std::string address_;
     std::string productTag_;
     Subscription onConnected_, onFigures_;
 };

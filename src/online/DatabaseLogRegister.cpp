@@ -10,6 +10,20 @@
 
 namespace halvory {
 
+namespace {
+
+// At most `limit` bytes, never ending inside a character (the server takes only UTF-8).
+std::string CutUtf8(const std::string& text, std::size_t limit) {
+    if (text.size() <= limit)
+        return text;
+    std::size_t end = limit;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return text.substr(0, end);
+}
+
+}  // namespace
+
 void DatabaseLogRegister::Awake() {
     onLog_ = Subscription(Log::OnMessage(),
                           [this](LogType type, const std::string& message, const std::string& stack) {
@@ -31,8 +45,11 @@ void DatabaseLogRegister::OnLogMessage(LogType type, const std::string& message,
         if (message.find(ignored) != std::string::npos || stackTrace.find(ignored) != std::string::npos)
             return;
     }
-    LogStruct entry{LogTypeName(type), message.substr(0, kMaxMessage), stackTrace.substr(0, kMaxStackTrace)};
-    if (!logs_.empty() && logs_.back().stackTrace == entry.stackTrace)
+    LogStruct entry{LogTypeName(type), CutUtf8(message, kMaxMessage), CutUtf8(stackTrace, kMaxStackTrace)};
+    // A repeat of the newest entry's trace is the same fault again. Our log lines mostly carry
+    // no trace, so without one only the same message counts as a repeat.
+    if (!logs_.empty() && logs_.back().stackTrace == entry.stackTrace &&
+        (!entry.stackTrace.empty() || logs_.back().message == entry.message))
         return;
     logs_.push_back(entry);
     while (logs_.size() > kKeptEntries) {

@@ -1,0 +1,350 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Endpoints.h"
+#include "ReportServer.h"
+#include "content/Settings.h"
+#include "content/URLs.h"
+#include "support/LocalHttpServer.h"
+#include "support/TempDir.h"
+
+namespace halvory::server {
+namespace {
+
+const char* kForm = "application/x-www-form-urlencoded";
+
+std::string Login(const std::string& id) {
+    return "store_id=" + id + "&store_name=Ann&version=0.1.0&minutes=12";
+}
+
+std::string PcScore(const std::string& id, const std::string& name, int playedMinutes) {
+    return "store_id=" + id + "&username=" + name +
+           "&language=English&minutes=" + std::to_string(100000 - playedMinutes) + "&hints=0";
+}
+
+class ServerTest : public ::testing::Test {
+protected:
+    ServerTest() {
+        ServerOptions options;
+        options.port = 0;
+        options.db = dir / "server.sqlite";
+        options.ratePerMinute = 0;
+        Make(options);
+    }
+
+    void Make(const ServerOptions& options) {
+        server.reset();
+        server = std::make_unique<ReportServer>(options);
+        std::string error;
+        EXPECT_TRUE(server->Open(&error)) << error;
+        EXPECT_TRUE(server->Start(&error)) << error;
+        client = std::make_unique<httplib::Client>("127.0.0.1", server->Port());
+    }
+
+    httplib::Result Post(const std::string& path, const std::string& body, const char* type = kForm) {
+        return client->Post(path.c_str(), body, type);
+    }
+
+    int64_t StoredReports() {
+        int64_t total = 0;
+        for (const EndpointSpec& e : Endpoints())
+            total += server->store().CountReports(std::string(e.kind));
+        return total;
+    }
+
+    test::TempDir dir;
+    std::unique_ptr<ReportServer> server;
+    std::unique_ptr<httplib::Client> client;
+};
+
+struct BadCase {
+    const char* path;
+    std::string body;
+    const char* type;
+    int status;
+    const char* reason;
+};
+
+TEST_F(ServerTest, BadInputGetsAClearAnswerAndNothingIsStored) {
+    const std::string big(200 * 1024, 'x');
+    const std::vector<BadCase> cases = {
+        {"/halvory/report/login", Login("dev") + "&admin=1", kForm, 400, "unknown field \"admin\""},
+        {"/halvory/report/login", "store_id=dev&store_name=Ann&version=1", kForm, 400,
+         "missing field minutes"},
+        {"/halvory/report/login", "store_id=dev&store_name=Ann&version=1&minutes=12a", kForm, 400,
+         "minutes: not a whole number"},
+        {"/halvory/report/login", "store_id=dev&store_name=Ann&version=1&minutes=-3", kForm, 400,
+         "minutes: outside"},
+        {"/halvory/report/login", "store_id=&store_name=Ann&version=1&minutes=3", kForm, 400,
+         "store_id: must not be empty"},
+        {"/halvory/report/login", "store_id=a%0Ab&store_name=Ann&version=1&minutes=3", kForm, 400,
+         "store_id: control characters"},
+        {"/halvory/report/login", "store_id=%FF%FE&store_name=Ann&version=1&minutes=3", kForm, 400,
+         "store_id: not UTF-8"},
+        {"/halvory/report/login", "store_id=" + std::string(129, 'a') + "&store_name=A&version=1&minutes=3",
+         kForm, 400, "store_id: longer than 128 bytes"},
+        {"/halvory/report/login", Login("dev") + "&store_id=again", kForm, 400, "given twice"},
+        {"/halvory/report/login", "store_id=%G1", kForm, 400, "broken %-escape"},
+        {"/halvory/report/login", "store_id", kForm, 400, "without '='"},
+        {"/halvory/report/login", Login("dev"), "application/json", 415, "Expected a form"},
+        {"/halvory/report/login", "minutes=" + big, kForm, 413, ""},
+        {"/halvory/report/nothing", Login("dev"), kForm, 404, "Unknown address"},
+        {"/halvory/score/upload_pc", PcScore("dev", "A%257CB", 10), kForm, 400,
+         "';' and '|' are not allowed"},
+        {"/halvory/score/upload_pc", PcScore("dev", "%2520", 10), kForm, 400, "the name is blank"},
+        {"/halvory/score/upload_pc", PcScore("dev", "Ann", -5), kForm, 400, "minutes: outside"},
+        {"/halvory/report/error",
+         "stream_name=&device=Tablet&device_id=d&game_version=1&error_type=Error&error_message=m&error_stack_"
+         "trace=&log_history=",
+         kForm, 400, "device: expected one of Mobile|PC|Steam"},
+        {"/databases/Analytics/SetAllAnalytics.php",
+         "game=Halvory&systemLanguage=English&device=PC&deviceId=d&deviceUsername=u&totalPlaytime=1&"
+         "gameprogress=0&gameVersion=1&viewers=4",
+         kForm, 400, "all together or not at all"},
+    };
+    for (const BadCase& c : cases) {
+        httplib::Result answer = Post(c.path, c.body, c.type);
+        ASSERT_TRUE(answer) << c.path;
+        EXPECT_EQ(answer->status, c.status) << c.body.substr(0, 80);
+        EXPECT_NE(answer->body.find(c.reason), std::string::npos) << answer->body;
+    }
+    EXPECT_EQ(client->Get("/halvory/report/login")->status, 405);
+    EXPECT_EQ(StoredReports(), 0);
+    EXPECT_EQ(server->BoardText("PC"), "");
+}
+
+TEST_F(ServerTest, EveryEndpointTakesWhatTheGameSends) {
+    const std::vector<std::pair<const char*, std::string>> good = {
+        {"/halvory/report/login", Login("dev")},
+        {"/halvory/report/stream",
+         "device=PC&device_id=d&twitch_name=ann&twitch_followers=3&twitch_viewers=2&tiktok_name=&tiktok_"
+         "viewers=0&"
+         "language=English"},
+        {"/halvory/report/level_feedback",
+         "single_list=01_A%2C02_B&opened_levels=01_A%2C02_B&completed_levels=01_A"},
+        {"/halvory/report/error",
+         "stream_name=&device=PC&device_id=d&game_version=1&error_type=Exception&error_message=line%0Atwo&"
+         "error_stack_trace=at%20x&log_history=LOG%200%3A%20a%20%7C%7C%7C%20"},
+        {"/databases/Analytics/SetAllAnalytics.php",
+         "game=Halvory&systemLanguage=English&device=PC&deviceId=d&deviceUsername=u&totalPlaytime=1&"
+         "gameprogress=0&gameVersion=1&streamingPlatform=Kick&streamId=s&channelName=c&viewers=4&followers="
+         "5"},
+        {"/halvory/score/upload_mobile",
+         "username=Ann&language=English&minutes=99000&start_date=&end_date=2026%2F12%2F25%20-%2010%3A00&days="
+         "1&"
+         "ads=0&first_code=SinCodigo&hints=0&platform=Linux"},
+    };
+    for (const auto& [path, body] : good) {
+        httplib::Result answer = Post(path, body);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 200) << path << ": " << answer->body;
+    }
+    EXPECT_EQ(StoredReports(), 6);
+    EXPECT_EQ(server->BoardText("Mobile"), "Ann|1000;");
+    const std::string summary = server->store().Summary();
+    EXPECT_NE(summary.find("1x  line two"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("01_A  opened 1, completed without hints 1"), std::string::npos) << summary;
+}
+
+TEST_F(ServerTest, BoardsRankFewestMinutesFirstWithOneEntryPerDevice) {
+    for (const std::string& body : {PcScore("dev-1", "Ann", 125), PcScore("dev-2", "Bob", 3000),
+                                    PcScore("dev-3", "Cy", 50), PcScore("dev-2", "Bob%2520B", 90)}) {
+        ASSERT_EQ(Post("/halvory/score/upload_pc", body)->body, "Score uploaded");
+    }
+    EXPECT_EQ(server->BoardText("PC"), "Cy|50;Bob B|90;Ann|125;");
+    EXPECT_EQ(Post("/halvory/score/list_pc", "table_name=PC&store_id=dev-1")->body,
+              "Cy|50;Bob B|90;Ann|125;");
+    EXPECT_EQ(Post("/halvory/score/list_mobile", "table_name=Mobile&store_id=dev-1")->body, "");
+}
+
+TEST_F(ServerTest, ABurstOverTheRateLimitIsToldToWait) {
+    ServerOptions options;
+    options.port = 0;
+    options.db = dir / "limited.sqlite";
+    options.ratePerMinute = 60;
+    options.burst = 5;
+    Make(options);
+    int stored = 0, refused = 0;
+    std::string retryAfter;
+    for (int i = 0; i < 12; ++i) {
+        httplib::Result answer = Post("/halvory/report/login", Login("dev-" + std::to_string(i)));
+        ASSERT_TRUE(answer);
+        if (answer->status == 200) {
+            ++stored;
+        } else {
+            EXPECT_EQ(answer->status, 429);
+            retryAfter = answer->get_header_value("Retry-After");
+            ++refused;
+        }
+    }
+    EXPECT_GE(stored, 5);
+    EXPECT_LE(stored, 6);  // a token may trickle back in during the burst
+    EXPECT_EQ(stored + refused, 12);
+    EXPECT_EQ(retryAfter, "1");
+    EXPECT_EQ(server->store().CountReports("login"), stored);
+    // Another address has its own allowance.
+    EXPECT_EQ(server->Handle("/halvory/report/login", kForm, Login("x"), "10.1.2.3").status, 200);
+}
+
+TEST(ServerFieldsTest, TheServerKnowsTheFieldNamesOfTheEndpointTable) {
+    Settings settings;
+    URLs::DecryptAllEntries(settings.GetString("local_encryption_key"));
+    auto path = [](const std::string& url) { return url.substr(url.find('/', url.find("://") + 3)); };
+    const std::vector<std::pair<std::string, std::vector<const std::string*>>> expected = {
+        {URLs::urlUploadPcScore(),
+         {&URLs::steamId(), &URLs::usernamePost(), &URLs::deviceLangPost(), &URLs::minutesPost(),
+          &URLs::hintsPost()}},
+        {URLs::urlUploadMobileScore(),
+         {&URLs::usernamePost(), &URLs::deviceLangPost(), &URLs::minutesPost(), &URLs::startDatePost(),
+          &URLs::endDatePost(), &URLs::daysPost(), &URLs::adsPost(), &URLs::firstCodePost(),
+          &URLs::hintsPost(), &URLs::platformPost()}},
+        {URLs::urlDownloadScore(), {&URLs::tableNamePost(), &URLs::steamId()}},
+        {URLs::urlDownloadPcScore(), {&URLs::tableNamePost(), &URLs::steamId()}},
+        {URLs::urlSetNewStream(),
+         {&URLs::devicePost(), &URLs::deviceIdPost(), &URLs::twitchNamePost(), &URLs::twitchFollowersPost(),
+          &URLs::twitchViewersPost(), &URLs::tiktokNamePost(), &URLs::tiktokViewersPost(),
+          &URLs::deviceLangPost()}},
+        {URLs::urlSetLevelFeedback(),
+         {&URLs::SingleListPost(), &URLs::OpenedLevelsPost(), &URLs::CompletedLevelsPost()}},
+        {URLs::urlSetLoginUser(),
+         {&URLs::steamId(), &URLs::steamName(), &URLs::gameVersion(), &URLs::minutesPost()}},
+        {URLs::urlSetLogError(),
+         {&URLs::streamNamePost(), &URLs::devicePost(), &URLs::deviceIdPost(), &URLs::gameVersionPost(),
+          &URLs::errorTypePost(), &URLs::errorMessagePost(), &URLs::errorStackTracePost(),
+          &URLs::logHistoryPost()}},
+    };
+    for (const auto& [url, names] : expected) {
+        const EndpointSpec* endpoint = FindEndpoint(path(url));
+        ASSERT_NE(endpoint, nullptr) << url;
+        ASSERT_EQ(endpoint->fields.size(), names.size()) << url;
+        for (std::size_t i = 0; i < names.size(); ++i)
+            EXPECT_EQ(endpoint->fields[i].name, *names[i]) << url;
+    }
+    URLs::SetRawValues();
+}
+
+// The real program, killed in the middle of a stream of writes: every report it confirmed is
+// in the database afterwards, which opens cleanly.
+TEST(ServerProgramTest, AKillDuringWritesKeepsEveryConfirmedReport) {
+    test::TempDir dir;
+    const std::string db = (dir / "server.sqlite").string();
+    const std::string out = (dir / "out.txt").string();
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        std::freopen(out.c_str(), "w", stdout);
+        execl(HALVORY_SERVER_BINARY, HALVORY_SERVER_BINARY, "--port", "0", "--rate", "0", "--db", db.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int port = 0;
+    for (int i = 0; i < 500 && port == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::ifstream in(out);
+        std::string line;
+        std::getline(in, line);
+        const std::size_t colon = line.find(":", line.find("127.0.0.1"));
+        if (colon != std::string::npos)
+            port = std::atoi(line.c_str() + colon + 1);
+    }
+    ASSERT_GT(port, 0);
+
+    std::mutex mutex;
+    std::set<std::string> confirmed;
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> senders;
+    for (int t = 0; t < 4; ++t) {
+        senders.emplace_back([&, t] {
+            httplib::Client c("127.0.0.1", port);
+            for (int i = 0; i < 2000 && !stop; ++i) {
+                const std::string id = "dev-" + std::to_string(t) + "-" + std::to_string(i);
+                httplib::Result answer = c.Post("/halvory/report/login", Login(id), kForm);
+                if (answer && answer->status == 200) {
+                    std::lock_guard lock(mutex);
+                    confirmed.insert(id);
+                }
+            }
+        });
+    }
+    for (int i = 0; i < 1000; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::lock_guard lock(mutex);
+        if (confirmed.size() >= 100)
+            break;
+    }
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    stop = true;
+    for (std::thread& sender : senders)
+        sender.join();
+    ASSERT_GE(confirmed.size(), 100u);
+
+    ReportStore store;
+    std::string error;
+    ASSERT_TRUE(store.Open(db, &error)) << error;
+    EXPECT_GE(store.CountReports("login"), static_cast<int64_t>(confirmed.size()));
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(db.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    std::set<std::string> stored;
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(raw, "SELECT fields FROM reports", -1, &stmt, nullptr);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        const std::string fields = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        stored.insert(fields.substr(9, fields.find('&') - 9));  // after "store_id="
+    }
+    sqlite3_finalize(stmt);
+    char* check = nullptr;
+    std::string integrity;
+    sqlite3_exec(
+        raw, "PRAGMA integrity_check",
+        [](void* into, int, char** values, char**) {
+            *static_cast<std::string*>(into) = values[0];
+            return 0;
+        },
+        &integrity, &check);
+    sqlite3_close(raw);
+    EXPECT_EQ(integrity, "ok");
+    for (const std::string& id : confirmed)
+        EXPECT_TRUE(stored.contains(id)) << id << " was confirmed but is not stored";
+}
+
+TEST(ServerProgramTest, SummaryPrintsWhatTheDatabaseHolds) {
+    test::TempDir dir;
+    const std::string db = (dir / "server.sqlite").string();
+    {
+        ServerOptions options;
+        options.db = db;
+        ReportServer server(options);
+        std::string error;
+        ASSERT_TRUE(server.Open(&error)) << error;
+        EXPECT_EQ(
+            server.Handle("/halvory/score/upload_pc", kForm, PcScore("d", "Ann", 125), "127.0.0.1").status,
+            200);
+    }
+    const std::string command = std::string(HALVORY_SERVER_BINARY) + " --db " + db + " --summary";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string text;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        text += buffer;
+    EXPECT_EQ(pclose(pipe), 0);
+    EXPECT_NE(text.find("1. Ann  2:05h"), std::string::npos) << text;
+    EXPECT_NE(text.find("score_pc  1"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace halvory::server
