@@ -27,6 +27,7 @@
 #include "platform/render/TextureStore.h"
 #include "platform/runtime/Node.h"
 #include "platform/scene/Canvas.h"
+#include "solving/AnswerLayout.h"
 #include "stream/connectors/StreamManager.h"
 #include "stream/connectors/tiktok/TiktokReader.h"
 #include "stream/connectors/twitch/TwitchAPIManager.h"
@@ -34,8 +35,11 @@
 #include "stream/overlay/StreamOverlay.h"
 #include "stream/play/StreamGameManager.h"
 #include "stream/play/StreamMerge.h"
+#include "ui/ContentProblemScreen.h"
 #include "ui/DirectLevel.h"
 #include "ui/UIManager.h"
+#include "ui/lang/LanguageManager.h"
+#include "ui/layout/GameScreenLayout.h"
 
 namespace halvory {
 namespace {
@@ -110,6 +114,8 @@ Node* GameScene::Manager(std::string_view name) {
 
 void GameScene::LoadContent() {
     content_ = ContentLoader::Load(options_.assetsDir);
+    if (!content_.unusable.empty())
+        problems_.push_back(content_.unusable);
 }
 
 void GameScene::BuildGameData() {
@@ -121,10 +127,50 @@ void GameScene::ReadLanguageSheets() {
     if (!data_)
         return;
     sheets_ = LanguageManager::LoadSheetsFromFiles(data_->languageSheets());
+    if (!problems_.empty())
+        return;
+    // A sheet without a single text leaves every label it holds blank.
+    if (data_->languageSheets().empty())
+        problems_.push_back("The game's content file lists no text sheet");
+    for (const std::filesystem::path& path : data_->languageSheets()) {
+        bool hasText = false;
+        for (const LanguageManager::Sheet& sheet : sheets_) {
+            if (sheet.name == path.filename().string())
+                hasText = LanguageManager::CountRecords(sheet.text) > 0;
+        }
+        if (!hasText) {
+            problems_.push_back("The text sheet " + path.string() + " is empty or cannot be read");
+            Log::Error(problems_.back());
+        }
+    }
 }
 
 void GameScene::BuildLanguageManager() {
-    Manager("LanguageManager")->AddComponent<LanguageManager>(std::move(sheets_));
+    LanguageManager* lang = Manager("LanguageManager")->AddComponent<LanguageManager>(std::move(sheets_));
+    if (data_)
+        WarnAboutAnswersThatCannotBePlayed(*data_, *lang);
+}
+
+// An answer the panel cannot show or the keyboard cannot type whole is found before a player
+// meets it: the shipped content is checked by the tests, any other content here.
+void GameScene::WarnAboutAnswersThatCannotBePlayed(const GameData& data, const LanguageManager& lang) {
+    for (const PackSpawner* mode : data.gamemodes) {
+        for (const NuevoPack& pack : mode->listaPacks) {
+            for (const Level& level : pack.shuffledLevels) {
+                for (Languages language : kAllLanguages) {
+                    const auto& table = lang.Table(language);
+                    const auto text = table.find(LanguageManager::NormaliseId(level.result));
+                    if (text == table.end() || text->second.empty())
+                        continue;
+                    for (const std::string& problem : AnswerLayout::Check(
+                             text->second, GameScreenLayout::kSlotRowCount, GameScreenLayout::kKeyCount)) {
+                        Log::Warning("answer check: level " + level.id + " in " +
+                                     std::string(LanguageName(language)) + ": " + problem);
+                    }
+                }
+            }
+        }
+    }
 }
 
 void GameScene::BuildServices() {
@@ -207,6 +253,8 @@ void GameScene::BuildGameScreen() {
 
 void GameScene::BuildIntro() {
     LoadingScreenLayout::BuildIntro(screens_);
+    if (!problems_.empty())
+        ContentProblemScreen::Build(screens_, problems_);
 }
 
 void GameScene::Activate() {

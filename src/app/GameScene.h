@@ -66,6 +66,7 @@ private:
     void BuildGameData();
     void ReadLanguageSheets();
     void BuildLanguageManager();
+    static void WarnAboutAnswersThatCannotBePlayed(const GameData& data, const LanguageManager& lang);
     void BuildServices();
     float DecodeFirstPictures();
     void BuildMainScreen();
@@ -77,6 +78,8 @@ private:
     Node* managers_ = nullptr;
     Node* screens_ = nullptr;
     ContentSet content_;
+    // What keeps the content from being played, for the player.
+    std::vector<std::string> problems_;
     GameData* data_ = nullptr;
     std::vector<LanguageManager::Sheet> sheets_;
     std::vector<TextureId> firstPictures_;

@@ -1,17 +1,23 @@
 #include "content/ContentLoader.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
 
+#include "content/Level.h"
 #include "platform/device/Paths.h"
 #include "platform/log/Log.h"
 #include "platform/render/Color.h"
+#include "platform/text/Utf8.h"
 
 namespace halvory {
 namespace {
@@ -51,10 +57,11 @@ class Reader {
 public:
     Reader(const fs::path& root, ContentSet& out) : root_(root), out_(out) {}
 
-    void Read(const json& doc) {
+    // False when the document is not an object at all (logged).
+    bool Read(const json& doc) {
         if (!doc.is_object()) {
             Log::Error(std::string(kFileLabel) + ": the top level is " + TypeName(doc) + ", not an object");
-            return;
+            return false;
         }
         WarnUnknownFields(doc, "top level",
                           {"languageSheets", "gamemodes", "pcGamemodes", "mobileGamemodes", "pcAfkGamemodes",
@@ -66,6 +73,7 @@ public:
         ReadList(doc, "pcAfkGamemodes", out_.pcAfkGamemodes, false);
         ReadList(doc, "mobileAfkGamemodes", out_.mobileAfkGamemodes, false);
         ReadList(doc, "onlyEmojisAfkGamemode", out_.onlyEmojisAfkGamemode, false);
+        return true;
     }
 
 private:
@@ -93,6 +101,31 @@ private:
             return std::nullopt;
         }
         return path;
+    }
+
+    // A level of a pack, in its place. Its id is the key of its completion, so an id already
+    // used anywhere is refused; a missing file keeps its place (the play order of the pack
+    // depends on the count) and draws as a placeholder.
+    void AddLevelPicture(NuevoPack& pack, const std::string& entry, const std::string& place) {
+        auto path = ContentLoader::Resolve(root_, kPicturesFolder, entry);
+        if (!path) {
+            Fault(place, "'" + entry + "' is not a path inside the pictures folder");
+            return;
+        }
+        const std::string id = Level::IdOf(Picture(*path));
+        const auto [first, fresh] = levelIds_.emplace(id, place);
+        if (!fresh) {
+            Fault(place,
+                  "level id '" + id + "' is already used at " + first->second + "; this picture is left out");
+            return;
+        }
+        if (!IsFile(*path)) {
+            Fault(place, "missing file " + path->string() +
+                             "; the level keeps its place with a placeholder picture");
+            pack.imagenesPack.push_back(Picture::Placeholder(std::move(*path)));
+            return;
+        }
+        pack.imagenesPack.emplace_back(std::move(*path));
     }
 
     void ReadSheets(const json& doc) {
@@ -149,6 +182,7 @@ private:
             return;
         }
         PackSpawner* mode = out_.AddRecord(*name);
+        packIds_.clear();
         if (auto icon = String(record, "coinIcon", place)) {
             if (auto path = PicturePath(*icon, place + ".coinIcon"))
                 mode->coinIcon = Picture(*path);
@@ -172,8 +206,16 @@ private:
         }
         WarnUnknownFields(record, place, {"packId", "isSecret", "icon", "color", "pictures"});
         NuevoPack pack;
-        if (auto id = String(record, "packId", place))
+        if (auto id = String(record, "packId", place)) {
             pack.packId = *id;
+            // Two packs of one mode with one id would show one title twice.
+            const auto [first, fresh] = packIds_.emplace(Trim(*id), place);
+            if (!fresh) {
+                Fault(place, "pack id '" + Trim(*id) + "' is already used at " + first->second +
+                                 "; this pack is left out");
+                return;
+            }
+        }
         if (auto secret = record.find("isSecret"); secret != record.end()) {
             if (secret->is_boolean()) {
                 pack.isSecret = secret->get<bool>();
@@ -204,9 +246,7 @@ private:
                         Fault(where, "not a string");
                         continue;
                     }
-                    if (auto path = PicturePath(entry.get<std::string>(), where)) {
-                        pack.imagenesPack.emplace_back(std::move(*path));
-                    }
+                    AddLevelPicture(pack, entry.get<std::string>(), where);
                 }
             }
         }
@@ -245,7 +285,64 @@ private:
 
     const fs::path& root_;
     ContentSet& out_;
+    std::map<std::string, std::string> levelIds_;  // id -> where it was first used
+    std::map<std::string, std::string> packIds_;   // of the mode being read
 };
+
+// nlohmann refuses a whole document over one number too large for a double; such a number
+// (never valid in this file) becomes null, so only the value holding it is refused.
+std::string WithoutHugeNumbers(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    bool inString = false;
+    int line = 1;
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (c == '\n')
+            ++line;
+        if (inString) {
+            out += c;
+            if (c == '\\' && i + 1 < text.size()) {
+                out += text[i + 1];
+                i += 2;
+                continue;
+            }
+            inString = c != '"';
+            ++i;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+            out += c;
+            ++i;
+            continue;
+        }
+        if (c != '-' && (c < '0' || c > '9')) {
+            out += c;
+            ++i;
+            continue;
+        }
+        std::size_t end = i + 1;
+        while (end < text.size() &&
+               std::string_view("0123456789+-.eE").find(text[end]) != std::string_view::npos)
+            ++end;
+        const std::string_view number = text.substr(i, end - i);
+        double value = 0;
+        const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+        const std::size_t exponent = number.find_first_of("eE");
+        const bool tiny =
+            exponent != std::string_view::npos && exponent + 1 < number.size() && number[exponent + 1] == '-';
+        if (ec == std::errc::result_out_of_range && !tiny) {
+            Log::Warning(std::string(kFileLabel) + ": line " + std::to_string(line) + ": the number " +
+                         std::string(number) + " is out of range; what holds it is refused");
+            out += "null";
+        } else {
+            out.append(number);
+        }
+        i = end;
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -255,31 +352,49 @@ ContentSet ContentLoader::Load() {
 
 ContentSet ContentLoader::Load(const fs::path& assetsRoot) {
     const fs::path file = assetsRoot / kContentFile;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        Log::Error(std::string(kFileLabel) + ": cannot read " + file.string() +
-                   "; the game starts without content");
+    auto unusable = [&](const std::string& why) {
         ContentSet empty;
         empty.assetsRoot = assetsRoot;
+        empty.unusable = "The game's content file " + file.string() + " " + why;
+        Log::Error(std::string(kFileLabel) + ": cannot read " + file.string() + ": " + empty.unusable);
         return empty;
-    }
+    };
+    std::error_code ec;
+    if (!fs::exists(file, ec))
+        return unusable("is missing");
+    std::ifstream in(file, std::ios::binary);
     std::ostringstream text;
-    text << in.rdbuf();
+    if (in)
+        text << in.rdbuf();
+    if (!in || in.bad() || !fs::is_regular_file(file, ec))
+        return unusable(std::string("cannot be read (") + std::strerror(errno ? errno : EIO) + ")");
     return Parse(text.str(), assetsRoot);
 }
 
 ContentSet ContentLoader::Parse(std::string_view jsonText, const fs::path& assetsRoot) {
     ContentSet content;
     content.assetsRoot = assetsRoot;
-    json doc;
-    try {
-        doc = json::parse(jsonText.begin(), jsonText.end());
-    } catch (const json::exception& e) {
-        Log::Error(std::string(kFileLabel) + ": not valid JSON (" + e.what() +
-                   "); the game starts without content");
+    const std::string where = (assetsRoot / kContentFile).string();
+    if (Trim(jsonText).empty()) {
+        content.unusable = "The game's content file " + where + " is empty";
+        Log::Error(std::string(kFileLabel) + ": " + content.unusable);
         return content;
     }
-    Reader(content.assetsRoot, content).Read(doc);
+    json doc;
+    try {
+        const std::string text = WithoutHugeNumbers(jsonText);
+        doc = json::parse(text.begin(), text.end());
+    } catch (const json::exception& e) {
+        content.unusable = "The game's content file " + where + " is not valid JSON (" + e.what() + ")";
+        Log::Error(std::string(kFileLabel) + ": " + content.unusable);
+        return content;
+    }
+    if (!Reader(content.assetsRoot, content).Read(doc)) {
+        content.unusable = "The game's content file " + where + " does not hold the game's records";
+    } else if (content.records.empty()) {
+        content.unusable = "The game's content file " + where + " holds no game mode";
+        Log::Error(std::string(kFileLabel) + ": " + content.unusable);
+    }
     return content;
 }
 

@@ -21,6 +21,9 @@ struct ContentSet {
     std::vector<PackSpawner*> pcAfkGamemodes;
     std::vector<PackSpawner*> mobileAfkGamemodes;
     std::vector<PackSpawner*> onlyEmojisAfkGamemode;
+    // Why the content cannot be played at all (missing, unreadable, empty, not JSON, no game
+    // mode), naming the file; empty when it can. The game shows it instead of empty screens.
+    std::string unusable;
 
     PackSpawner* AddRecord(std::string name) {
         records.push_back(std::make_unique<PackSpawner>());

@@ -42,6 +42,10 @@ Level::Level(int32_t gamemodeIndex, int32_t packIndex, int32_t position, Picture
     ParsePictureName(Nfc(sprite.Name()));
 }
 
+std::string Level::IdOf(const Picture& picture) {
+    return ExtensionMethods::SplitBackwards(Nfc(picture.Name()), "[");
+}
+
 void Level::ParsePictureName(std::string_view name) {
     id = ExtensionMethods::SplitBackwards(name, "[");
     result = ExtensionMethods::SplitForward(id, "_");

@@ -21,6 +21,9 @@ public:
     // Parses the picture's name, logging the tag errors of the content.
     Level(int32_t gamemodeIndex, int32_t packIndex, int32_t position, Picture picture);
 
+    // The id a picture of that name gives its level (without the tags' checks and logs).
+    static std::string IdOf(const Picture& picture);
+
     // The answer text in the current language, without its "~" marks.
     std::string GetLevelTitle() const;
 

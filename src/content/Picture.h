@@ -14,9 +14,17 @@ class Picture {
 public:
     Picture() = default;
     explicit Picture(std::filesystem::path path) : path_(std::move(path)) {}
+    // A picture whose file is missing: it keeps its name (the level's id and tags) and draws
+    // as a placeholder.
+    static Picture Placeholder(std::filesystem::path path) {
+        Picture picture(std::move(path));
+        picture.placeholder_ = true;
+        return picture;
+    }
 
     const std::filesystem::path& Path() const { return path_; }
     bool IsEmpty() const { return path_.empty(); }
+    bool IsPlaceholder() const { return placeholder_; }
     // The file name without its extension: a level's id and tags.
     std::string Name() const { return path_.stem().string(); }
     // 0 for an empty picture.
@@ -25,6 +33,7 @@ public:
 private:
     std::filesystem::path path_;
     mutable TextureId texture_ = 0;
+    bool placeholder_ = false;
 };
 
 }  // namespace halvory

@@ -53,6 +53,36 @@ std::vector<std::string> AnswerLayout::Tokenize(std::string_view answer) {
 }
 
 AnswerRows AnswerLayout::Layout(std::string_view answer, std::size_t rowCount) {
+    std::vector<std::string> faults;
+    AnswerRows rows = Layout(answer, rowCount, faults);
+    for (const std::string& fault : faults)
+        Log::Error(fault);
+    return rows;
+}
+
+std::vector<std::string> AnswerLayout::Check(std::string_view answer, std::size_t rowCount,
+                                             std::size_t keyCount) {
+    std::vector<std::string> problems;
+    const std::size_t letters = CodePointLength(CompactSolution(answer));
+    if (letters > keyCount) {
+        problems.push_back(
+            Format("{0} has {1} letters to type and the keyboard has {2} keys", answer, letters, keyCount));
+    }
+    for (const std::string& token : Tokenize(answer)) {
+        if (CodePointLength(token) > kMaxRowLength)
+            problems.push_back(Format("the word {0} is longer than a row of {1}", token, kMaxRowLength));
+    }
+    if (answer.find('.') != std::string_view::npos)
+        problems.push_back(Format("{0} holds a \".\", which no key types", answer));
+    std::vector<std::string> faults;
+    Layout(answer, rowCount, faults);
+    for (std::string& fault : faults)
+        problems.push_back(std::move(fault));
+    return problems;
+}
+
+AnswerRows AnswerLayout::Layout(std::string_view answer, std::size_t rowCount,
+                                std::vector<std::string>& faults) {
     AnswerRows out;
     std::vector<std::u32string>& rows = out.rows;
     std::size_t r = 0;
@@ -83,8 +113,8 @@ AnswerRows AnswerLayout::Layout(std::string_view answer, std::size_t rowCount) {
     std::u32string joined;
     for (const std::u32string& row : rows) {
         if (row.size() > kMaxRowLength) {
-            Log::Error("Parece que hay la linea [" + EncodeUtf8(row) + "] en " + std::string(answer) +
-                       " es de más de 9 de largo.");
+            faults.push_back("Parece que hay la linea [" + EncodeUtf8(row) + "] en " + std::string(answer) +
+                             " es de más de 9 de largo.");
         }
         for (char32_t c : row) {
             if (c != U' ')
@@ -93,17 +123,17 @@ AnswerRows AnswerLayout::Layout(std::string_view answer, std::size_t rowCount) {
     }
     const std::string expected = Without(answer, U" -~");
     if (EncodeUtf8(joined) != expected) {
-        Log::Error("Texto no se ha generado correctamente. Es " + EncodeUtf8(joined) + " en lugar de " +
-                   expected);
+        faults.push_back("Texto no se ha generado correctamente. Es " + EncodeUtf8(joined) + " en lugar de " +
+                         expected);
     }
     if (used > rowCount) {
-        Log::Error(Format("La respuesta {0} necesita {1} filas y solo hay {2}; sobran letras.", answer, used,
-                          rowCount));
+        faults.push_back(Format("La respuesta {0} necesita {1} filas y solo hay {2}; sobran letras.", answer,
+                                used, rowCount));
     }
     for (const RowMark& mark : out.marks) {
         if (mark.row >= rowCount) {
-            Log::Error(Format("La respuesta {0} pone un separador en la fila {1}, que no existe.", answer,
-                              mark.row));
+            faults.push_back(Format("La respuesta {0} pone un separador en la fila {1}, que no existe.",
+                                    answer, mark.row));
         }
     }
     return out;

@@ -35,6 +35,14 @@ public:
     // Rows for `rowCount` authored rows. Authoring faults (a row over the limit, letters lost
     // on the way, more rows than authored) are logged; the layout still comes back.
     static AnswerRows Layout(std::string_view answer, std::size_t rowCount);
+    // The same, the faults given back instead of logged.
+    static AnswerRows Layout(std::string_view answer, std::size_t rowCount, std::vector<std::string>& faults);
+
+    // What keeps an answer from being shown or typed whole, in words for the log (empty when
+    // nothing does): more characters than `keyCount` keys, a word longer than a row, more
+    // rows than `rowCount`, a "." no key can type.
+    static std::vector<std::string> Check(std::string_view answer, std::size_t rowCount,
+                                          std::size_t keyCount);
 
     // The answer as the player types it: without " ", "~", "-" and ".".
     static std::string CompactSolution(std::string_view answer);

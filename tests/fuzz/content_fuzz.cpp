@@ -51,8 +51,9 @@ const fs::path& Root() {
     return root.Path();
 }
 
-// An accepted file is a real file inside `folder`, named without tricks.
-void CheckInside(const fs::path& path, const fs::path& folder) {
+// An accepted file is a real file inside `folder`, named without tricks; a level's missing
+// picture keeps its place as a placeholder, still inside.
+void CheckInside(const fs::path& path, const fs::path& folder, bool mayBeMissing = false) {
     const std::string text = path.string();
     FUZZ_CHECK(text.find('\0') == std::string::npos);
     const std::string prefix = folder.string() + "/";
@@ -60,7 +61,7 @@ void CheckInside(const fs::path& path, const fs::path& folder) {
     for (const auto& part : path.lexically_relative(folder))
         FUZZ_CHECK(part != "..");
     std::error_code ec;
-    FUZZ_CHECK(fs::is_regular_file(path, ec));
+    FUZZ_CHECK(mayBeMissing || fs::is_regular_file(path, ec));
 }
 
 void CheckList(const halvory::ContentSet& content, const std::vector<halvory::PackSpawner*>& list) {
@@ -85,7 +86,7 @@ void CheckContent(const halvory::ContentSet& content) {
             if (!pack.iconoPack.IsEmpty())
                 CheckInside(pack.iconoPack.Path(), pictures);
             for (const halvory::Picture& picture : pack.imagenesPack)
-                CheckInside(picture.Path(), pictures);
+                CheckInside(picture.Path(), pictures, picture.IsPlaceholder());
         }
     }
     for (const fs::path& sheet : content.languageSheets)
@@ -110,17 +111,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     json doc = {{"languageSheets", json::array({kSheet})}, {"gamemodes", json::array()}};
     std::vector<std::string> expected;
     std::vector<std::size_t> pictureCounts;
+    // A level id (the picture's name before its tags) is taken once in the whole document.
+    constexpr std::array<const char*, 3> kIds = {"a", "02_B", "c"};
+    std::set<std::string> usedIds;
     for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
         const std::string name(pieces[i]);
         const std::size_t count = bits >> (8 * i) & 3;
         json pictures = json::array();
-        for (std::size_t p = 0; p < count; ++p)
-            pictures.push_back(kPictures[(bits >> (8 * i + 2 + 2 * p) & 3) % kPictures.size()]);
+        std::vector<std::size_t> chosen;
+        for (std::size_t p = 0; p < count; ++p) {
+            chosen.push_back((bits >> (8 * i + 2 + 2 * p) & 3) % kPictures.size());
+            pictures.push_back(kPictures[chosen.back()]);
+        }
         const json pack = {{"packId", name}, {"pictures", pictures}};
         doc["gamemodes"].push_back({{"name", name}, {"packs", json::array({pack})}});
         if (!name.empty() && std::find(expected.begin(), expected.end(), name) == expected.end()) {
             expected.push_back(name);
-            pictureCounts.push_back(count);
+            std::size_t kept = 0;
+            for (std::size_t c : chosen)
+                kept += usedIds.insert(kIds[c]).second ? 1 : 0;
+            pictureCounts.push_back(kept);
         }
     }
     doc["pcGamemodes"] = json(expected);

@@ -84,6 +84,32 @@ TEST(AnswerLayout, LostWordsAndMissingRowsAreReported) {
     EXPECT_NE(log.errors[0].find("necesita 3 filas y solo hay 2"), std::string::npos);
 }
 
+// The check a content author gets before a player meets the answer.
+TEST(AnswerLayout, CheckNamesWhatCannotBeShownOrTyped) {
+    struct Case {
+        const char* answer;
+        std::vector<std::string> found;  // a piece of each problem, in order
+    };
+    const Case cases[] = {
+        {"ÉLÉPHANT", {}},
+        {"CAFÉ AU LAIT", {}},
+        {"T-REX", {}},
+        {"ABCDEFG HIJKLMN OPQRSTU V", {"has 22 letters to type and the keyboard has 21 keys"}},
+        {"HIPPOPOTAMUS", {"the word HIPPOPOTAMUS is longer than a row of 9", "de más de 9 de largo"}},
+        {"AAAAA BBBBB CCCCC DDDDD", {"Texto no se ha generado"}},
+        {"SR. NOBODY", {"holds a \".\""}},
+    };
+    test::LogLines log;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const std::vector<std::string> problems = AnswerLayout::Check(c.answer, 3, 21);
+        ASSERT_EQ(problems.size(), c.found.size()) << (problems.empty() ? "" : problems[0]);
+        for (std::size_t i = 0; i < problems.size(); ++i)
+            EXPECT_NE(problems[i].find(c.found[i]), std::string::npos) << problems[i];
+    }
+    EXPECT_TRUE(log.errors.empty()) << "the check reports, it does not log";
+}
+
 TEST(AnswerLayout, CompactSolutionDropsBlanksAndSeparators) {
     EXPECT_EQ(AnswerLayout::CompactSolution("T-REX"), "TREX");
     EXPECT_EQ(AnswerLayout::CompactSolution("Sr. ÑU~ES - X"), "SrÑUESX");

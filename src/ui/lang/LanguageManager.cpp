@@ -265,6 +265,30 @@ int LanguageManager::GetColumnIndex(const std::vector<std::string_view>& headerF
     return -1;
 }
 
+std::size_t LanguageManager::CountRecords(std::string_view sheetText) {
+    std::size_t count = 0;
+    bool header = true;
+    std::size_t pos = 0;
+    while (pos < sheetText.size()) {
+        std::size_t bar = sheetText.find(lineStartingCharacter, pos);
+        if (bar == std::string_view::npos)
+            bar = sheetText.size();
+        const std::string_view record = sheetText.substr(pos, bar - pos);
+        pos = bar + 1;
+        if (record.empty() || IsBlank(record))
+            continue;
+        if (header) {
+            header = false;
+            continue;
+        }
+        std::vector<std::string_view> fields;
+        SplitFields(record, fields);
+        if (fields.size() >= 2 && !NormaliseId(fields[1]).empty())
+            ++count;
+    }
+    return count;
+}
+
 void LanguageManager::BuildTables() {
     std::size_t records = 0;
     for (const Sheet& sheet : languageSheetsCSV)
@@ -339,10 +363,16 @@ void LanguageManager::LoadSheet(const Sheet& sheet, bool isFirst) {
                            "back to English.",
                            sheet.name, id, fields.size()));
             }
-            const bool inserted =
-                TableFor(language)
-                    .try_emplace(id, at < fields.size() ? PrepareText(fields[at]) : std::string())
-                    .second;
+            std::string prepared = at < fields.size() ? PrepareText(fields[at]) : std::string();
+            // One runaway text must not cost every frame that shows it.
+            if (prepared.size() > kMaxTextLength && CodePointLength(prepared) > kMaxTextLength) {
+                Log::Warning(Format(
+                    ">>> Language sheet {0}: the text of {1} in {2} has {3} characters; only the "
+                    "first {4} are shown.",
+                    sheet.name, id, LanguageName(language), CodePointLength(prepared), kMaxTextLength));
+                prepared = SubstringCodePoints(prepared, 0, kMaxTextLength);
+            }
+            const bool inserted = TableFor(language).try_emplace(id, std::move(prepared)).second;
             if (!inserted && firstColumn) {
                 Log::Warning(Format(">>> Language sheet {0}: the id {1} is repeated; the first text is kept.",
                                     sheet.name, id));

@@ -47,6 +47,10 @@ public:
     static std::vector<Sheet> LoadSheetsFromFiles(const std::vector<std::filesystem::path>& paths);
     // Sheets given as bare texts, named by their position.
     static std::vector<Sheet> SheetsFromTexts(std::vector<std::string> texts);
+    // Records with an id, the header left out.
+    static std::size_t CountRecords(std::string_view sheetText);
+    // The longest text shown, in characters; a longer one is cut (with a warning naming it).
+    static constexpr std::size_t kMaxTextLength = 2000;
 
     // Raised after the language changed (or on UpdateAllTextsToNewLang), never at creation.
     Event<> listenToLangChanges;

@@ -209,5 +209,59 @@ TEST_F(StartUpTest, AStartButtonPlaysItsModeAndBackComesHome) {
     EXPECT_FALSE(Shown("Juego/Canvas/GamePanel"));
 }
 
+// Content that cannot be played shows what is missing and where the game looked, not
+// empty screens with unlabelled buttons.
+TEST_F(StartUpTest, MissingOrEmptyContentIsSaidOnScreen) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        fs::path file;  // emptied, or removed
+        bool remove;
+    };
+    const Case cases[] = {
+        {"no content file", assets / "content/content.json", true},
+        {"an empty content file", assets / "content/content.json", false},
+        {"an empty interface sheet", assets / "lang/ui.tsv", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteAssets(assets.Path());
+        if (c.remove) {
+            fs::remove(c.file);
+        } else {
+            std::ofstream(c.file, std::ios::trunc);
+        }
+        Launch(Device::PC, "English");
+        ASSERT_GT(FramesUntilGameScene(), 0);
+        ASSERT_TRUE(Shown("Juego/Canvas/ContentProblem"));
+        EXPECT_NE(TextAt("Juego/Canvas/ContentProblem/Message").find(c.file.string()), std::string::npos)
+            << TextAt("Juego/Canvas/ContentProblem/Message");
+    }
+    WriteAssets(assets.Path());
+    Launch(Device::PC, "English");
+    ASSERT_GT(FramesUntilGameScene(), 0);
+    EXPECT_FALSE(Shown("Juego/Canvas/ContentProblem"));
+}
+
+TEST_F(StartUpTest, AnAnswerThatCannotBeTypedIsWarnedAboutAtLoad) {
+    {
+        // The French answer of one level is too long for the keyboard.
+        std::ifstream in(assets / "lang/levels.tsv");
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        text.replace(text.find("VACHE"), 5, "ABCDEFG HIJKLMN OPQRSTU VWXYZ");
+        std::ofstream(assets / "lang/levels.tsv", std::ios::trunc) << text;
+    }
+    std::vector<std::string> warnings;
+    Subscription onLog(Log::OnMessage(), [&](LogType type, const std::string& message, const std::string&) {
+        if (type == LogType::Warning && message.rfind("answer check: ", 0) == 0)
+            warnings.push_back(message);
+    });
+    Launch(Device::PC, "English");
+    ASSERT_GT(FramesUntilGameScene(), 0);
+    ASSERT_FALSE(warnings.empty());
+    for (const std::string& line : warnings)
+        EXPECT_EQ(line.rfind("answer check: level 03_COW in French: ", 0), 0u) << line;
+}
+
 }  // namespace
 }  // namespace halvory::test

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -141,9 +142,12 @@ TEST_F(Loader, ABadRecordIsLoggedWithItsPlaceAndTheRestLoads) {
         "content.json: gamemodes[2].packs[0].icon: missing file " +
             (dir / "pictures/icons/none.png").string(),
         "content.json: gamemodes[2].packs[0].color: 'red' is not a colour like #RRGGBB",
+        "content.json: gamemodes[2].packs[0].pictures[0]: level id '0' is already used at "
+        "gamemodes[0].packs[0].pictures[0]; this picture is left out",
         "content.json: gamemodes[2].packs[0].pictures[5]: not a string",
         "content.json: gamemodes[2].packs[0].pictures[7]: missing file " +
-            (dir / "pictures/m/missing.png").string(),
+            (dir / "pictures/m/missing.png").string() +
+            "; the level keeps its place with a placeholder picture",
         "content.json: gamemodes[2].packs[0].pictures[8]: '../../etc/passwd' is not a path inside the "
         "pictures folder",
         "content.json: gamemodes[2].packs[0].pictures[9]: '/etc/passwd' is not a path inside the pictures "
@@ -168,7 +172,9 @@ TEST_F(Loader, ABadRecordIsLoggedWithItsPlaceAndTheRestLoads) {
     std::vector<std::string> names;
     for (const auto& picture : c.listaPacks[0].imagenesPack)
         names.push_back(picture.Name());
-    EXPECT_EQ(names, (std::vector<std::string>{"0", "1", "2", "3", "4", "6"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"1", "2", "3", "4", "6", "missing"}));
+    EXPECT_TRUE(c.listaPacks[0].imagenesPack.back().IsPlaceholder());
+    EXPECT_NE(c.listaPacks[0].imagenesPack.back().Texture(), 0u);
     EXPECT_FALSE(c.listaPacks[0].isSecret);
     EXPECT_EQ(c.listaPacks[0].colorPack, Color::White());
     EXPECT_TRUE(c.listaPacks[1].imagenesPack.empty());
@@ -178,6 +184,92 @@ TEST_F(Loader, ABadRecordIsLoggedWithItsPlaceAndTheRestLoads) {
     GameData& data = Build(std::move(content));
     EXPECT_EQ(data.GamemodesCount(), 2);
     EXPECT_EQ(data.gamemodes[1]->totalLevels, 6);
+}
+
+// Completion is keyed by level id and a pack's title by its id: a second use of either would
+// make one solve count in several places, or two packs look the same. The first one stays.
+TEST_F(Loader, ALevelOrPackIdUsedTwiceIsRefusedAndTheFirstIsKept) {
+    Touch({"a/01_DOG.png", "b/01_DOG [Df=2].png", "a/02_CAT.png", "c/03_COW.png"});
+    WriteContent(R"({
+      "gamemodes": [
+        { "name": "A", "packs": [ { "packId": "animals", "pictures": ["a/01_DOG.png", "a/02_CAT.png", "a/01_DOG.png"] },
+                                  { "packId": "animals", "pictures": ["c/03_COW.png"] },
+                                  { "packId": "more", "pictures": ["b/01_DOG [Df=2].png"] } ] },
+        { "name": "B", "packs": [ { "packId": "animals", "pictures": ["a/02_CAT.png", "c/03_COW.png"] } ] }
+      ],
+      "pcGamemodes": ["A", "B"], "mobileGamemodes": ["A", "B"], "languageSheets": []
+    })");
+    LogLines log;
+    ContentSet content = ContentLoader::Load(dir.Path());
+    const std::vector<std::string> expected = {
+        "content.json: gamemodes[0].packs[0].pictures[2]: level id '01_DOG' is already used at "
+        "gamemodes[0].packs[0].pictures[0]; this picture is left out",
+        "content.json: gamemodes[0].packs[1]: pack id 'animals' is already used at gamemodes[0].packs[0]; "
+        "this pack is left out",
+        "content.json: gamemodes[0].packs[2].pictures[0]: level id '01_DOG' is already used at "
+        "gamemodes[0].packs[0].pictures[0]; this picture is left out",
+        "content.json: gamemodes[1].packs[0].pictures[0]: level id '02_CAT' is already used at "
+        "gamemodes[0].packs[0].pictures[1]; this picture is left out",
+    };
+    EXPECT_EQ(log.lines, expected);
+    ASSERT_EQ(content.records.size(), 2u);
+    ASSERT_EQ(content.records[0]->listaPacks.size(), 2u);
+    EXPECT_EQ(content.records[0]->listaPacks[0].imagenesPack.size(), 2u);
+    EXPECT_TRUE(content.records[0]->listaPacks[1].imagenesPack.empty());
+    // Another mode may name its pack alike; its cow was refused nowhere else.
+    ASSERT_EQ(content.records[1]->listaPacks.size(), 1u);
+    EXPECT_EQ(content.records[1]->listaPacks[0].imagenesPack.size(), 1u);
+}
+
+TEST_F(Loader, ANumberOutOfRangeRejectsOnlyWhatHoldsIt) {
+    Touch({"m/0.png", "m/1.png"});
+    WriteContent(R"({
+      "gamemodes": [
+        { "name": "A", "packs": [ { "packId": "p", "isSecret": -1e400, "pictures": ["m/0.png", 1E+400, "m/1.png"] } ] },
+        { "name": "B", "bonus": 2.5e308, "packs": [] }
+      ],
+      "pcGamemodes": ["A", "B"], "mobileGamemodes": ["A"], "languageSheets": []
+    })");
+    LogLines log;
+    ContentSet content = ContentLoader::Load(dir.Path());
+    EXPECT_TRUE(content.unusable.empty()) << content.unusable;
+    ASSERT_EQ(content.records.size(), 2u);
+    ASSERT_EQ(content.records[0]->listaPacks.size(), 1u);
+    EXPECT_EQ(content.records[0]->listaPacks[0].imagenesPack.size(), 2u);
+    EXPECT_EQ(content.pcGamemodes.size(), 2u);
+    EXPECT_TRUE(log.Contains("content.json: line 3: the number -1e400 is out of range"));
+    EXPECT_TRUE(log.Contains("content.json: line 3: the number 1E+400 is out of range"));
+    EXPECT_TRUE(log.Contains("content.json: gamemodes[0].packs[0].pictures[1]: not a string"));
+    EXPECT_TRUE(log.Contains("content.json: gamemodes[0].packs[0].isSecret: not true or false"));
+}
+
+// Content the game cannot be played with is said in words the player can act on: what is
+// wrong and where the game looked.
+TEST_F(Loader, ContentThatCannotBePlayedSaysWhatAndWhere) {
+    const std::string file = (dir / "content/content.json").string();
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"missing", [] {}, "missing"},
+        {"a folder", [&] { fs::create_directories(dir / "content/content.json"); }, "cannot be read"},
+        {"empty", [&] { WriteContent(" \n"); }, "is empty"},
+        {"not JSON", [&] { WriteContent("{ \"gamemodes\": ["); }, "is not valid JSON"},
+        {"no game mode", [&] { WriteContent(R"({"gamemodes": [], "pcGamemodes": []})"); },
+         "holds no game mode"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir / "content");
+        c.make();
+        LogLines log;
+        const ContentSet content = ContentLoader::Load(dir.Path());
+        EXPECT_NE(content.unusable.find(c.said), std::string::npos) << content.unusable;
+        EXPECT_NE(content.unusable.find(file), std::string::npos) << content.unusable;
+        EXPECT_TRUE(log.Contains(content.unusable)) << "the log says it too";
+    }
 }
 
 TEST_F(Loader, EntriesWithANulAreNotPaths) {

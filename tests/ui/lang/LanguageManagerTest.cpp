@@ -4,6 +4,7 @@
 
 #include "LangFixture.h"
 #include "content/TextLookup.h"
+#include "platform/text/CaseMap.h"
 #include "support/TempDir.h"
 
 namespace halvory::test {
@@ -27,6 +28,17 @@ TEST_F(LangTest, IdsAreFoundInAnyCaseAndWithBlanksAround) {
     EXPECT_EQ(lang->GetText("PLAY_button"), "Play");  // the sheet's own id had blanks
     EXPECT_EQ(lang->GetText("ñandú"), "RHEA");        // lower-casing is not ASCII only
     EXPECT_TRUE(logs.empty());
+}
+
+TEST_F(LangTest, AHugeTextIsCutToTheLongestShownAndNamed) {
+    const std::string huge(1000000, 'x');
+    LanguageManager* lang = Make({"|\tID\tEnglish\n|\tMain_Tagline\t" + huge + "\n|\tShort\tok\n"});
+    EXPECT_EQ(lang->GetText("Main_Tagline"), std::string(LanguageManager::kMaxTextLength, 'x'));
+    EXPECT_EQ(lang->GetText("Short"), "ok");
+    std::size_t named = 0;
+    for (const std::string& line : logs)
+        named += ToLower(line).find("main_tagline") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(named, 1u);
 }
 
 TEST_F(LangTest, MissingTextsFallBackToEnglishThenToEmptyWithALogLine) {

@@ -14,6 +14,7 @@
 #include "platform/text/CaseMap.h"
 #include "platform/text/Utf8.h"
 #include "solving/AnswerLayout.h"
+#include "ui/layout/GameScreenLayout.h"
 
 namespace halvory::test {
 namespace {
@@ -196,6 +197,9 @@ TEST_F(ShippedContent, EveryAnswerFitsTheSlotRowsAndCanBeTyped) {
                 // A second "-" or "~" in one word, or a ".", would be a slot no key fills.
                 EXPECT_EQ(row.find_first_of(U"-~."), std::u32string::npos);
             }
+            const auto problems =
+                AnswerLayout::Check(answer, kRows, static_cast<std::size_t>(GameScreenLayout::kKeyCount));
+            EXPECT_TRUE(problems.empty()) << problems.front();
             EXPECT_EQ(ToUpper(answer), answer);
             EXPECT_EQ(answer.find("  "), std::string::npos);
         }
