@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <string>
@@ -28,6 +30,14 @@ public:
     static bool OpenFile(const std::filesystem::path& path);
     static void CloseFile();
     static std::filesystem::path FilePath();
+
+    // The file stays under this size: when full it becomes "<name>.1" (replacing the one
+    // before) and a new file starts. 0 gives back the default.
+    static constexpr std::uintmax_t kDefaultFileLimit = 8u << 20;
+    static void SetFileSizeLimit(std::uintmax_t bytes);
+    // Of a run of messages alike but for numbers and paths, this many are written (stderr and
+    // file) and the rest summed up in one line "and N more like it"; listeners hear them all.
+    static constexpr std::size_t kRepeatsWritten = 3;
 
     // A secret value (key, token, password) that must never be written: every later message
     // and stack trace has each occurrence replaced by "***" before any output or listener
