@@ -1,6 +1,6 @@
 // Parse cost of the connectors' outside input: a 200-message chat poll response of the video
-// site and 10,000 messages of the LIVE event bridge. Items are messages, so
-// items_per_second gives the cost of one message.
+// site, a 50-message Kick list (emote clean-up included) and 10,000 messages of the LIVE
+// event bridge. Items are messages, so items_per_second gives the cost of one message.
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/net/LiveEventParser.h"
+#include "stream/connectors/kick/KickChatParser.h"
 #include "stream/connectors/youtube/YoutubeChatParser.h"
 
 namespace {
@@ -42,6 +43,22 @@ std::string YoutubeResponse(int messages) {
     return doc.dump();
 }
 
+std::string KickList(int messages) {
+    Json list = Json::array();
+    for (int i = 0; i < messages; ++i) {
+        list.push_back(
+            {{"id", "9a3f0c52-1d2e-4f5a-8b6c-" + std::to_string(100000 + i)},
+             {"chat_id", 668},
+             {"content", "[emote:37226:KEKW] big cat " + std::to_string(i)},
+             {"created_at", "2026-12-25T04:12:07.123456Z"},
+             {"sender",
+              {{"username", "viewer" + std::to_string(i)},
+               {"identity",
+                {{"color", "#75FD46"}, {"badges", {{{"type", "subscriber"}, {"text", "Subscriber"}}}}}}}}});
+    }
+    return Json{{"data", {{"messages", list}}}}.dump();
+}
+
 std::vector<std::string> BridgeMessages(int count) {
     std::vector<std::string> out;
     for (int i = 0; i < count; ++i) {
@@ -73,6 +90,18 @@ void BM_YoutubeResponse200(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(body.size()));
 }
 BENCHMARK(BM_YoutubeResponse200);
+
+void BM_KickList50(benchmark::State& state) {
+    const std::string body = KickList(50);
+    for (auto _ : state) {
+        auto list = halvory::KickChatParser::ParseMessageList(body);
+        for (const auto& entry : list.entries)
+            benchmark::DoNotOptimize(halvory::KickChatParser::ClearEmotes(entry.content));
+        benchmark::DoNotOptimize(list);
+    }
+    state.SetItemsProcessed(state.iterations() * 50);
+}
+BENCHMARK(BM_KickList50);
 
 void BM_BridgeEvents10000(benchmark::State& state) {
     const auto messages = BridgeMessages(10000);

@@ -29,6 +29,7 @@ struct PrefNames {
     static constexpr const char* strLevelsWhereUsedHints = "levelsWhereUsedHints";
     static constexpr const char* StreamSavedScoreValues = "StreamSavedScoreValues";
     static constexpr const char* LastLoggedStreamUsername = "LastLoggedStreamUsername";
+    static constexpr const char* LastTiktokConnection = "LastTiktokConnection";
     static constexpr const char* firstPlayedDay = "diaDeInicioNum";
     static constexpr const char* lastPlayedDay = "ultimoDiaJugado";
 };

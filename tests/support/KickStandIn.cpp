@@ -2,12 +2,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cctype>
+
 namespace halvory::test {
 
 using Json = nlohmann::json;
 
 KickStandIn::KickStandIn() {
     auto& s = server_.Server();
+    // One request per connection: a client's idle connection must not hold up Stop.
+    s.set_keep_alive_max_count(1);
     s.Get(R"(/api/v2/channels/([^/]+)/messages)",
           [this](const httplib::Request& req, httplib::Response& res) {
               Record(req);
@@ -27,7 +31,10 @@ KickStandIn::KickStandIn() {
         if (channelFault.Apply(res, stopping_))
             return;
         std::lock_guard guard(lock_);
-        auto it = channels_.find(req.matches[1]);
+        std::string name = req.matches[1];
+        for (char& c : name)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));  // slugs are lower case
+        auto it = channels_.find(name);
         if (it == channels_.end()) {
             res.status = 404;
             res.set_content(R"({"message":"Channel not found"})", "application/json");
@@ -56,6 +63,11 @@ void KickStandIn::AddChannel(const std::string& name, const std::string& id, std
     channels_[name] = ChannelRecord(id, viewers, followers);
     if (!messages_.contains(id))
         messages_[id] = MessageList({});
+}
+
+void KickStandIn::SetChannelBody(const std::string& name, std::string body) {
+    std::lock_guard guard(lock_);
+    channels_[name] = std::move(body);
 }
 
 void KickStandIn::SetMessages(const std::string& id, std::vector<Message> oldestFirst) {

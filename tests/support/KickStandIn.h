@@ -39,6 +39,8 @@ public:
     // A channel the record answers for; others get 404.
     void AddChannel(const std::string& name, const std::string& id, std::optional<int> viewers,
                     int followers);
+    // A raw channel record body instead.
+    void SetChannelBody(const std::string& name, std::string body);
     // What the channel's message list answers now, oldest first (it is sent newest first).
     void SetMessages(const std::string& id, std::vector<Message> oldestFirst);
     // A raw message list body instead.

@@ -8,6 +8,8 @@ using Json = nlohmann::json;
 
 YoutubeStandIn::YoutubeStandIn() {
     auto& s = server_.Server();
+    // One request per connection: a client's idle connection must not hold up Stop.
+    s.set_keep_alive_max_count(1);
     s.Get("/watch", [this](const httplib::Request& req, httplib::Response& res) {
         Record(req);
         if (watchFault.Apply(res, stopping_))

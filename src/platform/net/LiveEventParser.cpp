@@ -15,7 +15,7 @@ using Json = nlohmann::json;
 // Every field some event reads; any other field of "data" is unknown. Bridges also send
 // user details (profile pictures, badges, follow roles) that the game has no use for; they
 // are listed here so that they are not reported.
-constexpr std::array<std::string_view, 24> kKnownFields = {
+constexpr std::array<std::string_view, 25> kKnownFields = {
     "uniqueId",    "nickname",    "comment",      "likeCount",         "totalLikeCount", "diamondCount",
     "repeatCount", "repeatEnd",   "giftId",       "giftName",          "giftType",       "viewerCount",
     "displayType", "label",       "userId",       "profilePictureUrl", "followRole",     "userBadges",

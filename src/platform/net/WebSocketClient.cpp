@@ -10,6 +10,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/net/AsioLoop.h"
 #include "platform/text/Ascii.h"
 
 namespace halvory {
@@ -91,10 +92,6 @@ std::string Describe(const beast::error_code& ec) {
 }
 
 }  // namespace
-
-struct WebSocketClient::Impl {
-    asio::io_context io;
-};
 
 // One connection. Its handlers keep it alive; `owner` is cleared when the client lets go of
 // it, after which nothing it learns is raised.
@@ -224,7 +221,9 @@ struct WebSocketClient::Session : std::enable_shared_from_this<WebSocketClient::
 
 WebSocketClient::WebSocketClient() : WebSocketClient(Options{}) {}
 
-WebSocketClient::WebSocketClient(Options options) : options_(options), impl_(std::make_unique<Impl>()) {}
+WebSocketClient::WebSocketClient(Options options) : WebSocketClient(options, AsioLoop::Shared()) {}
+
+WebSocketClient::WebSocketClient(Options options, AsioLoop& loop) : options_(options), loop_(loop) {}
 
 WebSocketClient::~WebSocketClient() {
     if (session_) {
@@ -234,8 +233,7 @@ WebSocketClient::~WebSocketClient() {
         beast::get_lowest_layer(session_->ws).socket().close(ignored);
         session_.reset();
     }
-    // Pending handlers are dropped with the context; each releases its session.
-    impl_->io.stop();
+    *alive_ = false;
 }
 
 void WebSocketClient::Open(const std::string& url) {
@@ -245,11 +243,15 @@ void WebSocketClient::Open(const std::string& url) {
     state_ = State::Connecting;
     std::string why;
     auto address = ParseWsUrl(url, why);
+    loop_.AttachToCurrentFrame();
     if (!address) {
-        asio::post(impl_->io, [this, serial, why] { Fail(serial, false, why); });
+        asio::post(loop_.context(), [this, alive = alive_, serial, why] {
+            if (*alive)
+                Fail(serial, false, why);
+        });
         return;
     }
-    session_ = std::make_shared<Session>(impl_->io, this, serial, std::move(*address));
+    session_ = std::make_shared<Session>(loop_.context(), this, serial, std::move(*address));
     session_->Start();
 }
 
@@ -263,8 +265,7 @@ void WebSocketClient::Close() {
 }
 
 void WebSocketClient::Poll() {
-    impl_->io.poll();
-    impl_->io.restart();
+    loop_.Poll();
 }
 
 void WebSocketClient::Fail(std::uint64_t serial, bool wasOpen, const std::string& why) {

@@ -10,9 +10,12 @@
 
 namespace halvory {
 
-// A WebSocket client (ws:// only) on Boost.Beast. Every step (resolve, connect, handshake,
-// each read) is asynchronous with a time limit, and every event is raised inside Poll, on
-// the thread calling it: in the game, the main thread once a frame.
+class AsioLoop;
+
+// A WebSocket client (ws:// only) on Boost.Beast and an AsioLoop (the game's shared one
+// unless told otherwise). Every step (resolve, connect, handshake, each read) is
+// asynchronous with a time limit, and every event is raised inside the loop's poll: in the
+// game, on the main thread in the frame's network pump.
 //
 // One connection at a time. Open starts one; Close (or another Open) ends it at once, and
 // nothing of an ended connection is raised afterwards. Do not destroy the client from
@@ -31,6 +34,7 @@ public:
 
     WebSocketClient();
     explicit WebSocketClient(Options options);
+    WebSocketClient(Options options, AsioLoop& loop);
     ~WebSocketClient();
     WebSocketClient(const WebSocketClient&) = delete;
     WebSocketClient& operator=(const WebSocketClient&) = delete;
@@ -49,21 +53,23 @@ public:
     // Ends the connection (a close frame when open); raises nothing.
     void Close();
 
-    // Runs every network step that is ready and raises its events.
+    // Polls the client's loop: runs every network step that is ready and raises its events.
+    // The game's frame pump does this already; tests call it.
     void Poll();
 
     State state() const { return state_; }
     const std::string& url() const { return url_; }
 
 private:
-    struct Impl;
     struct Session;
     friend struct Session;
 
     void Fail(std::uint64_t serial, bool wasOpen, const std::string& why);
 
     Options options_;
-    std::unique_ptr<Impl> impl_;
+    AsioLoop& loop_;
+    // Shared with work posted to the loop, which may run after the client is gone.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::shared_ptr<Session> session_;
     std::uint64_t serial_ = 0;
     State state_ = State::Closed;

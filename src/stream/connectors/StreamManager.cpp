@@ -58,6 +58,7 @@ void StreamManager::Awake() {
     published_ = true;
     markers_ = SiteMarkers::FromSettings();
     SetDeveloperAccount(Settings::Active().GetString("stream_developer_account"));
+    logChat_ = Settings::Active().GetBool("stream_log_chat");
 }
 
 void StreamManager::Start() {
@@ -286,6 +287,8 @@ void StreamManager::OnMessage(StreamingPlatform platform, std::string username, 
         viewerRank = ViewerRank::Dev;
         donation = 999999;
     }
+    if (logChat_)
+        Log::Info(std::string(Name(platform)) + " chat " + Shown(username) + ": " + Shown(cleaned));
     callbackOnMessage.Invoke(platform, std::move(username), std::move(displayName), std::move(cleaned),
                              std::move(hexColor), viewerRank, donation);
 }

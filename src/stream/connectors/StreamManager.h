@@ -96,6 +96,7 @@ private:
     bool published_ = false;
     SiteMarkers markers_;
     std::string developerAccount_ = "tarnil";
+    bool logChat_ = false;  // every cleaned chat line to the log (trying a connection)
     std::vector<Subscription> subscriptions_;
 };
 

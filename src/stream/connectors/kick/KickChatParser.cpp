@@ -1,0 +1,197 @@
+#include "stream/connectors/kick/KickChatParser.h"
+
+#include <nlohmann/json.hpp>
+
+#include <limits>
+
+#include "platform/text/DateTimeFormat.h"
+#include "platform/text/Utf8.h"
+
+namespace halvory {
+namespace {
+
+using Json = nlohmann::json;
+
+const Json* Child(const Json* node, const char* key) {
+    if (node == nullptr || !node->is_object())
+        return nullptr;
+    auto it = node->find(key);
+    return it == node->end() ? nullptr : &*it;
+}
+
+const std::string* Text(const Json* node) {
+    return node != nullptr && node->is_string() ? &node->get_ref<const std::string&>() : nullptr;
+}
+
+// A figure: a JSON integer, negative and absent read as 0, too large clamps.
+int Figure(const Json* node) {
+    if (node == nullptr)
+        return 0;
+    if (node->is_number_unsigned()) {
+        auto v = node->get<unsigned long long>();
+        return v > static_cast<unsigned long long>(std::numeric_limits<int>::max())
+                   ? std::numeric_limits<int>::max()
+                   : static_cast<int>(v);
+    }
+    if (node->is_number_integer()) {
+        auto v = node->get<long long>();
+        return v <= 0                                ? 0
+               : v > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
+                                                     : static_cast<int>(v);
+    }
+    return 0;
+}
+
+std::string IdText(const Json* node) {
+    if (node == nullptr)
+        return {};
+    if (node->is_string())
+        return node->get<std::string>();
+    if (node->is_number_integer() || node->is_number_unsigned())
+        return node->dump();
+    return {};
+}
+
+int Digits(std::string_view text, std::size_t at, std::size_t count) {
+    int value = 0;
+    for (std::size_t i = at; i < at + count; ++i) {
+        if (i >= text.size() || text[i] < '0' || text[i] > '9')
+            return -1;
+        value = value * 10 + (text[i] - '0');
+    }
+    return value;
+}
+
+}  // namespace
+
+std::optional<int64_t> KickChatParser::ConvertToTimestamp(std::string_view createdAt) {
+    if (createdAt.size() < 19)
+        return std::nullopt;
+    auto date = ParseDate(createdAt.substr(0, 10), "yyyy-MM-dd");
+    const char separator = createdAt[10];
+    auto time = ParseDate(createdAt.substr(11, 8), "HH:mm:ss");
+    if (!date || !time || (separator != 'T' && separator != ' '))
+        return std::nullopt;
+    date->hour = time->hour;
+    date->minute = time->minute;
+    date->second = time->second;
+    int64_t seconds = ToUnixSeconds(*date);
+
+    std::string_view rest = createdAt.substr(19);
+    if (!rest.empty() && rest[0] == '.') {
+        std::size_t digits = 1;
+        while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9')
+            ++digits;
+        if (digits == 1)
+            return std::nullopt;
+        rest.remove_prefix(digits);  // the fraction is dropped
+    }
+    if (rest.empty() || rest == "Z")
+        return seconds;
+    if (rest.size() == 6 && (rest[0] == '+' || rest[0] == '-') && rest[3] == ':') {
+        const int hours = Digits(rest, 1, 2);
+        const int minutes = Digits(rest, 4, 2);
+        if (hours < 0 || minutes < 0 || hours > 23 || minutes > 59)
+            return std::nullopt;
+        const int64_t offset = hours * 3600 + minutes * 60;
+        return rest[0] == '+' ? seconds - offset : seconds + offset;
+    }
+    return std::nullopt;
+}
+
+ViewerRank KickChatParser::IsSpecialUser(const std::vector<std::string_view>& badgeTypes) {
+    for (std::string_view type : badgeTypes) {
+        if (type == "vip")
+            return ViewerRank::Vip;
+        if (type == "founder" || type == "subscriber")
+            return ViewerRank::Sub;
+        if (type == "moderator")
+            return ViewerRank::Mod;
+    }
+    return ViewerRank::Viewer;
+}
+
+std::string KickChatParser::ClearEmotes(std::string_view content) {
+    std::string kept;
+    std::string_view rest = content;
+    while (true) {
+        const auto open = rest.find('[');
+        if (open == std::string_view::npos) {
+            kept += rest;
+            break;
+        }
+        const auto close = rest.find(']', open + 1);
+        if (close == std::string_view::npos) {
+            // Not a tag: only what follows the bracket counts.
+            kept.assign(rest.substr(open + 1));
+            break;
+        }
+        kept += rest.substr(0, open);
+        kept += ' ';  // keeps the words on either side of a tag apart
+        rest.remove_prefix(close + 1);
+    }
+    // The tags leave runs of spaces behind.
+    std::string out;
+    for (char c : Trim(kept)) {
+        if (c == ' ' && !out.empty() && out.back() == ' ')
+            continue;
+        out += c;
+    }
+    return out;
+}
+
+KickMessageList KickChatParser::ParseMessageList(std::string_view body) {
+    KickMessageList out;
+    Json doc = Json::parse(body.begin(), body.end(), nullptr, false);
+    if (doc.is_discarded() || !doc.is_object())
+        return out;
+    out.parsed = true;
+    const Json* messages = Child(Child(&doc, "data"), "messages");
+    if (messages == nullptr || !messages->is_array())
+        return out;
+    out.listed = static_cast<int>(messages->size());
+    out.entries.reserve(messages->size());
+    for (auto it = messages->rbegin(); it != messages->rend(); ++it) {
+        const Json& message = *it;
+        const std::string* createdAt = Text(Child(&message, "created_at"));
+        const std::string* content = Text(Child(&message, "content"));
+        const Json* sender = Child(&message, "sender");
+        const std::string* username = Text(Child(sender, "username"));
+        std::optional<int64_t> time = createdAt ? ConvertToTimestamp(*createdAt) : std::nullopt;
+        if (!time || content == nullptr || username == nullptr) {
+            ++out.skipped;
+            continue;
+        }
+        KickChatEntry entry;
+        entry.id = IdText(Child(&message, "id"));
+        entry.createdAt = *time;
+        entry.username = *username;
+        entry.content = *content;
+        const Json* identity = Child(sender, "identity");
+        if (const std::string* color = Text(Child(identity, "color")))
+            entry.color = *color;
+        std::vector<std::string_view> badgeTypes;
+        if (const Json* badges = Child(identity, "badges"); badges != nullptr && badges->is_array()) {
+            for (const auto& badge : *badges) {
+                if (const std::string* type = Text(Child(&badge, "type")))
+                    badgeTypes.push_back(*type);
+            }
+        }
+        entry.rank = IsSpecialUser(badgeTypes);
+        out.entries.push_back(std::move(entry));
+    }
+    return out;
+}
+
+std::optional<KickChannelRecord> KickChatParser::ParseChannelRecord(std::string_view body) {
+    Json doc = Json::parse(body.begin(), body.end(), nullptr, false);
+    if (doc.is_discarded() || !doc.is_object())
+        return std::nullopt;
+    KickChannelRecord record;
+    record.id = IdText(Child(&doc, "id"));
+    record.viewerCount = Figure(Child(Child(&doc, "livestream"), "viewer_count"));
+    record.followerCount = Figure(Child(&doc, "followers_count"));
+    return record;
+}
+
+}  // namespace halvory
