@@ -37,11 +37,12 @@ protected:
         site.AddChannel("streamer", "668", 40, 1000);
     }
 
-    // Waits for the next poll to have been answered and handled.
-    void NextPoll() {
-        const int polls = site.Count("/api/v2/channels/668/messages");
-        ASSERT_TRUE(RunUntil([&] { return site.Count("/api/v2/channels/668/messages") > polls; }));
-        RunFor(0.2);
+    // Waits until a poll that started after this call has been answered and handled: polls
+    // follow one another, so that is once the one after it has started.
+    void NextPoll(const char* id = "668") {
+        const std::string path = std::string("/api/v2/channels/") + id + "/messages";
+        const int polls = site.Count(path);
+        ASSERT_TRUE(RunUntil([&] { return site.Count(path) > polls + 1; }));
     }
 
     std::vector<std::string> Texts() const {
@@ -120,7 +121,6 @@ TEST_F(KickAPITest, MessagesOfTheSameSecondArriveOnceAcrossPolls) {
     site.SetMessages("668", {At("h", 1, "history"), At("a", 2, "one")});
     NextPoll();
     site.SetMessages("668", {At("h", 1, "history"), At("a", 2, "one"), At("b", 2, "two")});
-    NextPoll();
     NextPoll();
     EXPECT_EQ(Texts(), (std::vector<std::string>{"one", "two"}));
 }
@@ -211,9 +211,7 @@ TEST_F(KickAPITest, TheTimeMarkIsKeptAcrossConnections) {
     connector->Connect("other");
     ASSERT_TRUE(RunUntil([&] { return connector->Filter().hasAlreadyIgnoredFirstRead; }));
     site.SetMessages("700", {At("x", 10, "old one"), At("y", 20, "older than the mark"), At("z", 40, "new")});
-    const int polls = site.Count("/api/v2/channels/700/messages");
-    ASSERT_TRUE(RunUntil([&] { return site.Count("/api/v2/channels/700/messages") > polls; }));
-    RunFor(0.2);
+    NextPoll("700");
     EXPECT_EQ(Texts(), std::vector<std::string>{"new"});
 }
 

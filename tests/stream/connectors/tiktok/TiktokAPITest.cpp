@@ -114,11 +114,12 @@ TEST_F(TiktokAPITest, ABridgeThatNeverSaysConnectedIsConnectedByItsFirstEvent) {
 TEST_F(TiktokAPITest, CommentsOfTheFirstHundredthOfASecondAreDropped) {
     MakeTiktok();
     connector->Connect("streamer_x");
-    ASSERT_TRUE(RunUntil([&] { return bridge.Handshakes() >= 1; }));
-    bridge.Send(R"({"event":"connected","data":{}})");
-    bridge.SendEvent("chat", R"({"uniqueId":"early","comment":"too soon"})");
-    ASSERT_TRUE(RunUntil([&] { return connector->IsConnected(); }));
-    Settle();
+    ASSERT_TRUE(RunUntil([&] { return bridge.Handshakes() >= 1 && client.IsConnecting(); }));
+    // Both in the same frame, as a bridge's burst arrives.
+    client.HandleMessage(R"({"event":"connected","data":{}})");
+    client.HandleMessage(R"({"event":"chat","data":{"uniqueId":"early","comment":"too soon"}})");
+    EXPECT_TRUE(connector->IsConnected());
+    RunFor(0.05);
     bridge.SendEvent("chat", R"({"uniqueId":"later","comment":"in time"})");
     ASSERT_TRUE(RunUntil([&] { return !lines.empty(); }));
     Settle();
