@@ -6,6 +6,7 @@
 
 #include "content/Settings.h"
 #include "platform/device/Paths.h"
+#include "platform/device/ProcessMemory.h"
 #include "platform/log/Log.h"
 #include "platform/net/OverlayServer.h"
 #include "platform/runtime/Node.h"
@@ -122,6 +123,8 @@ void StreamOverlay::Start() {
 }
 
 void StreamOverlay::OnDestroy() {
+    if (streaming_)
+        Log::Info(RunStatsLine());
     subscriptions_.clear();
     if (server_)
         server_->Stop();
@@ -162,7 +165,49 @@ void StreamOverlay::Subscribe() {
     }
 }
 
+void StreamOverlay::TrackFrame() {
+    const auto now = std::chrono::steady_clock::now();
+    if (frames_ > 0 || lastFrame_ != std::chrono::steady_clock::time_point{})
+        longestFrame_ = std::max(longestFrame_, std::chrono::duration<double>(now - lastFrame_).count());
+    lastFrame_ = now;
+    ++frames_;
+    bool streaming = false;
+    if (StreamManager::instance) {
+        for (const StreamConnector* connector : StreamManager::instance->Connectors())
+            streaming = streaming || connector->currentConnectionState != ConnectionState::Disconnected;
+    }
+    if (streaming && !streaming_) {
+        lastStats_ = Time::realtimeAsDouble;
+        longestFrame_ = 0.0;
+        frames_ = 0;
+    }
+    streaming_ = streaming_ || streaming;
+    if (streaming_ && Time::realtimeAsDouble - lastStats_ >= kRunStatsPeriod) {
+        Log::Info(RunStatsLine());
+        lastStats_ = Time::realtimeAsDouble;
+        longestFrame_ = 0.0;
+        frames_ = 0;
+        streaming_ = streaming;
+    }
+}
+
+std::string StreamOverlay::RunStatsLine() const {
+    std::string line = "stream run: " + std::to_string(frames_) + " frames, longest " +
+                       std::to_string(static_cast<long long>(longestFrame_ * 1000.0 + 0.5)) +
+                       " ms, resident " + std::to_string(ResidentMemoryBytes() / (1024 * 1024)) + " MB";
+    if (StreamManager::instance) {
+        for (const StreamConnector* connector : StreamManager::instance->Connectors()) {
+            const ConnectorHealth health = connector->Health();
+            if (health.linesReceived > 0 || health.state != ConnectionState::Disconnected)
+                line += ", " + std::string(Name(health.platform)) + " " +
+                        std::to_string(health.linesReceived) + " lines in all";
+        }
+    }
+    return line;
+}
+
 void StreamOverlay::Update() {
+    TrackFrame();
     Subscribe();
     if (!healthLine_) {
         // The game screen is built after the managers; the line joins it once it exists.

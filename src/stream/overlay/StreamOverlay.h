@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,12 @@ public:
     // Something shown changed: push soon.
     void MarkChanged() { changed_ = true; }
 
+    // Once a minute while streaming (and when the game ends): frames, the longest frame,
+    // resident memory and each platform's chat lines in all, for a streamer's bug report and
+    // for long runs.
+    static constexpr double kRunStatsPeriod = 60.0;
+    std::string RunStatsLine() const;
+
     // 0 while the overlay is off.
     int port() const;
     const std::string& lastPushed() const { return lastPushed_; }
@@ -62,6 +69,13 @@ private:
     bool changed_ = true;
     double lastBuild_ = -1e9;
     std::string lastPushed_;
+    void TrackFrame();
+    // Frame-to-frame wall time (the loop's own pace included) since the last stats line.
+    std::chrono::steady_clock::time_point lastFrame_{};
+    double longestFrame_ = 0.0;
+    long long frames_ = 0;
+    double lastStats_ = 0.0;
+    bool streaming_ = false;
     long long sequence_ = 0;
 
     // The last connection report, as the page shows it.

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "GameBinary.h"
+#include "support/LocalIrcServer.h"
+
+namespace halvory::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// One "stream run:" line of the game's log.
+struct RunStats {
+    long long frames = 0, longestMs = 0, residentMb = 0, lines = -1;
+};
+
+std::vector<RunStats> RunStatsOf(const std::string& log) {
+    std::vector<RunStats> all;
+    constexpr std::string_view mark = "stream run: ";
+    for (std::size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1)) {
+        const std::string line = log.substr(at, log.find('\n', at) - at);
+        RunStats s;
+        std::sscanf(line.c_str(), "stream run: %lld frames, longest %lld ms, resident %lld MB", &s.frames,
+                    &s.longestMs, &s.residentMb);
+        if (const std::size_t twitch = line.find("Twitch "); twitch != std::string::npos)
+            s.lines = std::atoll(line.c_str() + twitch + 7);
+        all.push_back(s);
+    }
+    return all;
+}
+
+// "Twitch health: Connected, 2987 lines/min, last line 0 s ago, 3 reconnects, 0 lines dropped"
+struct Health {
+    long long perMinute = -1, reconnects = -1, dropped = -1;
+};
+
+std::vector<Health> HealthOf(const std::string& log) {
+    std::vector<Health> all;
+    constexpr std::string_view mark = "Twitch health: Connected, ";
+    for (std::size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1)) {
+        const std::string line = log.substr(at, log.find('\n', at) - at);
+        Health h;
+        h.perMinute = std::atoll(line.c_str() + mark.size());
+        const std::size_t agoEnd = line.find("ago, ");
+        if (agoEnd != std::string::npos)
+            h.reconnects = std::atoll(line.c_str() + agoEnd + 5);
+        const std::size_t comma = line.find("reconnects, ");
+        if (comma != std::string::npos)
+            h.dropped = std::atoll(line.c_str() + comma + 12);
+        all.push_back(h);
+    }
+    return all;
+}
+
+std::string CurrentLevel(const std::string& log) {
+    const std::vector<std::string> levels = LevelsOpened(log);
+    return levels.empty() ? std::string() : levels.back().substr(0, levels.back().find(' '));
+}
+
+// The unattended mode on the local chat server for an hour of wall time at 50 chat lines a
+// second from many viewers, the link dropped every ten minutes.
+TEST(SoakTest, AnHourOfUnattendedStreamingLosesNothingAndStaysSteady) {
+    const char* given = std::getenv("HALVORY_SOAK_SECONDS");
+    const auto duration = std::chrono::seconds(given ? std::atoi(given) : 3600);
+    const auto dropEvery = duration / 6;
+    constexpr int kLinesPerSecond = 50;
+    constexpr int kViewers = 500;
+
+    LocalIrcServer irc;
+    ASSERT_TRUE(irc.Start());
+    TempDir dir;
+    const std::filesystem::path script = dir / "afk.txt";
+    std::ofstream(script) << "wait 4s\nclick Juego/Canvas/MainPanel/AfkButton\n";
+    GameProcess game(dir, {"--headless", "--data-dir", (dir / "data").string(), "--language", "English",
+                           "--script", script.string(), "--connect", "twitch.tv/soakchannel",
+                           "--twitch-irc-host", "127.0.0.1", "--twitch-irc-ports", irc.PortEntry()});
+    ASSERT_TRUE(irc.WaitForJoin("#soakchannel", 30s)) << game.ErrSoFar();
+    std::this_thread::sleep_for(6s);  // the unattended mode is on
+    ASSERT_NE(game.ErrSoFar().find(">>> Level "), std::string::npos) << game.ErrSoFar();
+
+    long long sent = 0, wins = 0;
+    int drops = 0;
+    double droppedSpells = 0;
+    const auto start = Clock::now();
+    auto next = start;
+    auto nextDrop = start + dropEvery;
+    auto nextAnswer = start + 30s;
+    while (Clock::now() - start < duration) {
+        if (Clock::now() >= nextDrop && drops < 5) {
+            // A quiet second, the link reset, and chat again once the game has joined anew.
+            std::this_thread::sleep_for(1s);
+            const auto dropped = Clock::now();
+            irc.CloseAll();
+            ++drops;
+            ASSERT_TRUE(irc.WaitForConnections(drops + 1, 60s)) << "no reconnection after drop " << drops;
+            ASSERT_TRUE(irc.WaitForJoin("#soakchannel", 60s)) << "no JOIN after drop " << drops;
+            droppedSpells += std::chrono::duration<double>(Clock::now() - dropped).count();
+            nextDrop += dropEvery;
+            next = Clock::now();
+        }
+        if (Clock::now() >= nextAnswer) {
+            nextAnswer += 30s;
+            const std::string answer = TypedAnswer(CurrentLevel(game.ErrSoFar()));
+            if (!answer.empty()) {
+                irc.SendPrivmsg("winner" + std::to_string(wins % 7), answer);
+                ++sent;
+                ++wins;
+            }
+        }
+        irc.SendPrivmsg("viewer" + std::to_string(sent % kViewers), "guess number " + std::to_string(sent));
+        ++sent;
+        next += std::chrono::microseconds(1'000'000 / kLinesPerSecond);
+        std::this_thread::sleep_until(next);
+    }
+    const auto ended = Clock::now();
+    // The next once-a-minute line counts every line sent.
+    std::vector<RunStats> stats;
+    while (Clock::now() - ended < 75s) {
+        stats = RunStatsOf(game.ErrSoFar());
+        if (!stats.empty() && stats.back().lines == sent)
+            break;
+        std::this_thread::sleep_for(1s);
+    }
+    ASSERT_TRUE(game.Running()) << game.ErrSoFar().substr(0, 20000);
+    const std::string log = game.ErrSoFar();
+    game.Kill(SIGKILL);
+
+    ASSERT_GE(stats.size(), 2u) << log.substr(0, 20000);
+    long long longest = 0;
+    for (const RunStats& s : stats)
+        longest = std::max(longest, s.longestMs);
+    const RunStats& first = stats.front();
+    const RunStats& last = stats.back();
+    const std::vector<Health> health = HealthOf(log);
+    long long steadyMin = 1 << 30, steadyMax = 0;
+    for (std::size_t i = 1; i + 1 < health.size(); ++i) {
+        steadyMin = std::min(steadyMin, health[i].perMinute);
+        steadyMax = std::max(steadyMax, health[i].perMinute);
+    }
+    std::cout << "soak: " << std::chrono::duration_cast<std::chrono::seconds>(duration).count() << " s, "
+              << sent << " lines sent (" << wins << " right answers), " << last.lines << " received, "
+              << (sent - last.lines) << " lost; " << drops << " drops, " << droppedSpells
+              << " s without a link; "
+              << "longest frame " << longest << " ms; resident " << first.residentMb
+              << " MB after the first minute, " << last.residentMb << " MB at the end; health lines/min "
+              << steadyMin << ".." << steadyMax << ", reconnects "
+              << (health.empty() ? -1 : health.back().reconnects) << ", dropped "
+              << (health.empty() ? -1 : health.back().dropped) << "\n";
+
+    EXPECT_EQ(last.lines, sent) << "lines lost outside the dropped spells";
+    EXPECT_LE(longest, 100) << "a frame over 100 ms";
+    EXPECT_LE(last.residentMb, first.residentMb * 11 / 10 + 1) << "memory grew";
+    // The connector's own health line comes once a minute of an unbroken link: a short run
+    // with drops every few seconds has none.
+    if (duration < std::chrono::minutes(5) && health.empty())
+        return;
+    ASSERT_FALSE(health.empty());
+    EXPECT_EQ(health.back().reconnects, drops);
+    EXPECT_EQ(health.back().dropped, 0);
+    if (health.size() > 2) {
+        // A minute without a drop holds 3,000 lines; a minute with one holds a little less.
+        EXPECT_LE(steadyMax, kLinesPerSecond * 60 * 11 / 10);
+        EXPECT_GE(steadyMax, kLinesPerSecond * 60 * 9 / 10);
+    }
+}
+
+}  // namespace
+}  // namespace halvory::test
