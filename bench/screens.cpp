@@ -3,17 +3,20 @@
 // the shipped content, headless and drawn by the SDL software renderer (offscreen driver);
 // the levels screen of a pack of 100 levels (real pictures repeated), unchanged and
 // scrolling; and the CPU share of one core that the game screen takes idling at the frame
-// cap, on the system clock.
+// cap, on the system clock, with the heap allocations an unchanged frame makes.
 //   cmake --build --preset default --target bench_screens && build/default/bench/bench_screens
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -42,6 +45,19 @@
 #include "ui/DirectLevel.h"
 #include "ui/LevelButton.h"
 #include "ui/UIManager.h"
+
+namespace {
+// Every heap allocation of the process counts here, so a frame's allocations can be read.
+std::atomic<std::uint64_t> g_allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+// The default operator delete gives the memory back with free.
 
 namespace {
 
@@ -389,12 +405,16 @@ void IdleGameScreen(benchmark::State& state, bool withWindow) {
         const double cpu0 = ProcessCpuSeconds();
         const auto t0 = std::chrono::steady_clock::now();
         const std::uint64_t drawn0 = window.FramesDrawn();
+        const std::uint64_t allocations0 = g_allocations.load();
         const int frames = loop.Run(static_cast<int>(span * kFrameCap));
+        state.counters["allocs_per_frame"] =
+            static_cast<double>(g_allocations.load() - allocations0) / std::max(frames, 1);
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         const double cpu = ProcessCpuSeconds() - cpu0;
         state.SetIterationTime(wall);
         state.counters["cpu_pct_of_core"] = cpu / wall * 100.0;
         state.counters["fps"] = frames / wall;
+        state.counters["period_ms"] = wall / std::max(frames, 1) * 1000.0;
         if (withWindow)
             state.counters["drawn_pct"] = 100.0 * static_cast<double>(window.FramesDrawn() - drawn0) / frames;
     }

@@ -10,12 +10,49 @@ RectF RectF::Intersect(const RectF& o) const {
     return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
+DrawList& DrawList::operator=(const DrawList& other) {
+    if (this == &other)
+        return *this;
+    // Element-wise, so the vertex storage of the batches already here is reused.
+    if (batches_.size() > other.batches_.size()) {
+        for (std::size_t i = other.batches_.size(); i < batches_.size(); ++i) {
+            batches_[i].vertices.clear();
+            spare_.push_back(std::move(batches_[i]));
+        }
+        batches_.resize(other.batches_.size());
+    }
+    for (std::size_t i = 0; i < other.batches_.size(); ++i) {
+        if (i < batches_.size()) {
+            batches_[i] = other.batches_[i];
+        } else if (!spare_.empty()) {
+            batches_.push_back(std::move(spare_.back()));
+            spare_.pop_back();
+            batches_.back() = other.batches_[i];
+        } else {
+            batches_.push_back(other.batches_[i]);
+        }
+    }
+    return *this;
+}
+
+void DrawList::Clear() {
+    for (DrawBatch& b : batches_) {
+        b.vertices.clear();
+        spare_.push_back(std::move(b));
+    }
+    batches_.clear();
+}
+
 void DrawList::AddTriangles(TextureId texture, bool greyscale, const RectF* clip, const Vertex* vertices,
                             std::size_t count) {
     const bool clipped = clip != nullptr;
     if (batches_.empty() || batches_.back().texture != texture || batches_.back().greyscale != greyscale ||
         batches_.back().clipped != clipped || (clipped && !(batches_.back().clip == *clip))) {
         DrawBatch batch;
+        if (!spare_.empty()) {
+            batch = std::move(spare_.back());
+            spare_.pop_back();
+        }
         batch.texture = texture;
         batch.greyscale = greyscale;
         batch.clipped = clipped;

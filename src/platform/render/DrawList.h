@@ -37,7 +37,16 @@ struct DrawBatch {
 // as batched triangles. Knows nothing of SDL.
 class DrawList {
 public:
-    void Clear() { batches_.clear(); }
+    DrawList() = default;
+    // Copies the batches only; each list keeps its own spare storage.
+    DrawList(const DrawList& other) : batches_(other.batches_) {}
+    DrawList& operator=(const DrawList& other);
+    DrawList(DrawList&&) = default;
+    DrawList& operator=(DrawList&&) = default;
+
+    // Empties the list but keeps its batches' storage, so building the same frame again
+    // allocates nothing.
+    void Clear();
     // Appends to the last batch when texture, material and clip match.
     void AddTriangles(TextureId texture, bool greyscale, const RectF* clip, const Vertex* vertices,
                       std::size_t count);
@@ -52,6 +61,7 @@ public:
 
 private:
     std::vector<DrawBatch> batches_;
+    std::vector<DrawBatch> spare_;  // emptied batches whose vertex storage is reused
 };
 
 }  // namespace halvory

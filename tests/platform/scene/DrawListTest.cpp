@@ -241,5 +241,39 @@ TEST_F(DrawListTest, NodesAboveTheCanvasDrawNothing) {
     EXPECT_EQ(Frame().TriangleCount(), 0u);
 }
 
+TEST(DrawListReuse, AListBuiltAgainOrCopiedOverHoldsOnlyItsNewBatches) {
+    const RectF whole{0, 0, 1, 1}, clip{0, 0, 50, 50};
+    DrawList list;
+    list.AddQuad(1, true, &clip, {0, 0, 10, 10}, whole, {255, 0, 0, 255});
+    list.AddQuad(2, false, nullptr, {0, 0, 10, 10}, whole, {0, 255, 0, 255});
+    list.AddQuad(2, false, nullptr, {10, 0, 10, 10}, whole, {0, 255, 0, 255});
+    list.Clear();
+    EXPECT_TRUE(list.batches().empty());
+    // Rebuilt from the emptied batches: nothing of their old texture, material, clip or vertices.
+    list.AddQuad(3, false, nullptr, {5, 5, 10, 10}, whole, {0, 0, 255, 255});
+    ASSERT_EQ(list.batches().size(), 1u);
+    const DrawBatch& b = list.batches()[0];
+    EXPECT_EQ(b.texture, 3u);
+    EXPECT_FALSE(b.greyscale);
+    EXPECT_FALSE(b.clipped);
+    EXPECT_EQ(b.vertices.size(), 6u);
+    EXPECT_EQ(list.TriangleCount(), 2u);
+
+    // Copied over a longer and over a shorter list: equal to the source either way.
+    DrawList longer, shorter;
+    for (TextureId t = 1; t <= 4; ++t)
+        longer.AddQuad(t, false, nullptr, {0, 0, 1, 1}, whole, {1, 1, 1, 1});
+    longer = list;
+    shorter = longer;
+    for (const DrawList* copy : {&longer, &shorter}) {
+        ASSERT_EQ(copy->batches().size(), 1u);
+        EXPECT_EQ(copy->batches()[0].texture, 3u);
+        EXPECT_EQ(copy->batches()[0].vertices.size(), 6u);
+    }
+    longer.AddQuad(5, false, nullptr, {0, 0, 1, 1}, whole, {1, 1, 1, 1});
+    EXPECT_EQ(longer.batches().size(), 2u);
+    EXPECT_EQ(list.batches().size(), 1u) << "copies are independent";
+}
+
 }  // namespace
 }  // namespace halvory::test
