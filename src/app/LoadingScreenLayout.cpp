@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "content/PoliticaPrivacidad.h"
+#include "content/ProjectConfig.h"
 #include "content/SceneRoot.h"
 #include "platform/device/Paths.h"
 #include "platform/log/Log.h"
@@ -206,13 +207,16 @@ LoadingScreen LoadingScreenLayout::Build(Node* parent, const LoadingScreenOption
     auto* politica = root->AddComponent<PoliticaPrivacidad>();
     politica->urlPolitica = options.privacyPolicyUrl;
     politica->logo = screen.logo;
-    const std::filesystem::path sheet =
-        options.textSheet.empty() ? Paths::AssetsDir() / "lang" / "ui.tsv" : options.textSheet;
-    const std::array<PrivacyNoticeTexts, 5> texts = ReadNoticeTexts(sheet);
     std::array<Node*, 5> panels{};
-    for (std::size_t i = 0; i < kPanelNames.size(); ++i)
-        panels[i] =
-            BuildPanel(root, kPanelNames[i], texts[static_cast<std::size_t>(kPanelLanguages[i])], politica);
+    // Only phones show the notice: a desktop builds none of it.
+    if (ProjectConfig::currentDevice == Device::Mobile) {
+        const std::filesystem::path sheet =
+            options.textSheet.empty() ? Paths::AssetsDir() / "lang" / "ui.tsv" : options.textSheet;
+        const std::array<PrivacyNoticeTexts, 5> texts = ReadNoticeTexts(sheet);
+        for (std::size_t i = 0; i < kPanelNames.size(); ++i)
+            panels[i] = BuildPanel(root, kPanelNames[i], texts[static_cast<std::size_t>(kPanelLanguages[i])],
+                                   politica);
+    }
     politica->panelES = panels[0];
     politica->panelFR = panels[1];
     politica->panelIT = panels[2];

@@ -38,7 +38,7 @@ struct PrivacyNoticeTexts {
 };
 
 // Builds the loading scene in code: the background, the logo, the loading bar, and the
-// five privacy notice panels (hidden; PoliticaPrivacidad shows one), each written in its
+// five privacy notice panels on phones (hidden; PoliticaPrivacidad shows one), each in its
 // own language whatever the game's language is, since the language tables do not exist
 // yet while this screen shows.
 //

@@ -151,7 +151,7 @@ TEST_F(StartUpTest, TheNoticeShowsOnlyOnPhonesThatHaveNotAcceptedIt) {
 }
 
 TEST_F(StartUpTest, EachSystemLanguageGetsItsPanelInItsOwnWords) {
-    Launch(Device::PC, "English");
+    Launch(Device::Mobile, "English");
     const PoliticaPrivacidad& politica = *loading.politica;
     const std::pair<const char*, const char*> cases[] = {
         {"Spanish", "PanelES"}, {"French", "PanelFR"},  {"Italian", "PanelIT"}, {"Portuguese", "PanelPO"},
@@ -169,6 +169,12 @@ TEST_F(StartUpTest, EachSystemLanguageGetsItsPanelInItsOwnWords) {
     const auto missing = LoadingScreenLayout::ReadNoticeTexts(assets / "lang/none.tsv");
     for (const PrivacyNoticeTexts& texts : missing)
         EXPECT_TRUE(texts.title.empty() && texts.accept.empty());
+
+    // A desktop never shows the notice, so it builds none of it.
+    Launch(Device::PC, "English");
+    for (std::string_view panel : LoadingScreenLayout::kPanelNames)
+        EXPECT_EQ(Find("CargarJuego/" + std::string(panel)), nullptr) << panel;
+    EXPECT_EQ(loading.politica->PanelFor("Spanish"), nullptr);
 }
 
 TEST_F(StartUpTest, TheLinkOpensThePolicyPageAndNothingButAWebAddress) {
