@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "content/Settings.h"
+#include "platform/log/Log.h"
 #include "platform/runtime/Node.h"
 #include "platform/runtime/RectTransform.h"
 #include "platform/runtime/Time.h"
@@ -131,6 +132,8 @@ Routine StreamHintBar::HintBarGoal() {
     onBarChanged.Invoke();
     if (!DisplayHint())
         co_return;
+    // One line a hint, so a stream's log tells how the chat earned its letters.
+    Log::Info(">>> Chat hint: a letter is shown");
     co_await Seconds(resetDelayAfterHint);
     // Not ResetBar: that stops this very routine.
     if (CanReset())

@@ -369,6 +369,7 @@ void StreamUI::UpdateScoreList(StreamingScorePanel newScorePanel) {
     }
     for (int i = 0; i < 3; ++i)
         Show(scoreButtonHighlight[static_cast<std::size_t>(i)], i == highlight);
+    Show(emptyNote, ShownRows().empty());
 }
 
 std::size_t StreamUI::PrepareRows(std::size_t needed) {

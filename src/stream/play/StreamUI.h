@@ -58,6 +58,8 @@ public:
     Node* scoresContainer = nullptr;
     std::function<StreamSingleScoreUI*(Node* container)> rowTemplate;
     Text* scoresHeader = nullptr;
+    // Shown while the board on show has no rows.
+    Node* emptyNote = nullptr;
     std::array<Node*, 3> scoreButtonHighlight{};
     Node* popUpsPanel = nullptr;
     Node* popUpsParent = nullptr;

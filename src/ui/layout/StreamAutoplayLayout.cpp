@@ -53,7 +53,7 @@ StreamAutoplayController* StreamAutoplayLayout::Build(Node* screenRoot, Node* ga
 
     // The bar: the fill's right edge runs from near the left end (empty) to the right end.
     Node* bar = K::Box(panel, "HintBar", {0.5f, 0}, {0.5f, 0}, {-40, 10}, {kBarWidth, kBarHeight});
-    K::Paint(bar, Theme::kBarTrack, K::Rounded({kBarWidth, kBarHeight}, kBarHeight / 2), false);
+    K::Paint(bar, Theme::kPanelLight, K::Rounded({kBarWidth, kBarHeight}, kBarHeight / 2), false);
     Node* fill = K::Fill(bar, "Fill");
     K::Paint(fill, kStreamColour, K::Rounded({kBarWidth, kBarHeight}, kBarHeight / 2), false);
     Plain(K::Fill(bar, "Label", 0, 0, 0, 4), "💡", 40, Theme::kTextLight);

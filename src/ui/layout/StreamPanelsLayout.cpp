@@ -218,8 +218,7 @@ StreamUI* StreamPanelsLayout::Build(Node* screenRoot, Node* mainPanel, Node* gam
     ui->rowTemplate = &StreamPanelsLayout::MakeRow;
     Node* empty = K::Box(scores, "Empty", {0.5f, 0}, {0.5f, 0}, {0, 700}, {inner, 200});
     Localised(empty, "Stream_ScoresEmpty", 42, Theme::kTextMuted, TextAlign::Center, false, true);
-    // Drawn under the list: rows cover it as soon as there are any.
-    empty->SetSiblingIndex(list->GetSiblingIndex());
+    ui->emptyNote = empty;
 
     // Clearing a board is held for two seconds, so a slip of the pointer loses nothing.
     const Vec2 clearSize{(inner - 30) / 2, 120};
