@@ -89,6 +89,8 @@ TEST(StreamPlayE2E, AStreamAsAStreamerPlaysIt) {
             << "screenshot " << (dir / "login.png").string() << "\n"
             << "click " << kPanels << "LoginPanel/CloseButton\nwait 0.5s\n"
             << "click Juego/Canvas/MainPanel/PlayButton\nwait 1s\n"
+            // With a stream on, the how-to-play notice comes first.
+            << "click Juego/Canvas/PopUps/HowToPlayPopUp/PopUp/Window/CloseButton\nwait 0.5s\n"
             << "click Juego/Canvas/PacksPanel/Content/PACK0\nwait 1s\n"
             << "click Juego/Canvas/LevelsPanel/Content/#0\n"
             << "wait 9s\n"
