@@ -116,19 +116,33 @@ TEST_F(LayoutsScene, EveryScreenAndPopUpHasTheNodesItsBehavioursLookUp) {
 
         // Top bar, shared by the screens; the keyboard punches its back arrow.
         for (const char* path :
-             {"TopBar/BackButton", "TopBar/Title", "TopBar/Subtitle/Star/Fill", "TopBar/Subtitle/Text"})
+             {"TopBar/BackButton", "TopBar/Title", "TopBar/Subtitle/Star/Fill", "TopBar/Subtitle/Text",
+              "TopBar/Hints/Icon", "TopBar/Hints/Count", "TopBar/Hints/Timer"})
             EXPECT_NE(Find(path), nullptr) << path;
         EXPECT_EQ(u.topPanelBackArrow, Find("TopBar/BackButton"));
         EXPECT_EQ(game.keyboardControl->backArrowAnim->node(), u.topPanelBackArrow);
 
         // Game screen.
-        for (const char* path : {"PictureHolder/Picture", "PictureHolder/Star", "PictureHolder/SolvedBorder",
-                                 "PictureHolder/ZoomButton", "PictureHolder/ZoomButton/Reminder",
-                                 "PictureHolder/ReportButton", "LeftArrow", "RightArrow"}) {
+        for (const char* path :
+             {"PictureHolder/Picture", "PictureHolder/Star", "PictureHolder/SolvedBorder",
+              "PictureHolder/ZoomButton", "PictureHolder/ZoomButton/Reminder", "PictureHolder/ReportButton",
+              "PictureHolder/Info/Bubble/Text", "PictureHolder/Info/Icon/Glyph",
+              "Answer/Tools/HintButton/Icon", "Answer/Tools/HintButton/HintCover",
+              "Answer/Tools/HintButton/PlusIcon", "LeftArrow", "RightArrow"}) {
             EXPECT_NE(game.gamePanel->Find(std::string(GameScreenLayout::kContentPath) + "/" + path), nullptr)
                 << path;
         }
         EXPECT_EQ(u.synopsisRemember->parent(), game.zoomButton);
+        EXPECT_EQ(u.emojiInfoHover, game.emojiInfoHover);
+        EXPECT_EQ(game.panel->hintCover->parent(), game.hintButton);
+        EXPECT_EQ(game.panel->plusIconOnHintButton->parent(), game.hintButton);
+        ASSERT_NE(u.zoomPopUp, nullptr);
+        for (const void* p :
+             {static_cast<const void*>(u.zoomPopUp->preview), static_cast<const void*>(u.zoomPopUp->title),
+              static_cast<const void*>(u.zoomPopUp->desc),
+              static_cast<const void*>(u.zoomPopUp->unfortunatelyLanguage),
+              static_cast<const void*>(u.zoomPopUp->unlockDescPanel)})
+            EXPECT_NE(p, nullptr);
         EXPECT_FALSE(game.panel->slotRows.empty());
 
         // Packs screen: one button per pack of the first game mode, fully wired.
