@@ -55,8 +55,9 @@ void SkipAlsaWithoutCard() {
     std::string drivers;
     for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
         const std::string name = SDL_GetAudioDriver(i);
-        // Asked for by name, the silent stand-ins would be taken as a device.
-        if (name == "alsa" || name == "dummy" || name == "disk")
+        // sndio plays through ALSA here; asked for by name, the silent stand-ins would be
+        // taken as a device.
+        if (name == "alsa" || name == "sndio" || name == "dummy" || name == "disk")
             continue;
         drivers += (drivers.empty() ? "" : ",") + name;
     }
