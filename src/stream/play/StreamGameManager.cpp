@@ -6,6 +6,7 @@
 #include "content/Level.h"
 #include "content/PrefNames.h"
 #include "content/Settings.h"
+#include "online/PlayerAnalytics.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/runtime/Node.h"
 #include "platform/runtime/Scene.h"
@@ -101,8 +102,12 @@ void StreamGameManager::OnChatInput(ViewerInfo& currentViewer, const std::string
             }
             playersWhoJustGuessed.push_back(currentViewer.username);
             playersWhoGuessedSomethingToday.insert(currentViewer.username);
-            if (playersWhoGuessedSomethingToday.size() > 2)
+            if (playersWhoGuessedSomethingToday.size() > 2) {
+                // The report limits how often it sends.
+                if (PlayerAnalytics::instance)
+                    PlayerAnalytics::instance->SendStreamInfo();
                 onStreamInfoDue.Invoke();
+            }
             onBoardsChanged.Invoke();
             if (afk)
                 afk->OnChatAutosolve(currentViewer.username);
