@@ -41,6 +41,7 @@ struct LocalEventBridge::Impl : std::enable_shared_from_this<LocalEventBridge::I
     // Touched on the server thread only, but for the counters and lists the test reads.
     std::vector<std::shared_ptr<Client>> clients;
     std::vector<std::shared_ptr<tcp::socket>> silent;
+    std::vector<std::weak_ptr<asio::steady_timer>> timers;
     mutable std::mutex lock;
     Handshake mode = Handshake::Accept;
     std::chrono::milliseconds delay{0};
@@ -103,7 +104,11 @@ struct LocalEventBridge::Impl : std::enable_shared_from_this<LocalEventBridge::I
         };
         if (how == Handshake::Slow && wait.count() > 0) {
             auto timer = std::make_shared<asio::steady_timer>(io, wait);
-            timer->async_wait([timer, start](const beast::error_code&) { start(); });
+            timers.push_back(timer);
+            timer->async_wait([timer, start](const beast::error_code& ec) {
+                if (!ec)
+                    start();
+            });
         } else {
             start();
         }
@@ -192,10 +197,21 @@ void LocalEventBridge::Stop() {
         for (auto& socket : impl->silent)
             socket->close(ignored);
         impl->silent.clear();
+        for (auto& timer : impl->timers) {
+            if (auto alive = timer.lock())
+                alive->cancel();
+        }
     });
     impl_->work.reset();
     impl_->io.stop();
     impl_->thread.join();
+    // The handlers still queued hold the server's state; running them (each sees its
+    // operation aborted) lets it go.
+    impl_->io.restart();
+    for (int i = 0; i < 200 && !impl_->io.stopped(); ++i) {
+        impl_->io.poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 std::string LocalEventBridge::Url(std::string_view path) const {
