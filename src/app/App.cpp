@@ -217,28 +217,38 @@ int App::RunFrames(const AppOptions& options, const Settings& settings) {
     Input::Reset();
     int code = 0;
     int framesLeft = options.frames;
-    bool restarted = false;
+    // The script goes on across a restart, in the scene and loop of the moment.
+    Scene* currentScene = nullptr;
+    FrameLoop* currentLoop = nullptr;
+    std::unique_ptr<ScriptPlayer> script;
+    if (!options.script.empty()) {
+        ScriptPlayer::Hooks hooks;
+        hooks.locate = [&currentScene](std::string_view path) -> std::optional<Vec2> {
+            if (!currentScene)
+                return std::nullopt;
+            return Locate(*currentScene, path);
+        };
+        hooks.screenshot = [&window](const std::filesystem::path& file) {
+            return window && window->Screenshot(file);
+        };
+        hooks.quit = [&currentLoop] {
+            if (currentLoop)
+                currentLoop->Quit();
+        };
+        hooks.now = [] { return Time::realtimeAsDouble; };
+        script = std::make_unique<ScriptPlayer>(Script::Load(options.script), std::move(hooks));
+    }
     for (;;) {
         GameRestart::Clear();
         Scene scene("Juego");
         SystemClock clock;
         FrameLoop loop(scene, clock);
         loop.SetFrameCap(frameCap);
+        currentScene = &scene;
+        currentLoop = &loop;
         // A reset erased the progress: the scene is built again from the start.
         GameRestart::SetHandler([&loop] { loop.Quit(); });
         BuildScene(options, settings, scene);
-
-        std::unique_ptr<ScriptPlayer> script;
-        if (!options.script.empty() && !restarted) {
-            ScriptPlayer::Hooks hooks;
-            hooks.locate = [&scene](std::string_view path) { return Locate(scene, path); };
-            hooks.screenshot = [&window](const std::filesystem::path& file) {
-                return window && window->Screenshot(file);
-            };
-            hooks.quit = [&loop] { loop.Quit(); };
-            hooks.now = [] { return Time::realtimeAsDouble; };
-            script = std::make_unique<ScriptPlayer>(Script::Load(options.script), std::move(hooks));
-        }
 
         // Without a window the headless backend lays the canvas out and builds its triangles.
         std::unique_ptr<HeadlessBackend> headless;
@@ -274,9 +284,10 @@ int App::RunFrames(const AppOptions& options, const Settings& settings) {
         GameRestart::SetHandler({});
         if (framesLeft >= 0)
             framesLeft = std::max(framesLeft - frames, 0);
+        currentScene = nullptr;
+        currentLoop = nullptr;
         if (GameRestart::Requested() && framesLeft != 0) {
             Log::Info(">>> The game starts afresh.");
-            restarted = true;
             Input::Reset();
             continue;
         }

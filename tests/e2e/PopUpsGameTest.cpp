@@ -1,5 +1,6 @@
-// Solving the last unsolved level of a pack, in the real binary: the completed-pack window
-// opens, its hints land in the stock, and they are there after a restart.
+// Pop-ups in the real binary: solving the last unsolved level of a pack opens the
+// completed-pack window, its hints land in the stock and are there after a restart; the reset
+// window erases everything and the game starts afresh in the same run.
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -97,6 +98,28 @@ TEST(CompletedPackTest, TheLastLevelOfAPackPaysItsHintsAndTheyAreKept) {
     GameRun again = RunGame(dir, with({"--headless", "--frames", "20"}));
     ASSERT_EQ(again.code, 0) << again.err;
     EXPECT_EQ(StoredInt(prefs, "currentHintsLeft"), stock + 10);
+}
+
+TEST(ResetTest, TheConfirmedWordErasesTheStoreAndTheGameStartsAgain) {
+    TempDir dir;
+    const std::string data = (dir / "d").string();
+    const std::filesystem::path prefs = dir / "d" / "prefs.sqlite", shot = dir / "after.png";
+    const std::filesystem::path script = dir / "reset.txt";
+    const std::string window = "Juego/Canvas/PopUps/ResetPopUp/PopUp/Window/";
+    std::ofstream(script) << "wait 4s\nclick Juego/Canvas/MainPanel/Options/MainButton\nwait 0.5s\n"
+                             "click Juego/Canvas/MainPanel/Options/Row/ResetButton\nwait 0.5s\n"
+                             "click "
+                          << window << "ConfirmInput\ntype RESET\nwait 0.2s\nclick " << window
+                          << "ApplyButton\nwait 5s\nscreenshot " << shot.string() << "\nquit\n";
+    GameRun run = RunGame(
+        dir, {"--data-dir", data, "--language", "French", "--script", script.string(), "--frames", "3000"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.err.find("[Warning] script"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(">>> The game starts afresh."), std::string::npos) << run.err;
+    // The chosen language went with the rest (the new start takes the system's); the script
+    // ran on in the new scene.
+    EXPECT_NE(StoredString(prefs, "idiomaGuardado"), std::optional<std::string>("French"));
+    EXPECT_TRUE(std::filesystem::exists(shot));
 }
 
 }  // namespace
