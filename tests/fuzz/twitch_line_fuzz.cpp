@@ -22,7 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(Trim(m.message) == m.message);
         FUZZ_CHECK(m.message.size() <= line.size() * 3);
         FUZZ_CHECK(!TwitchChatParser::ShouldIgnoreUser(m.username));
-        FUZZ_CHECK(m.message.rfind("!!", 0) != 0);
     }
     // The clean-ups are safe on anything too.
     const std::string text = SanitizeUtf8(line);

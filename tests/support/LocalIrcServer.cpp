@@ -307,7 +307,10 @@ struct LocalIrcServer::Impl : std::enable_shared_from_this<Impl> {
         });
     }
 
+    int floodViewers = 0;
+
     std::string FloodLine(int i) {
+        const int v = floodViewers > 0 ? i % floodViewers : i;
         std::string channel = "#flood";
         for (const auto& s : sessions) {
             if (s->open && !s->channel.empty())
@@ -450,12 +453,13 @@ void LocalIrcServer::SendBytes(std::string bytes) {
     });
 }
 
-void LocalIrcServer::Flood(int count, int linesPerSecond) {
+void LocalIrcServer::Flood(int count, int linesPerSecond, int viewers) {
     {
         std::lock_guard lock(impl_->mutex);
         impl_->floodDone = false;
     }
-    asio::post(impl_->context, [impl = impl_, count, linesPerSecond] {
+    asio::post(impl_->context, [impl = impl_, count, linesPerSecond, viewers] {
+        impl->floodViewers = viewers;
         if (linesPerSecond <= 0) {
             std::string all;
             for (int i = 0; i < count; ++i)

@@ -82,8 +82,9 @@ public:
     void SendLine(const std::string& line);
     void SendBytes(std::string bytes);
     // `count` tagged chat lines from "viewer0", "viewer1", ... whose texts are "line 0",
-    // "line 1", ...; at once (linesPerSecond 0) or paced. Returns at once.
-    void Flood(int count, int linesPerSecond = 0);
+    // "line 1", ...; at once (linesPerSecond 0) or paced. With `viewers` > 0 the senders
+    // repeat after that many, as in a real chat. Returns at once.
+    void Flood(int count, int linesPerSecond = 0, int viewers = 0);
     bool WaitForFloodSent(std::chrono::milliseconds timeout = std::chrono::seconds(60));
     // Half-open: every connection open now stays open but reads, answers and sends nothing.
     void Freeze();

@@ -15,6 +15,9 @@ void DropTrailingSupplementary(std::string& text);
 // "! word" -> "!word", when the text is longer than one character.
 void JoinBangAndWord(std::string& text);
 
+// Trim, without the full white-space check when both ends are visible ASCII.
+std::string TrimmedCopy(std::string_view text);
+
 // The hub's clean-up: "! x" -> "!x"; one leading "!" of "!!" dropped; trailing
 // supplementary characters dropped; trimmed.
 std::string OptimizeMessage(std::string_view text);

@@ -12,17 +12,16 @@ namespace halvory::TwitchChatParser {
 namespace {
 
 bool IsAscii(std::string_view text) {
-    for (char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    }
-    return true;
+    unsigned char any = 0;
+    for (char c : text)
+        any |= static_cast<unsigned char>(c);
+    return any < 0x80;
 }
 
 // Logins are ASCII; the full case mapping is only needed for the rest.
 std::string Upper(std::string_view text) {
     if (!IsAscii(text))
-        return ToUpper(SanitizeUtf8(text));
+        return ToUpper(IsValidUtf8(text) ? std::string(text) : SanitizeUtf8(text));
     std::string out(text);
     for (char& c : out) {
         if (c >= 'a' && c <= 'z')
@@ -100,6 +99,9 @@ ViewerRank RankOfBadges(std::string_view tag) {
 }
 
 void ReadTag(std::string_view tag, ChatMessage& out) {
+    // Most tags are none of the four: one look at the first letter passes them by.
+    if (tag.empty() || (tag[0] != 'b' && tag[0] != 'c' && tag[0] != 'd'))
+        return;
     if (tag.starts_with("badges=")) {
         const ViewerRank rank = RankOfBadges(tag);
         if (rank != ViewerRank::Viewer)
@@ -157,7 +159,7 @@ std::string OptimizeMessage(std::string_view message) {
     ChatText::JoinBangAndWord(text);
     ChatText::DropTrailingSupplementary(text);
     const bool command = !text.empty() && text[0] == '!';
-    text = Trim(text);
+    text = ChatText::TrimmedCopy(text);
     return command ? ToLower(text) : text;
 }
 
@@ -178,14 +180,24 @@ std::string_view SecondField(std::string_view line) {
 
 Result ParseChatInput(std::string_view line) {
     Result result;
+    ChatMessage& out = result.message;
     std::string_view rest = line;
-    std::string_view tags;
     if (!rest.empty() && rest[0] == '@') {
-        const std::size_t space = rest.find(' ');
-        if (space == std::string_view::npos)
+        // One pass over the tags: a search per tag would cost more than reading them.
+        std::size_t i = 1;
+        std::size_t tagStart = 1;
+        for (; i < rest.size(); ++i) {
+            const char c = rest[i];
+            if (c != ';' && c != ' ')
+                continue;
+            ReadTag(rest.substr(tagStart, i - tagStart), out);
+            tagStart = i + 1;
+            if (c == ' ')
+                break;
+        }
+        if (i >= rest.size())
             return result;
-        tags = rest.substr(1, space - 1);
-        rest.remove_prefix(space + 1);
+        rest.remove_prefix(i + 1);
         while (!rest.empty() && rest[0] == ' ')
             rest.remove_prefix(1);
     }
@@ -197,14 +209,14 @@ Result ParseChatInput(std::string_view line) {
     if (prefixEnd == std::string_view::npos)
         return result;
     const std::string_view prefix = rest.substr(0, prefixEnd);
-    std::string_view login = TrimAscii(prefix.substr(0, prefix.find('!')));
+    const std::string_view login = TrimAscii(prefix.substr(0, prefix.find('!')));
     rest.remove_prefix(prefixEnd + 1);
     if (!rest.starts_with("PRIVMSG #"))
         return result;
     const std::size_t textStart = rest.find(" :");
     if (textStart == std::string_view::npos)
         return result;
-    std::string_view text = StripAction(rest.substr(textStart + 2));
+    const std::string_view text = StripAction(rest.substr(textStart + 2));
 
     std::string username = Upper(login);
     if (username.empty())
@@ -214,19 +226,13 @@ Result ParseChatInput(std::string_view line) {
         return result;
     }
 
-    ChatMessage& out = result.message;
-    while (!tags.empty()) {
-        const std::size_t semi = tags.find(';');
-        ReadTag(tags.substr(0, semi), out);
-        if (semi == std::string_view::npos)
-            break;
-        tags.remove_prefix(semi + 1);
+    if (IsAscii(text) || IsValidUtf8(text)) {
+        out.message = out.donation > 0 ? OptimizeMessage(RemoveMessageBitTexts(text)) : OptimizeMessage(text);
+    } else {
+        const std::string valid = SanitizeUtf8(text);
+        out.message =
+            out.donation > 0 ? OptimizeMessage(RemoveMessageBitTexts(valid)) : OptimizeMessage(valid);
     }
-
-    std::string message = IsValidUtf8(text) ? std::string(text) : SanitizeUtf8(text);
-    if (out.donation > 0)
-        message = RemoveMessageBitTexts(message);
-    out.message = OptimizeMessage(message);
     out.username = std::move(username);
     result.kind = LineKind::Chat;
     return result;
