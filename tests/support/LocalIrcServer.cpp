@@ -316,9 +316,9 @@ struct LocalIrcServer::Impl : std::enable_shared_from_this<Impl> {
             if (s->open && !s->channel.empty())
                 channel = s->channel;
         }
-        return PrivmsgLine(channel, "viewer" + std::to_string(i), "line " + std::to_string(i),
+        return PrivmsgLine(channel, "viewer" + std::to_string(v), "line " + std::to_string(i),
                            "badge-info=;badges=subscriber/3;color=#1E90FF;display-name=Viewer" +
-                               std::to_string(i) +
+                               std::to_string(v) +
                                ";emotes=;first-msg=0;mod=0;room-id=1;subscriber=1;turbo=0;user-type=") +
                "\r\n";
     }
