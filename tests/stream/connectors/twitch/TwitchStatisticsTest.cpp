@@ -79,16 +79,16 @@ TEST_F(TwitchTest, FiguresComeEveryFiveMinutesAndAnOfflineChannelHasNoViewers) {
     int downloads = 0;
     hub->callbackOnStreamExtraInfoDownloaded.Subscribe([&] { ++downloads; });
     ASSERT_TRUE(ConnectedTo(irc, "chan"));
+    const double connectedAt = clock.Now();
 
     ASSERT_TRUE(RunUntil([&] { return downloads == 1; }, 20.0, 0.25));
-    EXPECT_GE(clock.Now(), 10.0);
+    EXPECT_GE(clock.Now() - connectedAt, TwitchAPI::kFirstStatistics - 0.5);
     EXPECT_EQ(hub->GetCurrentViewers(), 0);
     EXPECT_EQ(hub->GetCurrentFollowers(), 99);
 
     api.live = true;
-    const double first = clock.Now();
     ASSERT_TRUE(RunUntil([&] { return downloads == 2; }, 30.0, 1.0 / 3.0));
-    EXPECT_GE(clock.Now() - first, TwitchAPI::kStatisticsPeriod - 1.0);
+    EXPECT_GE(clock.Now() - connectedAt, TwitchAPI::kFirstStatistics + TwitchAPI::kStatisticsPeriod - 0.5);
     EXPECT_EQ(hub->GetCurrentViewers(), 17);
     EXPECT_TRUE(twitch->IsConnected());
 
