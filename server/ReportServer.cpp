@@ -133,6 +133,8 @@ bool ReportServer::Bind(std::string* error) {
     http_->set_payload_max_length(options_.maxRequestBytes * 2);
     // A client that trickles its request in holds a worker: give it little time.
     http_->set_read_timeout(5, 0);
+    // An answer is one small write: without this it waits for the client's delayed ACK.
+    http_->set_tcp_nodelay(true);
     http_->set_write_timeout(5, 0);
     // The body is read here rather than by the library, which refuses forms over 8 KiB.
     http_->Post(".*", [this](const httplib::Request& req, httplib::Response& res,

@@ -151,6 +151,17 @@ Routine HighScores::DownloadHighscoreFromDatabase() {
     co_await request->Wait();
     if (request->Succeeded()) {
         FormatHightscores(request->body);
+        // The count and the player's own place; the names are the server's, not for the log.
+        std::string place = "not on it";
+        const std::string shown =
+            PlayerAnalytics::instance ? PlayerAnalytics::instance->nickname : std::string();
+        for (std::size_t i = 0; i < highscoresList.size() && !shown.empty(); ++i) {
+            if (highscoresList[i].username == shown) {
+                place = "in place " + FormatInt(i + 1);
+                break;
+            }
+        }
+        Log::Info(">>> Scores board: " + FormatInt(highscoresList.size()) + " entries, your name " + place);
         onDownloadScores.Invoke(highscoresList);
     } else {
         Log::Info(">>> Error downloading scores. " +

@@ -1,0 +1,134 @@
+// The game and the maker's server end to end: a new player completes the main game of a small
+// content set, chooses a nickname and finds it on the scores board; the next start uploads
+// nothing again.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "GameBinary.h"
+#include "support/TempDir.h"
+
+namespace halvory::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The bundled assets with a main game of two levels.
+fs::path SmallAssets(const TempDir& dir) {
+    const fs::path assets = dir / "assets";
+    const fs::path real = HALVORY_ASSETS_DIR;
+    fs::create_directories(assets / "content");
+    for (const char* folder : {"lang", "pictures", "sounds", "overlay"})
+        fs::create_directory_symlink(real / folder, assets / folder);
+    std::ofstream(assets / "content" / "content.json") << R"({
+  "languageSheets": ["lang/ui.tsv", "lang/levels.tsv", "lang/popups.tsv"],
+  "gamemodes": [{"name": "Classic", "coinIcon": "icons/coin_classic.png", "packs": [
+    {"packId": "pack_animals", "isSecret": false, "icon": "icons/pack_animals.png", "color": "#FF5555",
+     "pictures": ["classic/animals/01_DOG [Df=0][Ei=None].png", "classic/animals/02_CAT [Df=0][Ei=None].png"]}]}],
+  "pcGamemodes": ["Classic"], "mobileGamemodes": ["Classic"],
+  "pcAfkGamemodes": ["Classic"], "mobileAfkGamemodes": ["Classic"], "onlyEmojisAfkGamemode": []
+})";
+    return assets;
+}
+
+int CountIn(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+TEST(OnlineEndToEnd, ACompletedGameAndANicknameReachTheBoardOnceAcrossRestarts) {
+    TempDir dir;
+    const fs::path assets = SmallAssets(dir);
+    const std::vector<std::string> env = {"HALVORY_ASSETS=" + assets.string(), "HALVORY_DEVICE=pc"};
+
+    // The server, on a free port.
+    const fs::path db = dir / "server.sqlite";
+    const fs::path serverOut = dir / "server.txt";
+    const pid_t server = fork();
+    ASSERT_GE(server, 0);
+    if (server == 0) {
+        std::freopen(serverOut.c_str(), "w", stdout);
+        execl(HALVORY_SERVER_BINARY, HALVORY_SERVER_BINARY, "--port", "0", "--db", db.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::string origin;
+    for (int i = 0; i < 500 && origin.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const std::string line = Slurp(serverOut);
+        const std::size_t start = line.find("http://");
+        if (start != std::string::npos && line.find(' ', start) != std::string::npos)
+            origin = line.substr(start, line.find(' ', start) - start);
+    }
+    ASSERT_FALSE(origin.empty()) << Slurp(serverOut);
+    const std::vector<std::string> online = {"--maker-server", origin};
+
+    // Which of the two levels this device shows first.
+    const fs::path probe = dir / "probe.txt";
+    WriteFirstLevelScript(probe, "");
+    std::vector<std::string> args = {"--script", probe.string()};
+    args.insert(args.end(), online.begin(), online.end());
+    const GameRun first = RunGame(dir, args, env);
+    const std::vector<std::string> opened = LevelsOpened(first);
+    ASSERT_FALSE(opened.empty()) << first.err;
+    const std::string one = opened[0];
+    const std::string other = one == "01_DOG" ? "02_CAT" : "01_DOG";
+
+    // Both levels solved, back to the main screen, the scores button asks for a nickname.
+    const fs::path play = dir / "play.txt";
+    WriteFirstLevelScript(
+        play, "type " + TypedAnswer(one) + "\nwait 2s\nkey Return\nwait 1s\ntype " + TypedAnswer(other) +
+                  "\nwait 3s\nkey Escape\nwait 1s\nkey Escape\nwait 1s\nkey Escape\nwait 1s\n"
+                  "click Juego/Canvas/MainPanel/Options/MainButton\nwait 1s\n"
+                  "click Juego/Canvas/MainPanel/Options/Row/ScoresButton\nwait 1s\n"
+                  "click Juego/Canvas/PopUps/NicknamePopUp/PopUp/Window/NameInput\n"
+                  "type Ann Lee\nwait 10\n"
+                  "click Juego/Canvas/PopUps/NicknamePopUp/PopUp/Window/ApplyButton\nwait 2s\n"
+                  "click Juego/Canvas/MainPanel/Options/Row/ScoresButton\nwait 2s\n");
+    args = {"--script", play.string()};
+    args.insert(args.end(), online.begin(), online.end());
+    const GameRun run = RunGame(dir, args, env);
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(CountIn(run.err, ">>> Uploaded score properly."), 1) << run.err;
+    EXPECT_NE(run.err.find(">>> Scores board: 1 entries, your name in place 1"), std::string::npos)
+        << run.err;
+
+    // A restart sends no score again.
+    const fs::path again = dir / "again.txt";
+    std::ofstream(again) << "wait 3s\nclick Juego/Canvas/MainPanel/Options/MainButton\nwait 1s\n"
+                            "click Juego/Canvas/MainPanel/Options/Row/ScoresButton\nwait 2s\nquit\n";
+    args = {"--script", again.string()};
+    args.insert(args.end(), online.begin(), online.end());
+    const GameRun rerun = RunGame(dir, args, env);
+    EXPECT_EQ(CountIn(rerun.err, "SUBIMOS SCORE"), 0) << rerun.err;
+    EXPECT_NE(rerun.err.find(">>> Scores board: 1 entries, your name in place 1"), std::string::npos)
+        << rerun.err;
+
+    kill(server, SIGTERM);
+    int status = 0;
+    waitpid(server, &status, 0);
+    const std::string summaryCommand = std::string(HALVORY_SERVER_BINARY) + " --summary --db " + db.string();
+    FILE* pipe = popen(summaryCommand.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string summary;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        summary += buffer;
+    pclose(pipe);
+    EXPECT_NE(summary.find("1. Ann Lee"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("score_pc  1\n"), std::string::npos) << summary;
+}
+
+}  // namespace
+}  // namespace halvory::test
