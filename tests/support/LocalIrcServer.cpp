@@ -293,7 +293,7 @@ struct LocalIrcServer::Impl : std::enable_shared_from_this<Impl> {
                 if (!s.channel.empty())
                     s.Send(batch);
             });
-        if (next >= count) {
+        if (next >= count || stopping) {
             std::lock_guard lock(mutex);
             floodDone = true;
             changed.notify_all();
@@ -308,6 +308,7 @@ struct LocalIrcServer::Impl : std::enable_shared_from_this<Impl> {
     }
 
     int floodViewers = 0;
+    bool stopping = false;
 
     std::string FloodLine(int i) {
         const int v = floodViewers > 0 ? i % floodViewers : i;
@@ -366,8 +367,9 @@ void LocalIrcServer::Stop() {
         for (const auto& s : impl->sessions)
             s->Close();
         impl->sessions.clear();
+        impl->stopping = true;
+        // No stop(): the aborted handlers still run, so none is left holding the server.
         impl->work.reset();
-        impl->context.stop();
     });
     thread_.join();
 }
