@@ -27,9 +27,13 @@ constexpr float kBarWidth = 860.0f;
 constexpr float kBarHeight = 64.0f;
 constexpr float kPi = 3.14159265f;
 
+// Plain text (viewers' names never become markup) that shrinks to its box: the texts and
+// names of other languages run longer than the English ones.
 Text* Plain(Node* node, std::string text, float size, Color color, bool bold = true) {
     Text* t = K::Label(node, std::move(text), size, color, TextAlign::Center, bold);
     t->style.richText = false;
+    t->style.autoSize = true;
+    t->style.minFontSize = 24.0f;
     return t;
 }
 

@@ -253,11 +253,11 @@ TEST_F(HubTest, AConnectedConnectorLogsItsHealthOnceAMinute) {
 
 TEST_F(HubTest, ASecondHubDestroysItselfAndTheFirstKeepsWorking) {
     MakeHub();
-    Node* second = scene.CreateNode("Second");
-    second->AddComponent<StreamManager>();
+    scene.CreateNode("Second")->AddComponent<StreamManager>();
     Frame();
     Frame();
-    EXPECT_TRUE(second->IsDestroyed());
+    // Its node is gone from the tree (and freed, so only the tree can be asked).
+    EXPECT_EQ(scene.root()->Find("Second"), nullptr);
     EXPECT_EQ(StreamManager::instance, hub);
     lines.clear();
     hub->kickAPI->Connect("someone");
