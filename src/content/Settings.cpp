@@ -338,7 +338,8 @@ const std::vector<SettingSpec>& Settings::GameTable() {
         {.name = "time_source_url",
          .type = SettingType::String,
          .defaultValue = "https://www.wikipedia.org/",
-         .doc = "Address whose answers' \"date\" header is the internet clock of the hint refill; empty keeps it offline",
+         .doc = "Address whose answers' \"date\" header is the internet clock of the hint refill; empty "
+                "keeps it offline",
          .envVar = "HALVORY_TIME_SOURCE_URL"},
 
         // The maker's online services
