@@ -14,6 +14,7 @@
 #include "platform/text/CaseMap.h"
 #include "platform/text/Numbers.h"
 #include "platform/text/Utf8.h"
+#include "stream/connectors/UrlPiece.h"
 #include "stream/connectors/twitch/TwitchChatParser.h"
 
 namespace halvory {
@@ -21,24 +22,6 @@ namespace {
 
 double Now() {
     return Time::realtimeAsDouble;
-}
-
-// A channel or id in a query string: anything but the unreserved characters encoded.
-std::string QueryValue(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-            c == '_' || c == '.' || c == '~') {
-            out += c;
-        } else {
-            out += '%';
-            out += kHex[u >> 4];
-            out += kHex[u & 15];
-        }
-    }
-    return out;
 }
 
 // Outside text in a log line: no control characters, bounded.
@@ -440,14 +423,14 @@ Routine TwitchAPI::GetStreamerData() {
     if (!stillOn())
         co_return;
 
-    auto user = http_.Get(apiHost + "/helix/users?login=" + QueryValue(channel), headers);
+    auto user = http_.Get(apiHost + "/helix/users?login=" + UrlPiece(channel), headers);
     co_await user->Wait();
     const std::string userId =
         user->Succeeded() ? FirstDataField(ParseJson(user->body), "id") : std::string();
     if (userId.empty() || !stillOn())
         co_return;
 
-    auto streams = http_.Get(apiHost + "/helix/streams?user_id=" + QueryValue(userId), headers);
+    auto streams = http_.Get(apiHost + "/helix/streams?user_id=" + UrlPiece(userId), headers);
     co_await streams->Wait();
     if (!stillOn())
         co_return;
@@ -460,7 +443,7 @@ Routine TwitchAPI::GetStreamerData() {
     }
 
     auto followers =
-        http_.Get(apiHost + "/helix/channels/followers?broadcaster_id=" + QueryValue(userId), headers);
+        http_.Get(apiHost + "/helix/channels/followers?broadcaster_id=" + UrlPiece(userId), headers);
     co_await followers->Wait();
     if (!stillOn())
         co_return;

@@ -8,6 +8,7 @@
 #include "platform/log/Log.h"
 #include "platform/runtime/Node.h"
 #include "platform/runtime/Scene.h"
+#include "stream/connectors/UrlPiece.h"
 
 namespace halvory {
 namespace {
@@ -30,23 +31,6 @@ int Int(const nlohmann::json& object, const char* name) {
     if (!(d > 0.0))
         return 0;
     return d > 2147483647.0 ? 2147483647 : static_cast<int>(d);
-}
-
-std::string QueryValue(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-            c == '_' || c == '.' || c == '~') {
-            out += c;
-        } else {
-            out += '%';
-            out += kHex[u >> 4];
-            out += kHex[u & 15];
-        }
-    }
-    return out;
 }
 
 }  // namespace
@@ -114,7 +98,7 @@ Routine TwitchAPIManager::GetFollowerCount(std::string username) {
         co_return;
     }
     const HttpHeaders headers = {{"Authorization", "Bearer " + appToken_}, {"Client-ID", clientId_}};
-    auto user = http_.Get(apiHost + "/helix/users?login=" + QueryValue(username), headers);
+    auto user = http_.Get(apiHost + "/helix/users?login=" + UrlPiece(username), headers);
     co_await user->Wait();
     std::optional<StreamData> users = user->Succeeded() ? StreamData::Parse(user->body) : std::nullopt;
     if (!users || users->data.empty())
@@ -122,12 +106,12 @@ Routine TwitchAPIManager::GetFollowerCount(std::string username) {
     const std::string id = users->data.front().id;
     if (!id.empty()) {
         auto followers =
-            http_.Get(apiHost + "/helix/channels/followers?broadcaster_id=" + QueryValue(id), headers);
+            http_.Get(apiHost + "/helix/channels/followers?broadcaster_id=" + UrlPiece(id), headers);
         co_await followers->Wait();
         if (auto parsed = followers->Succeeded() ? StreamData::Parse(followers->body) : std::nullopt)
             followerCount = parsed->total;
     }
-    auto streams = http_.Get(apiHost + "/helix/streams?user_login=" + QueryValue(username), headers);
+    auto streams = http_.Get(apiHost + "/helix/streams?user_login=" + UrlPiece(username), headers);
     co_await streams->Wait();
     if (auto parsed = streams->Succeeded() ? StreamData::Parse(streams->body) : std::nullopt) {
         if (!parsed->data.empty()) {
