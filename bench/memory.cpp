@@ -1,6 +1,10 @@
 // Resident memory of the real game binary in a window after a player's round of every
 // screen: the main screen, each mode's packs, every pack's levels screen, a level, and back.
-// Read from /proc after the round (rss_mb) with the peak (peak_mb). Variants: the window on
+// Read from /proc after the round (rss_mb) with the peak (peak_mb), and split from
+// /proc/PID/smaps: anon_mb (private anonymous: heap, textures of a software renderer, stacks),
+// file_mb (mapped files: code of the game and its libraries) and of those gl_driver_mb (the
+// OpenGL driver's libraries: Mesa's software GL maps LLVM, which a GPU's driver would not).
+// Variants: the window on
 // the display with SDL's default renderer and with the software one (run under a display:
 // `xvfb-run -a build/default/bench/bench_memory`; without one they are skipped), and SDL's
 // offscreen driver.
@@ -12,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -46,6 +51,44 @@ double StatusMb(pid_t pid, const std::string& field) {
         }
     }
     return -1;
+}
+
+// Resident kB of the child's mappings: anonymous ones, file-backed ones, and the file-backed
+// ones of the OpenGL driver.
+struct Resident {
+    double anonMb = 0, fileMb = 0, driverMb = 0;
+};
+
+Resident Split(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/smaps");
+    Resident r;
+    std::string line, path;
+    bool anonymous = true;
+    while (std::getline(in, line)) {
+        if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) &&
+            line.find('-') < line.find(' ')) {
+            // "start-end perms offset dev inode [path]"
+            std::istringstream fields(line);
+            std::string range, perms, offset, dev, inode;
+            fields >> range >> perms >> offset >> dev >> inode;
+            path.clear();
+            std::getline(fields >> std::ws, path);
+            anonymous = inode == "0";
+        } else if (line.rfind("Rss:", 0) == 0) {
+            const double mb = std::stod(line.substr(4)) / 1024.0;
+            if (anonymous) {
+                r.anonMb += mb;
+            } else {
+                r.fileMb += mb;
+                const bool driver =
+                    path.find("libLLVM") != std::string::npos || path.find("/dri/") != std::string::npos ||
+                    path.find("libgallium") != std::string::npos || path.find("libGL") != std::string::npos;
+                if (driver)
+                    r.driverMb += mb;
+            }
+        }
+    }
+    return r;
 }
 
 std::string Round() {
@@ -106,6 +149,7 @@ void Memory(benchmark::State& state, std::vector<std::string> env) {
         }
         std::this_thread::sleep_for(std::chrono::seconds(17));  // the round is about 16 s
         const double rss = StatusMb(pid, "VmRSS"), peak = StatusMb(pid, "VmHWM");
+        const Resident split = Split(pid);
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
@@ -115,6 +159,9 @@ void Memory(benchmark::State& state, std::vector<std::string> env) {
         }
         state.counters["rss_mb"] = rss;
         state.counters["peak_mb"] = peak;
+        state.counters["anon_mb"] = split.anonMb;
+        state.counters["file_mb"] = split.fileMb;
+        state.counters["gl_driver_mb"] = split.driverMb;
     }
     fs::remove_all(dir);
 }

@@ -10,6 +10,7 @@
 
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
+#include "platform/render/PictureDecoder.h"
 #include "platform/render/TextureStore.h"
 #include "platform/runtime/Vec.h"
 
@@ -141,19 +142,40 @@ struct SdlBackend::Impl {
     SDL_Renderer* renderer = nullptr;
     bool videoInit = false;
 
-    struct Uploaded {
+    // One renderer copy of a store texture.
+    struct Copy {
         SDL_Texture* texture = nullptr;
-        SDL_Texture* grey = nullptr;  // CPU-converted copy, made when first drawn greyscale
-        std::uint64_t version = 0, greyVersion = 0;
         std::size_t bytes = 0;
+        std::uint64_t version = 0;  // generated textures: the store's version uploaded
+        int shift = 0;              // picture files: halvings of the file's size uploaded
+        bool opaque = false;        // every pixel fully opaque: may be drawn without blending
+        std::uint64_t ticket = 0;   // picture files: a decode on its way
+        int wantShift = 0;          // the size that decode was asked for
+    };
+    struct Uploaded {
+        Copy colour;
+        Copy grey;  // CPU-converted copy, made when first drawn greyscale
         std::uint64_t lastFrame = 0;
+        std::uint64_t version = 0;  // the store's version last looked at
         bool file = false;
         bool failed = false;
-        bool opaque = false;  // every pixel fully opaque: may be drawn without blending
-        int shift = 0;        // halvings of a picture file's size uploaded
+    };
+    // A decode on its way: which copy of which picture it becomes.
+    struct Wanted {
+        TextureId id = 0;
+        bool grey = false;
+        int shift = 0;
     };
     static constexpr int kMaxReduction = 4;
+    // Time a frame spends uploading decoded pictures; the rest wait for the next frame.
+    static constexpr double kUploadBudgetMs = 4.0;
+    // Rows converted for an upload at a time, so the scratch buffer stays small.
+    static constexpr std::size_t kScratchBytes = 256 * 1024;
     std::unordered_map<TextureId, Uploaded> textures;
+    std::unordered_map<std::uint64_t, Wanted> tickets;
+    std::unique_ptr<PictureDecoder> decoder;
+    std::uint64_t lastTicket = 0;
+    bool decodeNow = false;  // screenshots: pictures decode on the spot rather than later
     std::uint64_t storeGeneration = 0;
     std::uint64_t frame = 0;
     std::size_t fileBytes = 0;
@@ -168,15 +190,22 @@ struct SdlBackend::Impl {
     bool skipped = false;
     std::uint64_t framesDrawn = 0, framesSkipped = 0;
 
+    void CheckGeneration() {
+        // A store reset invalidates every upload; drop them here too, since a list without
+        // textures never reaches Get, which otherwise notices it.
+        TextureStore& store = TextureStore::Instance();
+        if (store.Generation() != storeGeneration) {
+            DestroyTextures();
+            storeGeneration = store.Generation();
+        }
+    }
+
     // Whether `list` would draw exactly what is on screen: same batches, same vertices, and
     // every texture still at the version that was uploaded.
     bool SameAsLast(const DrawList& list) {
         TextureStore& store = TextureStore::Instance();
-        // A store reset invalidates every upload; drop them here too, since a list without
-        // textures never reaches Get, which otherwise notices it.
         if (store.Generation() != storeGeneration) {
-            DestroyTextures();
-            storeGeneration = store.Generation();
+            CheckGeneration();
             return false;
         }
         const auto& a = list.batches();
@@ -193,9 +222,12 @@ struct SdlBackend::Impl {
             if (!x.vertices.empty() &&
                 std::memcmp(x.vertices.data(), y.vertices.data(), x.vertices.size() * sizeof(Vertex)) != 0)
                 return false;
+            // A texture never looked at was outside its clip, and still is.
             if (x.texture != 0) {
                 const auto it = textures.find(x.texture);
-                if (it == textures.end() || it->second.version != store.Version(x.texture))
+                if (it == textures.end())
+                    continue;
+                if (!it->second.file && it->second.version != store.Version(x.texture))
                     return false;
                 it->second.lastFrame = frame;
             }
@@ -203,32 +235,51 @@ struct SdlBackend::Impl {
         return true;
     }
 
+    // Drops a copy; `bytes` is counted for picture files only.
+    void Free(Copy& c) {
+        if (c.texture)
+            SDL_DestroyTexture(c.texture);
+        fileBytes -= c.bytes;
+        c = Copy{};
+    }
+
     void DestroyTextures() {
         for (auto& [id, t] : textures) {
-            if (t.texture)
-                SDL_DestroyTexture(t.texture);
-            if (t.grey)
-                SDL_DestroyTexture(t.grey);
+            if (t.colour.texture)
+                SDL_DestroyTexture(t.colour.texture);
+            if (t.grey.texture)
+                SDL_DestroyTexture(t.grey.texture);
         }
         textures.clear();
+        tickets.clear();  // their results are dropped when they come
         fileBytes = 0;
     }
 
     // ARGB8888 on the renderer side: the software renderer's fast blending blitters want it (an
-    // RGBA texture falls back to its generic per-pixel path, several times slower).
-    void Upload(SDL_Texture* t, const PixelImage& image, const std::uint8_t* pixels) {
-        scratch.resize(image.rgba.size());
-        SDL_ConvertPixels(image.width, image.height, SDL_PIXELFORMAT_RGBA32, pixels, image.width * 4,
-                          SDL_PIXELFORMAT_ARGB8888, scratch.data(), image.width * 4);
-        SDL_UpdateTexture(t, nullptr, scratch.data(), image.width * 4);
+    // RGBA texture falls back to its generic per-pixel path, several times slower). Converted
+    // a band of rows at a time.
+    void Upload(SDL_Texture* t, const PixelImage& image) {
+        const std::size_t row = static_cast<std::size_t>(image.width) * 4;
+        const int band =
+            static_cast<int>(std::max<std::size_t>(1, kScratchBytes / std::max<std::size_t>(row, 1)));
+        scratch.resize(std::min<std::size_t>(row * band, image.rgba.size()));
+        for (int y = 0; y < image.height; y += band) {
+            const int rows = std::min(band, image.height - y);
+            SDL_ConvertPixels(image.width, rows, SDL_PIXELFORMAT_RGBA32, image.rgba.data() + row * y,
+                              image.width * 4, SDL_PIXELFORMAT_ARGB8888, scratch.data(), image.width * 4);
+            const SDL_Rect rect{0, y, image.width, rows};
+            SDL_UpdateTexture(t, &rect, scratch.data(), image.width * 4);
+        }
     }
 
-    SDL_Texture* MakeTexture(const PixelImage& image, const std::uint8_t* pixels) {
+    SDL_Texture* MakeTexture(const PixelImage& image) {
         SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                                            image.width, image.height);
-        if (!t)
+        if (!t) {
+            Log::Error(std::string("SdlBackend: cannot upload texture: ") + SDL_GetError());
             return nullptr;
-        Upload(t, image, pixels);
+        }
+        Upload(t, image);
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
         return t;
@@ -244,163 +295,193 @@ struct SdlBackend::Impl {
         return shift;
     }
 
-    // The renderer's copy of a store texture, uploaded again when its version moved on. A
-    // picture file is uploaded (and greyed) at the size it is shown on the canvas, halved
-    // from its own as far as that still covers it, and again bigger if it is later shown so.
+    // The renderer's copy of a store texture, uploaded again when its version moved on.
     SDL_Texture* Get(TextureId id, bool greyscale, bool* opaque = nullptr, Vec2 shown = {}) {
+        CheckGeneration();
         TextureStore& store = TextureStore::Instance();
-        if (store.Generation() != storeGeneration) {
-            DestroyTextures();
-            storeGeneration = store.Generation();
-        }
         Uploaded& u = textures[id];
         u.lastFrame = frame;
         const std::uint64_t version = store.Version(id);
         if (u.failed && u.version == version)
             return nullptr;
-        int shift = 0;
-        if (store.IsFile(id)) {
-            const TextureStore::Info info = store.GetInfo(id);
-            shift = Reduction(info.width, info.height, shown);
-            if (u.texture && u.shift > shift) {
-                // Shown bigger than uploaded: again from the file at the new size.
-                Forget(u);
-            }
-        }
-        if (!u.texture || u.version != version) {
-            const PixelImage* full = store.Pixels(id);
-            if (!full || full->width == 0 || full->height == 0) {
+        u.version = version;
+        u.failed = false;
+        const Copy* c = store.IsFile(id) ? GetFile(u, id, greyscale, shown) : GetGenerated(u, id, greyscale);
+        if (!c || !c->texture)
+            return nullptr;
+        if (opaque)
+            *opaque = c->opaque;
+        return c->texture;
+    }
+
+    const Copy* GetGenerated(Uploaded& u, TextureId id, bool greyscale) {
+        TextureStore& store = TextureStore::Instance();
+        Copy& c = u.colour;
+        if (!c.texture || c.version != u.version) {
+            const PixelImage* image = store.Pixels(id);
+            if (!image || image->width == 0 || image->height == 0) {
                 u.failed = true;
-                u.version = version;
                 return nullptr;
             }
-            PixelImage reduced;
-            const PixelImage* image = full;
-            if (store.IsFile(id) && shift > 0) {
-                reduced = Reduce(*full, shift);
-                image = &reduced;
-            }
-            if (u.texture && u.version != version) {
+            if (c.texture) {
                 // Same size for generated textures: update in place.
-                Upload(u.texture, *image, image->rgba.data());
-            } else {
-                u.texture = MakeTexture(*image, image->rgba.data());
-                if (!u.texture) {
-                    Log::Error(std::string("SdlBackend: cannot upload texture: ") + SDL_GetError());
-                    u.failed = true;
-                    u.version = version;
-                    return nullptr;
-                }
-                u.file = store.IsFile(id);
-                u.shift = shift;
-                u.bytes = image->rgba.size();
-                if (u.file)
-                    fileBytes += u.bytes;
+                Upload(c.texture, *image);
+            } else if (!(c.texture = MakeTexture(*image))) {
+                u.failed = true;
+                return nullptr;
             }
-            u.failed = false;
-            u.version = version;
-            u.opaque = true;
-            for (std::size_t i = 3; i < image->rgba.size() && u.opaque; i += 4)
-                u.opaque = image->rgba[i] == 255;
+            c.version = u.version;
+            c.opaque = PictureDecoder::Opaque(*image);
         }
-        if (opaque)
-            *opaque = u.opaque;
         if (!greyscale)
-            return u.texture;
-        if (!u.grey || u.greyVersion != u.version) {
-            const PixelImage* full = store.Pixels(id);
-            if (!full)
-                return u.texture;
-            PixelImage grey = u.file && u.shift > 0 ? Reduce(*full, u.shift) : *full;
-            for (std::size_t i = 0; i < grey.rgba.size(); i += 4)
-                grey.rgba[i] = grey.rgba[i + 1] = grey.rgba[i + 2] =
-                    Luma(grey.rgba[i], grey.rgba[i + 1], grey.rgba[i + 2]);
-            if (u.grey)
-                SDL_DestroyTexture(u.grey);
-            u.grey = MakeTexture(grey, grey.rgba.data());
-            u.greyVersion = u.version;
-            if (u.file)
-                fileBytes += u.bytes;
+            return &c;
+        Copy& g = u.grey;
+        if (!g.texture || g.version != u.version) {
+            if (g.texture)
+                SDL_DestroyTexture(g.texture);
+            PixelImage grey = *store.Pixels(id);
+            PictureDecoder::Grey(grey);
+            g.texture = MakeTexture(grey);
+            g.version = u.version;
+            g.opaque = c.opaque;
         }
-        return u.grey ? u.grey : u.texture;
+        return g.texture ? &g : &c;
     }
 
-    // Drops an uploaded copy (and its grey one), so the next Get uploads it afresh.
-    void Forget(Uploaded& u) {
-        if (u.file)
-            fileBytes -= u.bytes * (u.grey ? 2 : 1);
-        if (u.texture)
-            SDL_DestroyTexture(u.texture);
-        if (u.grey)
-            SDL_DestroyTexture(u.grey);
-        u = Uploaded{};
-        u.lastFrame = frame;
-    }
-
-    // Halved `shift` times, each pixel the mean of its 2 x 2 (colours weighted by alpha, so
-    // clear pixels do not darken the edges).
-    static PixelImage Reduce(const PixelImage& image, int shift) {
-        PixelImage out = image;
-        for (int s = 0; s < shift && out.width >= 2 && out.height >= 2; ++s) {
-            PixelImage half;
-            half.width = out.width / 2;
-            half.height = out.height / 2;
-            half.rgba.resize(static_cast<std::size_t>(half.width) * half.height * 4);
-            for (int y = 0; y < half.height; ++y) {
-                for (int x = 0; x < half.width; ++x) {
-                    unsigned sum[4] = {0, 0, 0, 0};
-                    for (int dy = 0; dy < 2; ++dy) {
-                        for (int dx = 0; dx < 2; ++dx) {
-                            const std::uint8_t* p =
-                                &out.rgba[(static_cast<std::size_t>(2 * y + dy) * out.width + 2 * x + dx) *
-                                          4];
-                            for (int c = 0; c < 3; ++c)
-                                sum[c] += p[c] * p[3];
-                            sum[3] += p[3];
-                        }
-                    }
-                    std::uint8_t* q = &half.rgba[(static_cast<std::size_t>(y) * half.width + x) * 4];
-                    for (int c = 0; c < 3; ++c)
-                        q[c] = static_cast<std::uint8_t>(sum[3] ? (sum[c] + sum[3] / 2) / sum[3] : 0);
-                    q[3] = static_cast<std::uint8_t>((sum[3] + 2) / 4);
-                }
-            }
-            out = std::move(half);
+    // A picture file is uploaded (and greyed) at the size it is shown on the canvas, halved
+    // from its own as far as that still covers it, and again bigger if it is later shown so.
+    // Its pixels are decoded beside the frame loop: until they come, the picture's place stays
+    // empty (or shows the smaller copy stretched). Pixels the store already holds are used at
+    // once and then dropped from it.
+    const Copy* GetFile(Uploaded& u, TextureId id, bool greyscale, Vec2 shown) {
+        TextureStore& store = TextureStore::Instance();
+        u.file = true;
+        const TextureStore::Info info = store.GetInfo(id);
+        if (!info.valid) {
+            u.failed = true;
+            return nullptr;
         }
-        return out;
+        const int shift = Reduction(info.width, info.height, shown);
+        Copy& c = greyscale ? u.grey : u.colour;
+        if (c.texture && c.shift <= shift)
+            return &c;
+        if (store.HasPixels(id)) {
+            PictureDecoder::Result r;
+            r.image = PictureDecoder::Reduce(*store.Pixels(id), shift);
+            if (greyscale)
+                PictureDecoder::Grey(r.image);
+            r.opaque = PictureDecoder::Opaque(r.image);
+            r.ok = true;
+            store.Release(id);
+            Accept(u, id, {id, greyscale, shift}, std::move(r));
+        } else if (decodeNow || !decoder) {
+            Accept(u, id, {id, greyscale, shift},
+                   PictureDecoder::Run({0, store.PathOf(id), shift, greyscale}));
+        } else if (c.ticket == 0 || c.wantShift > shift) {
+            c.ticket = ++lastTicket;
+            c.wantShift = shift;
+            tickets[c.ticket] = {id, greyscale, shift};
+            decoder->Submit({c.ticket, store.PathOf(id), shift, greyscale});
+        }
+        return u.failed ? nullptr : &c;
     }
 
-    // The canvas size a batch shows its picture at: its extent over the part of the picture
-    // it covers (an upper bound when it holds several pieces).
-    static Vec2 ShownSize(const DrawBatch& batch) {
+    // Uploads a decoded copy of a picture file (or takes note that it cannot be decoded).
+    void Accept(Uploaded& u, TextureId id, const Wanted& w, PictureDecoder::Result r) {
+        Copy& c = w.grey ? u.grey : u.colour;
+        if (!r.ok) {
+            TextureStore::Instance().ReportFailure(id, r.error);
+            Free(u.colour);
+            Free(u.grey);
+            u.failed = true;
+            return;
+        }
+        if (c.texture && c.shift <= w.shift)
+            return;  // as good as this one already
+        SDL_Texture* t = MakeTexture(r.image);
+        if (!t)
+            return;
+        const std::uint64_t ticket = c.ticket;
+        const int wantShift = c.wantShift;
+        Free(c);
+        if (ticket != 0 && wantShift < w.shift) {
+            c.ticket = ticket;  // a bigger one is still on its way
+            c.wantShift = wantShift;
+        }
+        c.texture = t;
+        c.shift = w.shift;
+        c.bytes = r.image.rgba.size();
+        c.opaque = r.opaque;
+        fileBytes += c.bytes;
+        // The other copy, if smaller, would be shown too small next time: it goes.
+        Copy& other = w.grey ? u.colour : u.grey;
+        if (other.texture && other.shift > w.shift && other.ticket == 0)
+            Free(other);
+    }
+
+    // Uploads decodes that finished since the last frame, within the frame's upload budget
+    // (all of them when `budgetMs` < 0). True when any was uploaded.
+    bool TakeDecodes(double budgetMs) {
+        if (!decoder)
+            return false;
+        const Uint64 start = SDL_GetPerformanceCounter();
+        const double ticksPerMs = static_cast<double>(SDL_GetPerformanceFrequency()) / 1000.0;
+        bool any = false;
+        while (budgetMs < 0 ||
+               static_cast<double>(SDL_GetPerformanceCounter() - start) < budgetMs * ticksPerMs) {
+            std::vector<PictureDecoder::Result> done = decoder->TakeFinished(1);
+            if (done.empty())
+                break;
+            PictureDecoder::Result& r = done.front();
+            const auto it = tickets.find(r.ticket);
+            if (it == tickets.end())
+                continue;  // asked for before a store reset
+            const Wanted w = it->second;
+            tickets.erase(it);
+            const auto t = textures.find(w.id);
+            if (t == textures.end())
+                continue;  // no longer shown: trimmed meanwhile
+            Copy& c = w.grey ? t->second.grey : t->second.colour;
+            if (c.ticket == r.ticket)
+                c.ticket = 0;
+            Accept(t->second, w.id, w, std::move(r));
+            any = true;
+        }
+        return any;
+    }
+
+    // The canvas box a batch covers and the size it shows its picture at: its extent over the
+    // part of the picture it covers (an upper bound when it holds several pieces).
+    static RectF Bounds(const DrawBatch& batch, Vec2* shown) {
         float x0 = 1e30f, x1 = -1e30f, y0 = 1e30f, y1 = -1e30f, u0 = 1e30f, u1 = -1e30f, v0 = 1e30f,
               v1 = -1e30f;
         for (const Vertex& v : batch.vertices) {
             x0 = std::min(x0, v.x), x1 = std::max(x1, v.x), y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
             u0 = std::min(u0, v.u), u1 = std::max(u1, v.u), v0 = std::min(v0, v.v), v1 = std::max(v1, v.v);
         }
-        if (u1 - u0 < 1e-4f || v1 - v0 < 1e-4f)
-            return {};
-        return {(x1 - x0) / (u1 - u0), (y1 - y0) / (v1 - v0)};
+        *shown =
+            u1 - u0 < 1e-4f || v1 - v0 < 1e-4f ? Vec2{} : Vec2{(x1 - x0) / (u1 - u0), (y1 - y0) / (v1 - v0)};
+        return {x0, y0, x1 - x0, y1 - y0};
     }
 
-    // Renderer copies of pictures not drawn this frame go when they exceed the picture budget.
+    // Renderer copies of pictures not drawn this frame go, least recently drawn first, while
+    // they exceed the picture budget.
     void TrimTextures() {
         const std::size_t budget = TextureStore::Instance().BudgetBytes();
-        while (fileBytes > budget) {
-            auto oldest = textures.end();
-            for (auto it = textures.begin(); it != textures.end(); ++it)
-                if (it->second.file && it->second.texture && it->second.lastFrame < frame &&
-                    (oldest == textures.end() || it->second.lastFrame < oldest->second.lastFrame))
-                    oldest = it;
-            if (oldest == textures.end())
-                return;
-            Uploaded& u = oldest->second;
-            fileBytes -= u.bytes * (u.grey ? 2 : 1);
-            SDL_DestroyTexture(u.texture);
-            if (u.grey)
-                SDL_DestroyTexture(u.grey);
-            textures.erase(oldest);
+        if (fileBytes <= budget)
+            return;
+        std::vector<std::pair<std::uint64_t, TextureId>> old;
+        for (const auto& [id, t] : textures)
+            if (t.file && (t.colour.texture || t.grey.texture) && t.lastFrame < frame)
+                old.emplace_back(t.lastFrame, id);
+        std::sort(old.begin(), old.end());
+        for (const auto& [lastFrame, id] : old) {
+            if (fileBytes <= budget)
+                break;
+            const auto it = textures.find(id);
+            Free(it->second.colour);
+            Free(it->second.grey);
+            textures.erase(it);
         }
     }
 
@@ -436,7 +517,14 @@ struct SdlBackend::Impl {
             SDL_Texture* texture = nullptr;
             bool opaque = true;
             if (batch.texture != 0) {
-                texture = Get(batch.texture, batch.greyscale, &opaque, ShownSize(batch));
+                // A picture wholly outside its clip (a scrolled-away row) is neither drawn nor
+                // decoded.
+                Vec2 shown;
+                const RectF box = Bounds(batch, &shown);
+                if (box.x > clipCanvas.x + clipCanvas.w || box.x + box.w < clipCanvas.x ||
+                    box.y > clipCanvas.y + clipCanvas.h || box.y + box.h < clipCanvas.y)
+                    continue;
+                texture = Get(batch.texture, batch.greyscale, &opaque, shown);
                 if (!texture)
                     continue;
             }
@@ -543,10 +631,12 @@ bool SdlBackend::Open(const SdlBackendOptions& options) {
                   " renderer");
     viewport_ = CanvasViewport::Fit(PixelWidth(), PixelHeight());
     SDL_StartTextInput();
+    impl_->decoder = std::make_unique<PictureDecoder>();
     return true;
 }
 
 void SdlBackend::Close() {
+    impl_->decoder.reset();
     impl_->DestroyTextures();
     impl_->haveLast = false;
     impl_->skipped = false;
@@ -590,6 +680,9 @@ void SdlBackend::Render(const DrawList& list) {
     const bool moved = fit.scale != was.scale || fit.offsetX != was.offsetX || fit.offsetY != was.offsetY ||
                        !(fit.view == was.view) || !(clear_ == impl_->lastClear);
     viewport_ = fit;
+    impl_->CheckGeneration();
+    if (impl_->TakeDecodes(Impl::kUploadBudgetMs))
+        impl_->forceRedraw = true;  // pictures arrived
     // An idle screen gives the same list frame after frame: the window keeps showing it.
     impl_->skipped =
         !moved && !impl_->forceRedraw && !impl_->alwaysRedraw && impl_->haveLast && impl_->SameAsLast(list);
@@ -612,6 +705,19 @@ void SdlBackend::Present() {
         SDL_RenderPresent(impl_->renderer);
 }
 
+void SdlBackend::FinishPictureDecodes() {
+    if (!impl_->decoder)
+        return;
+    impl_->CheckGeneration();
+    impl_->decoder->WaitIdle();
+    if (impl_->TakeDecodes(-1))
+        impl_->forceRedraw = true;
+}
+
+std::size_t SdlBackend::PendingPictures() const {
+    return impl_->tickets.size();
+}
+
 std::size_t SdlBackend::PictureBytes() const {
     return impl_->fileBytes;
 }
@@ -630,6 +736,14 @@ bool SdlBackend::Screenshot(const std::filesystem::path& path, ScreenshotSize si
     }
     const DrawList empty;
     const DrawList& list = impl_->haveLast ? impl_->last : empty;
+    // The shot shows every picture of the frame, not the places still waiting for theirs.
+    FinishPictureDecodes();
+    impl_->decodeNow = true;
+    impl_->forceRedraw = true;  // the window catches up with what the shot shows
+    struct Later {
+        bool& flag;
+        ~Later() { flag = false; }
+    } later{impl_->decodeNow};
     if (size == ScreenshotSize::Window) {
         // Drawn again rather than read after Present: the back buffer is undefined by then.
         impl_->Draw(list, viewport_, clear_);
@@ -778,7 +892,7 @@ void SdlBackend::SetResolution(int width, int height, bool fullscreen) {
 std::size_t SdlBackend::UploadedTextures() const {
     std::size_t n = 0;
     for (const auto& [id, t] : impl_->textures)
-        if (t.texture)
+        if (t.colour.texture)
             ++n;
     return n;
 }

@@ -31,7 +31,8 @@ struct DisplayResolution {
 // The SDL2 window and renderer: draws DrawLists with SDL_RenderGeometry (textures uploaded
 // from the TextureStore on first use and again when their version changes), letterboxes the
 // canvas, writes screenshots and turns SDL events into Input events. Vsync stays off: the
-// frame loop keeps the frame cap. SDL types stay inside. Main thread only.
+// frame loop keeps the frame cap. SDL types stay inside. Main thread only (its picture
+// decoder's worker thread never touches the renderer).
 class SdlBackend {
 public:
     SdlBackend();
@@ -54,6 +55,13 @@ public:
     // Bytes of the renderer's copies of picture files (greyed ones included): a picture is
     // uploaded at the size it is shown, not at its own.
     std::size_t PictureBytes() const;
+    // Picture files are decoded on a worker thread and uploaded in a later frame (within a
+    // few milliseconds of upload per frame); until then their place stays empty. This waits
+    // for every decode asked for and uploads them, so the next frame shows them (screenshots
+    // do it themselves).
+    void FinishPictureDecodes();
+    // Decodes asked for and not yet uploaded.
+    std::size_t PendingPictures() const;
     // Colour of the view behind everything; the bars beside it stay black.
     void SetClearColor(Color color) { clear_ = color; }
 

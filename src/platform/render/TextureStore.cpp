@@ -1,14 +1,12 @@
 #include "platform/render/TextureStore.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <fstream>
 
 #include "platform/log/Log.h"
+#include "platform/render/PictureDecoder.h"
 
 namespace halvory {
 namespace {
@@ -109,42 +107,23 @@ bool TextureStore::ReadHeader(Entry& e) {
     return true;
 }
 
-void TextureStore::Decode(Entry& e) {
+void TextureStore::Decode(TextureId id, Entry& e) {
     if (e.width == 0)
         ReadHeader(e);
     if (e.failed)
         return;
-    SDL_Surface* loaded = IMG_Load(e.path.string().c_str());
-    if (!loaded) {
-        Fail(e, IMG_GetError());
-        return;
-    }
-    if (loaded->w <= 0 || loaded->h <= 0 || loaded->w > kMaxSide || loaded->h > kMaxSide) {
-        SDL_FreeSurface(loaded);
-        Fail(e, "unsupported size");
-        return;
-    }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (!rgba) {
-        Fail(e, SDL_GetError());
-        return;
-    }
     auto image = std::make_unique<PixelImage>();
-    image->width = rgba->w;
-    image->height = rgba->h;
-    const std::size_t row = static_cast<std::size_t>(rgba->w) * 4;
-    image->rgba.resize(row * rgba->h);
-    SDL_LockSurface(rgba);
-    for (int y = 0; y < rgba->h; ++y)
-        std::memcpy(image->rgba.data() + row * y,
-                    static_cast<const std::uint8_t*>(rgba->pixels) + y * rgba->pitch, row);
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
+    std::string error;
+    if (!PictureDecoder::DecodeFile(e.path, image.get(), &error)) {
+        Fail(e, error);
+        return;
+    }
     e.width = image->width;
     e.height = image->height;
     decodedBytes_ += ByteSize(*image);
     e.image = std::move(image);
+    recent_.push_front(id);
+    e.recent = recent_.begin();
 }
 
 TextureStore::Info TextureStore::GetInfo(TextureId id) {
@@ -171,12 +150,13 @@ const PixelImage* TextureStore::Pixels(TextureId id) {
     Entry* e = Find(id);
     if (!e || e->failed)
         return nullptr;
-    e->lastUse = ++useCounter_;
     if (!e->image && !e->path.empty()) {
-        Decode(*e);
+        Decode(id, *e);
         if (e->failed)
             return nullptr;
         Evict(id);
+    } else if (e->image && !e->path.empty()) {
+        recent_.splice(recent_.begin(), recent_, e->recent);
     }
     return e->image.get();
 }
@@ -215,32 +195,53 @@ bool TextureStore::IsFile(TextureId id) const {
     return e && !e->path.empty();
 }
 
+bool TextureStore::HasPixels(TextureId id) const {
+    const Entry* e = Find(id);
+    return e && !e->path.empty() && e->image;
+}
+
+void TextureStore::Release(TextureId id) {
+    Entry* e = Find(id);
+    if (e && !e->path.empty() && e->image)
+        Forget(*e);
+}
+
+void TextureStore::ReportFailure(TextureId id, const std::string& why) {
+    if (Entry* e = Find(id); e && !e->path.empty()) {
+        if (e->image)
+            Forget(*e);
+        Fail(*e, why);
+    }
+}
+
 void TextureStore::SetBudgetBytes(std::size_t bytes) {
     budget_ = bytes;
     Evict(0);
 }
 
 void TextureStore::Evict(TextureId keep) {
-    while (decodedBytes_ > budget_) {
-        Entry* oldest = nullptr;
-        for (auto& [id, e] : entries_) {
-            if (id == keep || !e.image || e.path.empty())
-                continue;
-            if (!oldest || e.lastUse < oldest->lastUse)
-                oldest = &e;
+    while (decodedBytes_ > budget_ && !recent_.empty()) {
+        TextureId oldest = recent_.back();
+        if (oldest == keep) {
+            if (recent_.size() == 1)
+                return;  // only the picture in use is left: it stays even when over budget
+            oldest = *std::prev(recent_.end(), 2);
         }
-        if (!oldest)
-            return;  // only the picture in use is left: it stays even when over budget
-        decodedBytes_ -= ByteSize(*oldest->image);
-        oldest->image.reset();
+        Forget(*Find(oldest));
     }
+}
+
+void TextureStore::Forget(Entry& e) {
+    decodedBytes_ -= ByteSize(*e.image);
+    e.image.reset();
+    recent_.erase(e.recent);
 }
 
 void TextureStore::Reset() {
     entries_.clear();
     byPath_.clear();
+    recent_.clear();
     decodedBytes_ = 0;
-    useCounter_ = 0;
     ++generation_;
 }
 

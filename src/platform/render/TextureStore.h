@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <list>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -52,6 +53,14 @@ public:
 
     // Whether the id names a picture file (evictable) rather than a generated texture.
     bool IsFile(TextureId id) const;
+    // Whether a picture file's pixels are decoded and kept (Pixels would not decode).
+    bool HasPixels(TextureId id) const;
+    // Drops a picture file's decoded pixels (a renderer holds its own copy); decoded again
+    // when next asked for.
+    void Release(TextureId id);
+    // A picture file that failed to decode elsewhere (a decoding thread): logged once, and
+    // from now on invalid.
+    void ReportFailure(TextureId id, const std::string& why);
 
     void SetBudgetBytes(std::size_t bytes);
     std::size_t BudgetBytes() const { return budget_; }
@@ -71,21 +80,23 @@ private:
         bool failed = false;
         int sliceBorder = 0;
         std::uint64_t version = 1;
-        std::uint64_t lastUse = 0;
+        // Place among the decoded picture files, most recently used first.
+        std::list<TextureId>::iterator recent;
     };
     Entry* Find(TextureId id);
     const Entry* Find(TextureId id) const;
-    void Decode(Entry& e);
+    void Decode(TextureId id, Entry& e);
     // The size from a PNG header; false when the file is not a PNG read that way. A PNG
     // claiming an absurd size fails here.
     bool ReadHeader(Entry& e);
     void Fail(Entry& e, const std::string& why);
     void Evict(TextureId keep);
+    void Forget(Entry& e);
 
     std::unordered_map<TextureId, Entry> entries_;
     std::unordered_map<std::string, TextureId> byPath_;
     TextureId lastId_ = 0;
-    std::uint64_t useCounter_ = 0;
+    std::list<TextureId> recent_;  // decoded picture files, most recently used first
     std::size_t decodedBytes_ = 0;
     // Decoded picture files kept (and, in the renderer, their uploaded copies): enough for
     // every screen's pictures at once, not for every picture ever shown.

@@ -4,12 +4,14 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <variant>
 
 #include <SDL.h>
 
 #include "PngFiles.h"
 #include "platform/input/Input.h"
+#include "platform/log/Log.h"
 #include "platform/render/EmojiPainter.h"
 #include "platform/render/TextLayout.h"
 #include "platform/render/TextureStore.h"
@@ -139,6 +141,9 @@ TEST_F(SdlBackendTest, APictureFileIsUploadedAtTheSizeItIsShown) {
         list.AddQuad(picture, grey, nullptr, {100, 100, size, size}, whole, Solid(255, 255, 255));
         backend_.Render(list);
         backend_.Present();
+        backend_.FinishPictureDecodes();
+        backend_.Render(list);
+        backend_.Present();
         return backend_.PictureBytes();
     };
     struct Case {
@@ -169,6 +174,75 @@ TEST_F(SdlBackendTest, APictureFileIsUploadedAtTheSizeItIsShown) {
     ExpectNear(png.At(16, 32), Solid(255, 0, 0), 0, "red half");
     ExpectNear(png.At(48, 32), Solid(255, 255, 255), 0, "clear half");
     EXPECT_GT(png.At(32, 32).r, 250) << "the seam is red over white, not dark";
+}
+
+TEST_F(SdlBackendTest, PictureFilesDecodeBesideTheFrameAndShowWhenReady) {
+    TextureStore& store = TextureStore::Instance();
+    const auto write = [&](const char* name, Color32 c) {
+        PixelImage image = EmojiPainter::Canvas(64, 64, c);
+        const auto file = dir_ / name;
+        EXPECT_TRUE(EmojiPainter::SavePng(image, file));
+        return store.Load(file);
+    };
+    const TextureId blue = write("blue.png", Solid(0, 0, 255));
+    const TextureId green = write("green.png", Solid(0, 255, 0));
+    const TextureId hidden = write("hidden.png", Solid(9, 9, 9));
+    const TextureId early = write("early.png", Solid(255, 0, 0));
+    ASSERT_NE(store.Pixels(early), nullptr);  // decoded before it is drawn (the loading screen does)
+    const auto truncated = dir_ / "truncated.png";
+    {
+        std::ifstream in(dir_ / "blue.png", std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        std::ofstream(truncated, std::ios::binary) << bytes.substr(0, 60);
+    }
+    const TextureId broken = store.Load(truncated);
+    ASSERT_TRUE(store.GetInfo(broken).valid);  // the header is fine
+
+    const RectF whole{0, 0, 1, 1};
+    const RectF scrollView{0, 0, 1080, 1000};
+    DrawList list;
+    list.AddQuad(blue, false, nullptr, {0, 0, 300, 300}, whole, Solid(255, 255, 255));
+    list.AddQuad(green, true, nullptr, {400, 0, 300, 300}, whole, Solid(255, 255, 255));
+    list.AddQuad(early, false, nullptr, {0, 400, 300, 300}, whole, Solid(255, 255, 255));
+    list.AddQuad(broken, false, nullptr, {400, 400, 300, 300}, whole, Solid(255, 255, 255));
+    // Scrolled out of its view: never decoded.
+    list.AddQuad(hidden, false, &scrollView, {0, 1200, 300, 300}, whole, Solid(255, 255, 255));
+    backend_.SetClearColor(Color::From32(Solid(255, 255, 255)));
+
+    int errors = 0;
+    auto token = Log::OnMessage().Subscribe(
+        [&](LogType type, const std::string&, const std::string&) { errors += type == LogType::Error; });
+    Log::SetEchoToStderr(false);
+    backend_.Render(list);
+    backend_.Present();
+    // The frame did not wait: only the picture decoded before is on the renderer, and its
+    // pixels left the store once uploaded.
+    EXPECT_EQ(backend_.PictureBytes(), 64u * 64 * 4);
+    EXPECT_EQ(store.DecodedBytes(), 0u);
+    EXPECT_EQ(backend_.PendingPictures(), 3u);
+    const auto frame = dir_ / "frame.png";
+    ASSERT_TRUE(backend_.Screenshot(frame, SdlBackend::ScreenshotSize::Window));
+
+    backend_.FinishPictureDecodes();
+    EXPECT_EQ(backend_.PendingPictures(), 0u);
+    backend_.Render(list);  // the same list is drawn again: its pictures came
+    backend_.Present();
+    Log::SetEchoToStderr(true);
+    Log::OnMessage().Unsubscribe(token);
+    EXPECT_EQ(backend_.FramesDrawn(), 2u);
+    EXPECT_EQ(backend_.PictureBytes(), 3u * 64 * 64 * 4);
+    EXPECT_EQ(store.DecodedBytes(), 0u);
+    EXPECT_EQ(errors, 1);  // the truncated file, once
+    EXPECT_FALSE(store.GetInfo(broken).valid);
+    EXPECT_FALSE(store.HasPixels(hidden));
+
+    const auto path = dir_ / "decoded.png";
+    ASSERT_TRUE(backend_.Screenshot(path));
+    const test::Png png = test::ReadPng(path);
+    ExpectNear(png.At(150, 150), Solid(0, 0, 255), 0, "decoded on the worker");
+    ExpectNear(png.At(550, 150), Solid(150, 150, 150), 2, "greyed on the worker");
+    ExpectNear(png.At(150, 550), Solid(255, 0, 0), 0, "decoded before");
+    ExpectNear(png.At(550, 550), Solid(255, 255, 255), 0, "broken: nothing drawn");
 }
 
 TEST_F(SdlBackendTest, ReuploadsChangedTexturesAndDrawsText) {
