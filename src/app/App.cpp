@@ -228,6 +228,12 @@ int App::RunFrames(const AppOptions& options, const Settings& settings) {
                 return std::nullopt;
             return Locate(*currentScene, path);
         };
+        hooks.shown = [&currentScene](std::string_view path) -> std::optional<RectF> {
+            Node* node = currentScene ? FindScriptNode(currentScene->root(), path) : nullptr;
+            if (!node || !node->activeInHierarchy())
+                return std::nullopt;
+            return GetCanvasBounds(node);
+        };
         hooks.screenshot = [&window](const std::filesystem::path& file) {
             return window && window->Screenshot(file);
         };
@@ -286,7 +292,7 @@ int App::RunFrames(const AppOptions& options, const Settings& settings) {
             framesLeft = std::max(framesLeft - frames, 0);
         currentScene = nullptr;
         currentLoop = nullptr;
-        if (GameRestart::Requested() && framesLeft != 0) {
+        if (GameRestart::Requested() && framesLeft != 0 && !(script && script->Failed())) {
             Log::Info(">>> The game starts afresh.");
             Input::Reset();
             continue;
@@ -310,6 +316,8 @@ int App::RunFrames(const AppOptions& options, const Settings& settings) {
         }
         break;
     }
+    if (script && script->Failed())
+        code = 1;
     WindowControl::Install(nullptr);
     Input::Reset();
     return code;

@@ -28,6 +28,8 @@ std::optional<double> ParseNumber(std::string_view text) {
     return value;
 }
 
+constexpr double kWaitForLimit = 20;
+
 std::optional<int> ParseFrames(std::string_view text) {
     int value = 0;
     auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -73,6 +75,23 @@ std::optional<ScriptStep> ParseLine(std::string_view command, std::string_view a
             }
             step.op = Op::WaitFrames;
             step.frames = *n;
+        }
+    } else if (cmd == "waitfor" || cmd == "waitgone") {
+        if (!needArg("a node path"))
+            return std::nullopt;
+        step.op = cmd == "waitfor" ? Op::WaitFor : Op::WaitGone;
+        step.seconds = kWaitForLimit;
+        step.text = std::string(arg);
+        // A last word that is a number (or seconds such as 5s) is the time limit.
+        const auto space = arg.find_last_of(" \t");
+        if (space != std::string_view::npos) {
+            std::string_view limit = arg.substr(space + 1);
+            if (limit.ends_with('s'))
+                limit.remove_suffix(1);
+            if (auto s = ParseNumber(limit)) {
+                step.seconds = *s;
+                step.text = Trim(arg.substr(0, space));
+            }
         }
     } else if (cmd == "key" || cmd == "keydown" || cmd == "keyup") {
         if (!needArg("a key name"))

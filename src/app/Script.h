@@ -14,6 +14,11 @@ namespace halvory {
 //     # a comment
 //     wait 10            frames with no input
 //     wait 0.5s          seconds (real time) with no input
+//     waitfor Panel/Button [20]
+//                        until that node exists, is active in the hierarchy and is where it
+//                        was a frame before (an opening window has grown to its size); when
+//                        it is not after that many seconds (20 unless given) the run fails
+//     waitgone Intro [20] until no such node is shown (a cover has faded away), as above
 //     key Return         a key pressed, released in the next frame
 //     keydown A          keyup A
 //     type HELLO         one character a frame: key down, the typed text, key up
@@ -30,6 +35,8 @@ struct ScriptStep {
     enum class Op {
         WaitFrames,
         WaitSeconds,
+        WaitFor,
+        WaitGone,
         Key,
         KeyDown,
         KeyUp,
@@ -43,8 +50,8 @@ struct ScriptStep {
     Op op = Op::WaitFrames;
     int line = 0;
     int frames = 0;
-    double seconds = 0;
-    float amount = 0;  // wheel notches
+    double seconds = 0;  // a wait's length or a waitfor's (waitgone's) time limit
+    float amount = 0;    // wheel notches
     Key key = Key::Unknown;
     std::string text;  // typed text, node path or file
 };

@@ -1,16 +1,29 @@
 #include "app/ScriptPlayer.h"
 
+#include <cmath>
+#include <cstdio>
+
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/text/Utf8.h"
 
 namespace halvory {
+namespace {
+
+// Within half a canvas unit: the same place, give or take rounding.
+bool Near(const RectF& a, const RectF& b) {
+    return std::abs(a.x - b.x) < 0.5f && std::abs(a.y - b.y) < 0.5f && std::abs(a.w - b.w) < 0.5f &&
+           std::abs(a.h - b.h) < 0.5f;
+}
+
+}  // namespace
 
 ScriptPlayer::ScriptPlayer(Script script, Hooks hooks)
     : script_(std::move(script)), hooks_(std::move(hooks)) {}
 
 bool ScriptPlayer::Finished() const {
-    return cursor_ >= script_.steps().size() && waitFrames_ == 0 && waitUntil_ < 0 && !shot_ && !release_;
+    return failed_ ||
+           (cursor_ >= script_.steps().size() && waitFrames_ == 0 && waitUntil_ < 0 && !shot_ && !release_);
 }
 
 std::string ScriptPlayer::Where(const ScriptStep& step) const {
@@ -35,6 +48,8 @@ void ScriptPlayer::PushFrameInput() {
         release_.reset();
         return;
     }
+    if (failed_)
+        return;
     while (true) {
         if (waitFrames_ > 0) {
             --waitFrames_;
@@ -57,6 +72,40 @@ void ScriptPlayer::PushFrameInput() {
                 waitUntil_ = (hooks_.now ? hooks_.now() : 0.0) + step.seconds;
                 ++cursor_;
                 continue;
+            case Op::WaitFor:
+            case Op::WaitGone: {
+                const double now = hooks_.now ? hooks_.now() : 0.0;
+                if (waitForSince_ < 0)
+                    waitForSince_ = now;
+                char seconds[32];
+                // Shown, and where it was a frame ago: an opening window's scale or a sliding
+                // row has come to rest, so a click that follows lands on the node.
+                const std::optional<RectF> place = hooks_.shown ? hooks_.shown(step.text) : std::nullopt;
+                const bool still = place && lastPlace_ && Near(*place, *lastPlace_);
+                lastPlace_ = place;
+                const bool gone = step.op == Op::WaitGone;
+                if (gone ? !place : still) {
+                    // How long each screen took: what a slow or failing replay is read by.
+                    std::snprintf(seconds, sizeof seconds, "%.2f", now - waitForSince_);
+                    Log::Info(Where(step) + "\"" + step.text + "\" " + (gone ? "gone" : "shown") + " after " +
+                              seconds + " s");
+                    waitForSince_ = -1;
+                    lastPlace_.reset();
+                    ++cursor_;
+                    continue;
+                }
+                if (now - waitForSince_ < step.seconds)
+                    return;
+                std::snprintf(seconds, sizeof seconds, "%g", step.seconds);
+                Log::Error(Where(step) + "the node \"" + step.text + "\" was " + (gone ? "still" : "not") +
+                           " shown after " + seconds + " s; the script stops and the run fails");
+                failed_ = true;
+                waitForSince_ = -1;
+                lastPlace_.reset();
+                if (hooks_.quit)
+                    hooks_.quit();
+                return;
+            }
             case Op::Key:
                 Input::Push(KeyEvent{step.key, true, false});
                 release_ = KeyEvent{step.key, false, false};

@@ -8,6 +8,7 @@
 
 #include "app/Script.h"
 #include "platform/input/InputEvent.h"
+#include "platform/render/DrawList.h"
 #include "platform/runtime/Vec.h"
 
 namespace halvory {
@@ -22,6 +23,9 @@ public:
         // Canvas point at the centre of the node at that path; nullopt when there is no
         // such node or it is not shown.
         std::function<std::optional<Vec2>(std::string_view path)> locate;
+        // Where the node at that path is drawn (its canvas box) when it exists and is active
+        // in the hierarchy; nullopt otherwise.
+        std::function<std::optional<RectF>(std::string_view path)> shown;
         std::function<bool(const std::filesystem::path& file)> screenshot;
         std::function<void()> quit;
         std::function<double()> now;  // real seconds
@@ -32,6 +36,8 @@ public:
     void PushFrameInput();
     void AfterRender();
     bool Finished() const;
+    // A `waitfor` ran out of time: the script stopped there and the run is a failure.
+    bool Failed() const { return failed_; }
 
 private:
     bool Point(const ScriptStep& step, Vec2* at);
@@ -43,6 +49,9 @@ private:
     std::size_t typed_ = 0;  // code points of the current `type` already sent
     int waitFrames_ = 0;
     double waitUntil_ = -1;
+    double waitForSince_ = -1;        // when the running waitfor began
+    std::optional<RectF> lastPlace_;  // where its node was at the previous frame
+    bool failed_ = false;
     std::optional<std::filesystem::path> shot_;
     std::optional<InputEvent> release_;  // the second half of a key press or click
 };

@@ -37,16 +37,21 @@ TEST(ScriptTest, ParsesEveryCommandAndSkipsBadLinesWithTheirNumber) {
         "scroll Panel/List -3\n"
         "screenshot out dir/shot.png\n"
         "quit\n"
-        "jump 3\n"         // 14: unknown command
-        "wait soon\n"      // 15
-        "wait -2\n"        // 16
-        "key Hyper\n"      // 17
-        "click\n"          // 18
-        "scroll Panel\n",  // 19
+        "jump 3\n"        // 14: unknown command
+        "wait soon\n"     // 15
+        "wait -2\n"       // 16
+        "key Hyper\n"     // 17
+        "click\n"         // 18
+        "scroll Panel\n"  // 19
+        "waitfor\n"       // 20
+        "waitfor Panel/A\n"
+        "waitfor Panel/B 5\n"
+        "waitfor Panel/C 2.5s\n"
+        "waitgone Cover 3\n",
         "bug.txt");
-    const std::vector<Op> ops = {Op::WaitFrames, Op::WaitSeconds, Op::Key,   Op::KeyDown,
-                                 Op::KeyUp,      Op::Type,        Op::Click, Op::Hover,
-                                 Op::Scroll,     Op::Screenshot,  Op::Quit};
+    const std::vector<Op> ops = {Op::WaitFrames, Op::WaitSeconds, Op::Key,     Op::KeyDown, Op::KeyUp,
+                                 Op::Type,       Op::Click,       Op::Hover,   Op::Scroll,  Op::Screenshot,
+                                 Op::Quit,       Op::WaitFor,     Op::WaitFor, Op::WaitFor, Op::WaitGone};
     ASSERT_EQ(s.steps().size(), ops.size());
     for (std::size_t i = 0; i < ops.size(); ++i)
         EXPECT_EQ(s.steps()[i].op, ops[i]) << i;
@@ -60,13 +65,21 @@ TEST(ScriptTest, ParsesEveryCommandAndSkipsBadLinesWithTheirNumber) {
     EXPECT_EQ(s.steps()[8].text, "Panel/List");
     EXPECT_EQ(s.steps()[8].amount, -3.0f);
     EXPECT_EQ(s.steps()[9].text, "out dir/shot.png");
+    // waitfor, waitgone: the path, and the time limit when a last word gives one.
+    const std::pair<std::string, double> waits[] = {
+        {"Panel/A", 20}, {"Panel/B", 5}, {"Panel/C", 2.5}, {"Cover", 3}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(s.steps()[11 + i].text, waits[i].first);
+        EXPECT_EQ(s.steps()[11 + i].seconds, waits[i].second);
+    }
 
-    EXPECT_EQ(s.skippedLines(), 6);
-    ASSERT_EQ(warnings.lines.size(), 6u);
+    EXPECT_EQ(s.skippedLines(), 7);
+    ASSERT_EQ(warnings.lines.size(), 7u);
     const char* expected[] = {"bug.txt:14: unknown command \"jump\"", "bug.txt:15: bad frame count",
                               "bug.txt:16: bad frame count",          "bug.txt:17: unknown key \"Hyper\"",
-                              "bug.txt:18: \"click\" needs",          "bug.txt:19: \"scroll\" needs"};
-    for (int i = 0; i < 6; ++i)
+                              "bug.txt:18: \"click\" needs",          "bug.txt:19: \"scroll\" needs",
+                              "bug.txt:20: \"waitfor\" needs"};
+    for (int i = 0; i < 7; ++i)
         EXPECT_NE(warnings.lines[i].find(expected[i]), std::string::npos) << warnings.lines[i];
 }
 
@@ -94,6 +107,13 @@ protected:
             shots.push_back(f.string() + "@" + std::to_string(frame));
             return true;
         };
+        hooks.shown = [this](std::string_view path) -> std::optional<RectF> {
+            if (path == "Panel/Button")
+                return RectF{490, 910, 100, 100};
+            if (path == shownPath)
+                return RectF{laterX, 0, 100, 100};
+            return std::nullopt;
+        };
         hooks.quit = [this] { quitAt = frame; };
         hooks.now = [this] { return now; };
         return ScriptPlayer(Script::Parse(text), std::move(hooks));
@@ -109,6 +129,8 @@ protected:
     int frame = 0;
     double now = 0;
     int quitAt = -1;
+    std::string shownPath;  // a node that turns up later, at laterX
+    float laterX = 0;
     std::vector<std::string> shots;
 };
 
@@ -164,6 +186,49 @@ TEST_F(ScriptPlayerTest, ClickLandsOnTheNodeCentreAndAMissingNodeIsSkipped) {
     ASSERT_EQ(warnings.lines.size(), 1u);
     EXPECT_NE(warnings.lines[0].find("script:1: no node \"Panel/Missing\""), std::string::npos);
     EXPECT_TRUE(p.Finished());
+}
+
+TEST_F(ScriptPlayerTest, WaitForGoesOnOnceTheNodeIsShownAndStillWaitGoneOnceItIsNotAndTimeUpFailsTheRun) {
+    ScriptPlayer p = Make(
+        "waitfor Panel/Button\nwaitfor Panel/Later\nkey Return\nwaitgone Panel/Later\nkey B\n"
+        "waitfor Panel/Never 0.25\nkey A\n");
+    Frame(p);  // 1, 2: shown, and in the same place a frame later
+    Frame(p);
+    EXPECT_FALSE(Input::AnyKeyDown());
+    shownPath = "Panel/Later";
+    Frame(p);  // 3, 4: shown but moving (a window growing, a row sliding open)
+    laterX = 10;
+    Frame(p);
+    EXPECT_FALSE(Input::AnyKeyDown());
+    Frame(p);  // 5: at rest
+    EXPECT_TRUE(Input::GetKeyDown(Key::Return));
+    Frame(p);  // 6: the release; 7: still there
+    Frame(p);
+    EXPECT_FALSE(Input::AnyKeyDown());
+    shownPath.clear();
+    Frame(p);  // 8: gone
+    EXPECT_TRUE(Input::GetKeyDown(Key::B));
+    EXPECT_FALSE(p.Failed());
+
+    std::vector<std::string> errors;
+    Subscription sub{Log::OnMessage(), [&](LogType type, const std::string& m, const std::string&) {
+                         if (type == LogType::Error)
+                             errors.push_back(m);
+                     }};
+    for (int i = 0; i < 4; ++i)  // the release, then less than 0.25 s at 0.1 s a frame
+        Frame(p);
+    EXPECT_FALSE(p.Failed());
+    EXPECT_EQ(quitAt, -1);
+    Frame(p);
+    EXPECT_TRUE(p.Failed());
+    EXPECT_TRUE(p.Finished());
+    EXPECT_EQ(quitAt, frame);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("script:6: the node \"Panel/Never\" was not shown after 0.25 s"),
+              std::string::npos)
+        << errors[0];
+    Frame(p);  // what follows never runs
+    EXPECT_FALSE(Input::GetKeyDown(Key::A));
 }
 
 }  // namespace

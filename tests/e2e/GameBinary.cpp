@@ -288,15 +288,22 @@ std::optional<std::string> StoredString(const std::filesystem::path& file, const
     });
 }
 
-void WriteFirstLevelScript(const std::filesystem::path& file, const std::string& then) {
+void WriteFirstLevelScript(const std::filesystem::path& file, const std::string& then, bool onePack) {
     std::ofstream script(file);
-    script << "wait 3s\n"
-              "click Juego/Canvas/MainPanel/PlayButton\n"
-              "wait 1s\n"
-              "click Juego/Canvas/PacksPanel/Content/PACK0\n"
-              "wait 1s\n"
+    script << "waitfor Juego/Canvas/MainPanel/PlayButton\n"
+              "waitgone "
+           << kIntro
+           << "\n"
+              "click Juego/Canvas/MainPanel/PlayButton\n";
+    // With one pack the play button leads straight to its levels.
+    if (!onePack) {
+        script << "waitfor Juego/Canvas/PacksPanel/Content/PACK0\n"
+                  "click Juego/Canvas/PacksPanel/Content/PACK0\n";
+    }
+    script << "waitfor Juego/Canvas/LevelsPanel/Content/#0\n"
               "click Juego/Canvas/LevelsPanel/Content/#0\n"
-              "wait 1s\n"
+              "waitfor "
+           << kGameKeyboard << "\n"
            << then << "quit\n";
 }
 

@@ -108,8 +108,14 @@ std::optional<int> StoredInt(const std::filesystem::path& file, const std::strin
 // Likewise for a text value.
 std::optional<std::string> StoredString(const std::filesystem::path& file, const std::string& key);
 
-// A new player's way in: the main screen's play button, the first pack, the first level of
-// its (per device shuffled) order; then `then`, and quit.
-void WriteFirstLevelScript(const std::filesystem::path& file, const std::string& then);
+// The cover that fades off the first screen of a start (a second): screenshots wait for it.
+inline constexpr const char* kIntro = "Juego/Canvas/Intro";
+// The game screen's keyboard: shown once a level is on screen.
+inline constexpr const char* kGameKeyboard = "Juego/Canvas/GamePanel/ContentArea/Content/Answer/Keyboard";
+
+// A new player's way in: the main screen's play button, the first pack (content with one pack
+// has no packs screen), the first level of its (per device shuffled) order, each step once its
+// screen is shown; then `then`, and quit.
+void WriteFirstLevelScript(const std::filesystem::path& file, const std::string& then, bool onePack = false);
 
 }  // namespace halvory::test

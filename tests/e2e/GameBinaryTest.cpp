@@ -168,7 +168,8 @@ TEST(GameBinaryTest, FirstPhoneLaunchShowsThePrivacyNoticeUntilItIsAccepted) {
 
     {
         std::ofstream script(dir / "accept.txt");
-        script << "wait 10\nclick CargarJuego/PanelPO/Card/AcceptButton\nwait 120\nscreenshot "
+        script << "waitfor CargarJuego/PanelPO/Card/AcceptButton\nclick "
+                  "CargarJuego/PanelPO/Card/AcceptButton\nwait 120\nscreenshot "
                << accepted.string() << "\nquit\n";
     }
     GameRun accept = RunGame(dir,

@@ -40,6 +40,10 @@ fs::path SmallAssets(const TempDir& dir) {
     return assets;
 }
 
+constexpr const char* kSolvedBorder = "Juego/Canvas/GamePanel/ContentArea/Content/PictureHolder/SolvedBorder";
+constexpr const char* kSecondLevel = "Juego/Canvas/LevelsPanel/Content/#1";
+constexpr const char* kScoresLine = "Juego/Canvas/PopUps/ScoresPopUp/PopUp/Window/List/Content/Line0";
+
 int CountIn(const std::string& text, const std::string& part) {
     int count = 0;
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
@@ -48,11 +52,6 @@ int CountIn(const std::string& text, const std::string& part) {
 }
 
 TEST(OnlineEndToEnd, ACompletedGameAndANicknameReachTheBoardOnceAcrossRestarts) {
-#if defined(__SANITIZE_ADDRESS__)
-    // Its replay walks five screens on fixed waits, which the sanitizer build's game does not
-    // keep beside a full parallel run; the default build runs it.
-    GTEST_SKIP() << "the replay's waits are too short for the sanitizer build under load";
-#endif
     TempDir dir;
     const fs::path assets = SmallAssets(dir);
     const std::vector<std::string> env = {"HALVORY_ASSETS=" + assets.string(), "HALVORY_DEVICE=pc"};
@@ -78,47 +77,67 @@ TEST(OnlineEndToEnd, ACompletedGameAndANicknameReachTheBoardOnceAcrossRestarts) 
     }
     ASSERT_FALSE(origin.empty()) << Slurp(serverOut);
     const std::vector<std::string> online = {"--maker-server", origin};
+    auto argsFor = [&](const fs::path& script) {
+        std::vector<std::string> args = {"--script", script.string()};
+        args.insert(args.end(), online.begin(), online.end());
+        return args;
+    };
+    const std::string board = ">>> Scores board: 1 entries, your name in place 1";
 
     // Which of the two levels this device shows first.
     const fs::path probe = dir / "probe.txt";
-    WriteFirstLevelScript(probe, "");
-    std::vector<std::string> args = {"--script", probe.string()};
-    args.insert(args.end(), online.begin(), online.end());
-    const GameRun first = RunGame(dir, args, env);
+    WriteFirstLevelScript(probe, "", true);
+    const GameRun first = RunGame(dir, argsFor(probe), env);
+    EXPECT_EQ(first.code, 0) << first.err;
     const std::vector<std::string> opened = LevelsOpened(first);
     ASSERT_FALSE(opened.empty()) << first.err;
     const std::string one = opened[0];
     const std::string other = one == "01_DOG" ? "02_CAT" : "01_DOG";
 
-    // Both levels solved, back to the main screen, the scores button asks for a nickname.
+    // Both levels solved; the last one of the game asks for a nickname at once (a window that
+    // cannot be closed without one), and the name given opens the board. The game idles there
+    // until the board has come.
+    const std::string nickname = "Juego/Canvas/PopUps/NicknamePopUp/PopUp/Window/";
     const fs::path play = dir / "play.txt";
-    WriteFirstLevelScript(
-        play, "type " + TypedAnswer(one) + "\nwait 2s\nkey Return\nwait 1s\ntype " + TypedAnswer(other) +
-                  "\nwait 3s\nkey Escape\nwait 1s\nkey Escape\nwait 1s\nkey Escape\nwait 1s\n"
-                  "click Juego/Canvas/MainPanel/Options/MainButton\nwait 1s\n"
-                  "click Juego/Canvas/MainPanel/Options/Row/ScoresButton\nwait 1s\n"
-                  "click Juego/Canvas/PopUps/NicknamePopUp/PopUp/Window/NameInput\n"
-                  "type Ann Lee\nwait 10\n"
-                  "click Juego/Canvas/PopUps/NicknamePopUp/PopUp/Window/ApplyButton\nwait 2s\n"
-                  "click Juego/Canvas/MainPanel/Options/Row/ScoresButton\nwait 2s\n");
-    args = {"--script", play.string()};
-    args.insert(args.end(), online.begin(), online.end());
-    const GameRun run = RunGame(dir, args, env);
-    EXPECT_EQ(run.code, 0) << run.err;
-    EXPECT_EQ(CountIn(run.err, ">>> Uploaded score properly."), 1) << run.err;
-    EXPECT_NE(run.err.find(">>> Scores board: 1 entries, your name in place 1"), std::string::npos)
-        << run.err;
+    std::string then;
+    for (const std::string& line :
+         {"type " + TypedAnswer(one), "waitfor " + std::string(kSolvedBorder), std::string("key Escape"),
+          "waitfor " + std::string(kSecondLevel), "click " + std::string(kSecondLevel),
+          "waitfor " + std::string(kGameKeyboard), "type " + TypedAnswer(other),
+          "waitfor " + nickname + "NameInput", "click " + nickname + "NameInput", std::string("type Ann Lee"),
+          "waitfor " + nickname + "ApplyButton", "click " + nickname + "ApplyButton",
+          "waitfor " + std::string(kScoresLine), std::string("wait 600s")})
+        then += line + "\n";
+    WriteFirstLevelScript(play, then, true);
+    {
+        GameProcess game(dir, argsFor(play), env);
+        ASSERT_TRUE(game.Started());
+        EXPECT_TRUE(game.WaitForLog(board, 60)) << game.ErrSoFar();
+        EXPECT_TRUE(game.WaitForLog("\"" + std::string(kScoresLine) + "\" shown", 60)) << game.ErrSoFar();
+        const GameRun run = game.Kill(SIGTERM);
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(CountIn(run.err, ">>> Uploaded score properly."), 1) << run.err;
+        EXPECT_EQ(run.err.find("[Warning] script"), std::string::npos) << run.err;
+    }
 
-    // A restart sends no score again.
+    // A restart sends no score again; the scores button shows the board.
     const fs::path again = dir / "again.txt";
-    std::ofstream(again) << "wait 3s\nclick Juego/Canvas/MainPanel/Options/MainButton\nwait 1s\n"
-                            "click Juego/Canvas/MainPanel/Options/Row/ScoresButton\nwait 2s\nquit\n";
-    args = {"--script", again.string()};
-    args.insert(args.end(), online.begin(), online.end());
-    const GameRun rerun = RunGame(dir, args, env);
-    EXPECT_EQ(CountIn(rerun.err, "SUBIMOS SCORE"), 0) << rerun.err;
-    EXPECT_NE(rerun.err.find(">>> Scores board: 1 entries, your name in place 1"), std::string::npos)
-        << rerun.err;
+    std::ofstream(again) << "waitfor Juego/Canvas/MainPanel/Options/MainButton\n"
+                            "click Juego/Canvas/MainPanel/Options/MainButton\n"
+                            "waitfor Juego/Canvas/MainPanel/Options/Row/ScoresButton\n"
+                            "click Juego/Canvas/MainPanel/Options/Row/ScoresButton\n"
+                            "waitfor "
+                         << kScoresLine << "\nwait 600s\n";
+    {
+        GameProcess game(dir, argsFor(again), env);
+        ASSERT_TRUE(game.Started());
+        EXPECT_TRUE(game.WaitForLog(board, 60)) << game.ErrSoFar();
+        EXPECT_TRUE(game.WaitForLog("\"" + std::string(kScoresLine) + "\" shown", 60)) << game.ErrSoFar();
+        const GameRun rerun = game.Kill(SIGTERM);
+        EXPECT_EQ(rerun.code, 0) << rerun.err;
+        EXPECT_EQ(CountIn(rerun.err, "SUBIMOS SCORE"), 0) << rerun.err;
+        EXPECT_EQ(rerun.err.find("[Warning] script"), std::string::npos) << rerun.err;
+    }
 
     kill(server, SIGTERM);
     int status = 0;

@@ -80,7 +80,9 @@ TEST(CompletedPackTest, TheLastLevelOfAPackPaysItsHintsAndTheyAreKept) {
     ASSERT_FALSE(keys.empty()) << last;
     const std::filesystem::path script = dir / "solve.txt", shot = dir / "completed.png";
     std::ofstream(script)
-        << "wait 1s\ntype " << keys << "\nwait 2s\nscreenshot " << shot.string()
+        << "waitfor " << kGameKeyboard << "\ntype " << keys
+        << "\nwaitfor Juego/Canvas/PopUps/CompletedPackPopUp/PopUp/Window/ClaimButton\nwaitgone " << kIntro
+        << "\nscreenshot " << shot.string()
         << "\nclick Juego/Canvas/PopUps/CompletedPackPopUp/PopUp/Window/ClaimButton\nwait 1s\nquit\n";
     GameRun solve = RunGame(dir, with({"--level", "0:0", "--script", script.string(), "--frames", "2000"}));
     ASSERT_EQ(solve.code, 0) << solve.err;
@@ -106,11 +108,17 @@ TEST(ResetTest, TheConfirmedWordErasesTheStoreAndTheGameStartsAgain) {
     const std::filesystem::path prefs = dir / "d" / "prefs.sqlite", shot = dir / "after.png";
     const std::filesystem::path script = dir / "reset.txt";
     const std::string window = "Juego/Canvas/PopUps/ResetPopUp/PopUp/Window/";
-    std::ofstream(script) << "wait 4s\nclick Juego/Canvas/MainPanel/Options/MainButton\nwait 0.5s\n"
-                             "click Juego/Canvas/MainPanel/Options/Row/ResetButton\nwait 0.5s\n"
-                             "click "
-                          << window << "ConfirmInput\ntype RESET\nwait 0.2s\nclick " << window
-                          << "ApplyButton\nwait 5s\nscreenshot " << shot.string() << "\nquit\n";
+    // The apply button shows once the word is typed; after it the game starts again from its
+    // loading screen, and the script goes on in the new scene.
+    std::ofstream(script) << "waitfor Juego/Canvas/MainPanel/Options/MainButton\n"
+                             "click Juego/Canvas/MainPanel/Options/MainButton\n"
+                             "waitfor Juego/Canvas/MainPanel/Options/Row/ResetButton\n"
+                             "click Juego/Canvas/MainPanel/Options/Row/ResetButton\n"
+                             "waitfor "
+                          << window << "ConfirmInput\nclick " << window
+                          << "ConfirmInput\ntype RESET\nwaitfor " << window << "ApplyButton\nclick " << window
+                          << "ApplyButton\nwaitfor Juego/Canvas/MainPanel/PlayButton\nscreenshot "
+                          << shot.string() << "\nquit\n";
     GameRun run = RunGame(
         dir, {"--data-dir", data, "--language", "French", "--script", script.string(), "--frames", "3000"});
     ASSERT_EQ(run.code, 0) << run.err;

@@ -81,23 +81,30 @@ TEST(StreamPlayE2E, AStreamAsAStreamerPlaysIt) {
     const fs::path script = dir / "stream.txt";
     {
         std::ofstream out(script);
+        // Each click once its screen is shown; the timed waits are the chat's.
+        auto at = [&out](const std::string& path) {
+            out << "waitfor " << path << "\nclick " << path << "\n";
+        };
+        at("Juego/Canvas/MainPanel/StreamButton");
+        at(std::string(kPanels) + "LoginPanel/Input");
+        out << "type https://www.twitch.tv/Streamer/videos?filter=all\n";
+        at(std::string(kPanels) + "LoginPanel/ConnectButton/Look1");
         out << "wait 3s\n"
-            << "click Juego/Canvas/MainPanel/StreamButton\nwait 0.5s\n"
-            << "click " << kPanels << "LoginPanel/Input\n"
-            << "type https://www.twitch.tv/Streamer/videos?filter=all\n"
-            << "click " << kPanels << "LoginPanel/ConnectButton/Look1\nwait 3s\n"
-            << "screenshot " << (dir / "login.png").string() << "\n"
-            << "click " << kPanels << "LoginPanel/CloseButton\nwait 0.5s\n"
-            << "click Juego/Canvas/MainPanel/PlayButton\nwait 1s\n"
-            // With a stream on, the how-to-play notice comes first.
-            << "click Juego/Canvas/PopUps/HowToPlayPopUp/PopUp/Window/CloseButton\nwait 0.5s\n"
-            << "click Juego/Canvas/PacksPanel/Content/PACK0\nwait 1s\n"
-            << "click Juego/Canvas/LevelsPanel/Content/#0\n"
+            << "screenshot " << (dir / "login.png").string() << "\n";
+        at(std::string(kPanels) + "LoginPanel/CloseButton");
+        at("Juego/Canvas/MainPanel/PlayButton");
+        // With a stream on, the how-to-play notice comes first.
+        at("Juego/Canvas/PopUps/HowToPlayPopUp/PopUp/Window/CloseButton");
+        at("Juego/Canvas/PacksPanel/Content/PACK0");
+        at("Juego/Canvas/LevelsPanel/Content/#0");
+        out << "waitfor " << kGameKeyboard << "\n"
             << "wait 9s\n"
-            << "screenshot " << (dir / "popups.png").string() << "\n"
-            << "click Juego/Canvas/GamePanel/StreamButton\nwait 1s\n"
-            << "screenshot " << (dir / "level.png").string() << "\n"
-            << "click " << kPanels << "ScoresPanel/Boards/SessionButton\nwait 0.5s\n"
+            << "screenshot " << (dir / "popups.png").string() << "\n";
+        at("Juego/Canvas/GamePanel/StreamButton");
+        out << "waitfor " << kPanels << "ScoresPanel/Boards/SessionButton\n"
+            << "screenshot " << (dir / "level.png").string() << "\n";
+        at(std::string(kPanels) + "ScoresPanel/Boards/SessionButton");
+        out << "wait 0.5s\n"
             << "screenshot " << (dir / "session.png").string() << "\n"
             << "wait 60s\nquit\n";
     }
@@ -155,8 +162,9 @@ TEST(StreamPlayE2E, TheUnattendedModePlaysWithTheChat) {
     const fs::path script = dir / "afk.txt";
     {
         std::ofstream out(script);
-        out << "wait 3s\n"
-            << "click Juego/Canvas/MainPanel/AfkButton\nwait 1s\n"
+        out << "waitfor Juego/Canvas/MainPanel/AfkButton\n"
+            << "click Juego/Canvas/MainPanel/AfkButton\n"
+            << "waitfor Juego/Canvas/PopUps/HowToPlayPopUp/PopUp/Window/CloseButton\n"
             << "click Juego/Canvas/PopUps/HowToPlayPopUp/PopUp/Window/CloseButton\n"
             << "wait 32s\n"
             << "screenshot " << (dir / "afk_hints.png").string() << "\n"
