@@ -16,6 +16,7 @@
 #include "platform/prefs/Prefs.h"
 #include "platform/runtime/Scene.h"
 #include "platform/text/Numbers.h"
+#include "platform/text/PercentEncode.h"
 #include "ui/lang/LanguageManager.h"
 
 namespace halvory {
@@ -74,7 +75,7 @@ void HighScores::UploadCurrentScore() {
 
 void HighScores::UploadMobileScore(const std::string& username, int32_t score) {
     ReportForm form;
-    form.Add(&URLs::usernamePost, UrlEscape(username))
+    form.Add(&URLs::usernamePost, PercentEncode(username))
         .Add(&URLs::deviceLangPost, CurrentLanguageName())
         .Add(&URLs::minutesPost, score)
         .Add(&URLs::startDatePost, Prefs::GetString(PrefNames::firstPlayedDay, ""))
@@ -92,7 +93,7 @@ void HighScores::UploadPcScore(const std::string& username, int32_t score) {
     // per computer.
     ReportForm form;
     form.Add(&URLs::steamId, ProjectConfig::GetSpecificDeviceId())
-        .Add(&URLs::usernamePost, UrlEscape(username))
+        .Add(&URLs::usernamePost, PercentEncode(username))
         .Add(&URLs::deviceLangPost, CurrentLanguageName())
         .Add(&URLs::minutesPost, score)
         .Add(&URLs::hintsPost, Prefs::GetInt(PrefNames::totalUsedHints, 0));

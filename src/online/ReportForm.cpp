@@ -25,25 +25,6 @@ ReportForm& ReportForm::AddNamed(std::string_view name, int64_t value) {
     return *this;
 }
 
-std::string UrlEscape(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        const bool unreserved = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') ||
-                                u == '-' || u == '_' || u == '.' || u == '~';
-        if (unreserved) {
-            out += c;
-        } else {
-            out += '%';
-            out += kHex[u >> 4];
-            out += kHex[u & 0x0f];
-        }
-    }
-    return out;
-}
-
 bool IsScoreConfirmed(std::string_view body) {
     return AsciiLower(body).find("score uploaded") != std::string::npos;
 }

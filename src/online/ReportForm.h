@@ -28,8 +28,6 @@ private:
     HttpFormFields fields_;
 };
 
-// Percent-encodes every byte but the unreserved ones (A-Z a-z 0-9 - _ . ~); a blank is "%20".
-std::string UrlEscape(std::string_view text);
 // The score endpoints confirm with this phrase, in any case, anywhere in the answer.
 bool IsScoreConfirmed(std::string_view body);
 

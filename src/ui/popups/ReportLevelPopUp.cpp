@@ -11,31 +11,11 @@
 #include "platform/device/Opener.h"
 #include "platform/log/Log.h"
 #include "platform/text/CaseMap.h"
+#include "platform/text/PercentEncode.h"
 #include "platform/text/Utf8.h"
 
 namespace halvory {
 namespace {
-
-bool IsUnreserved(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == '.' || c == '_' || c == '~';
-}
-
-std::string PercentEncode(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (IsUnreserved(c)) {
-            out += ch;
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
-}
 
 // One mailbox: something@something, nothing that would end the address or start a field.
 bool IsPlainMailbox(std::string_view address) {

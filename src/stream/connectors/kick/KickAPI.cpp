@@ -5,7 +5,7 @@
 #include "content/Settings.h"
 #include "platform/log/Log.h"
 #include "platform/runtime/Random.h"
-#include "stream/connectors/UrlPiece.h"
+#include "platform/text/PercentEncode.h"
 #include "stream/connectors/kick/KickChatParser.h"
 
 namespace halvory {
@@ -71,7 +71,7 @@ void KickAPI::StopPlatformProcedure() {
 Routine KickAPI::ChatReader(std::string name) {
     std::string id;
     {
-        auto record = Get(BaseUrl + UrlPiece(name));
+        auto record = Get(BaseUrl + PercentEncode(name));
         co_await record->Wait();
         if (!record->Succeeded())
             Log::Warning("Kick: the channel record of " + Shown(name) + " failed: " + Failure(*record));
@@ -86,7 +86,8 @@ Routine KickAPI::ChatReader(std::string name) {
     }
     ChangeConnectionState(ConnectionState::Connected, name);
     while (currentConnectionState == ConnectionState::Connected) {
-        auto poll = Get(BaseUrl + UrlPiece(id) + "/messages?t=" + std::to_string(Random::Range(0, 99999)));
+        auto poll =
+            Get(BaseUrl + PercentEncode(id) + "/messages?t=" + std::to_string(Random::Range(0, 99999)));
         co_await poll->Wait();
         KickMessageList list;
         if (poll->Succeeded())
@@ -138,7 +139,7 @@ void KickAPI::StartStatistics() {
 }
 
 Routine KickAPI::GetStreamViewersDataCR() {
-    auto record = Get(BaseUrl + UrlPiece(channelName));
+    auto record = Get(BaseUrl + PercentEncode(channelName));
     co_await record->Wait();
     if (record->Succeeded())
         ExtractFollowersAndViewers(record->body);

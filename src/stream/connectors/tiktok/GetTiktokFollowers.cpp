@@ -7,7 +7,7 @@
 
 #include "content/Settings.h"
 #include "platform/text/Ascii.h"
-#include "stream/connectors/UrlPiece.h"
+#include "platform/text/PercentEncode.h"
 
 namespace halvory {
 namespace {
@@ -110,7 +110,7 @@ Routine GetTiktokFollowers::GetFollowers(std::string username, Result& result) {
         request->connectTimeout = std::chrono::seconds(std::min(timeoutSeconds_, 5));
         return http_.Send(std::move(request));
     };
-    auto data = get(host_ + "/user/data/" + UrlPiece(username));
+    auto data = get(host_ + "/user/data/" + PercentEncode(username));
     co_await data->Wait();
     if (!data->Succeeded()) {
         result.error = data->error.empty() ? "status " + std::to_string(data->status) : data->error;
@@ -125,7 +125,7 @@ Routine GetTiktokFollowers::GetFollowers(std::string username, Result& result) {
         result.error = "User ID not found in the response.";
         co_return;
     }
-    auto stats = get(host_ + "/user/stats/" + UrlPiece(user->UserId));
+    auto stats = get(host_ + "/user/stats/" + PercentEncode(user->UserId));
     co_await stats->Wait();
     if (!stats->Succeeded()) {
         result.error = stats->error.empty() ? "status " + std::to_string(stats->status) : stats->error;

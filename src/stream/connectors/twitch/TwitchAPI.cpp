@@ -13,8 +13,8 @@
 #include "platform/text/Ascii.h"
 #include "platform/text/CaseMap.h"
 #include "platform/text/Numbers.h"
+#include "platform/text/PercentEncode.h"
 #include "platform/text/Utf8.h"
-#include "stream/connectors/UrlPiece.h"
 #include "stream/connectors/twitch/TwitchChatParser.h"
 
 namespace halvory {
@@ -423,14 +423,14 @@ Routine TwitchAPI::GetStreamerData() {
     if (!stillOn())
         co_return;
 
-    auto user = http_.Get(apiHost + "/helix/users?login=" + UrlPiece(channel), headers);
+    auto user = http_.Get(apiHost + "/helix/users?login=" + PercentEncode(channel), headers);
     co_await user->Wait();
     const std::string userId =
         user->Succeeded() ? FirstDataField(ParseJson(user->body), "id") : std::string();
     if (userId.empty() || !stillOn())
         co_return;
 
-    auto streams = http_.Get(apiHost + "/helix/streams?user_id=" + UrlPiece(userId), headers);
+    auto streams = http_.Get(apiHost + "/helix/streams?user_id=" + PercentEncode(userId), headers);
     co_await streams->Wait();
     if (!stillOn())
         co_return;
@@ -443,7 +443,7 @@ Routine TwitchAPI::GetStreamerData() {
     }
 
     auto followers =
-        http_.Get(apiHost + "/helix/channels/followers?broadcaster_id=" + UrlPiece(userId), headers);
+        http_.Get(apiHost + "/helix/channels/followers?broadcaster_id=" + PercentEncode(userId), headers);
     co_await followers->Wait();
     if (!stillOn())
         co_return;

@@ -8,7 +8,7 @@
 #include "platform/log/Log.h"
 #include "platform/runtime/Node.h"
 #include "platform/runtime/Scene.h"
-#include "stream/connectors/UrlPiece.h"
+#include "platform/text/PercentEncode.h"
 
 namespace halvory {
 namespace {
@@ -98,7 +98,7 @@ Routine TwitchAPIManager::GetFollowerCount(std::string username) {
         co_return;
     }
     const HttpHeaders headers = {{"Authorization", "Bearer " + appToken_}, {"Client-ID", clientId_}};
-    auto user = http_.Get(apiHost + "/helix/users?login=" + UrlPiece(username), headers);
+    auto user = http_.Get(apiHost + "/helix/users?login=" + PercentEncode(username), headers);
     co_await user->Wait();
     std::optional<StreamData> users = user->Succeeded() ? StreamData::Parse(user->body) : std::nullopt;
     if (!users || users->data.empty())
@@ -106,12 +106,12 @@ Routine TwitchAPIManager::GetFollowerCount(std::string username) {
     const std::string id = users->data.front().id;
     if (!id.empty()) {
         auto followers =
-            http_.Get(apiHost + "/helix/channels/followers?broadcaster_id=" + UrlPiece(id), headers);
+            http_.Get(apiHost + "/helix/channels/followers?broadcaster_id=" + PercentEncode(id), headers);
         co_await followers->Wait();
         if (auto parsed = followers->Succeeded() ? StreamData::Parse(followers->body) : std::nullopt)
             followerCount = parsed->total;
     }
-    auto streams = http_.Get(apiHost + "/helix/streams?user_login=" + UrlPiece(username), headers);
+    auto streams = http_.Get(apiHost + "/helix/streams?user_login=" + PercentEncode(username), headers);
     co_await streams->Wait();
     if (auto parsed = streams->Succeeded() ? StreamData::Parse(streams->body) : std::nullopt) {
         if (!parsed->data.empty()) {

@@ -5,7 +5,7 @@
 #include "content/Settings.h"
 #include "platform/log/Log.h"
 #include "platform/text/CaseMap.h"
-#include "stream/connectors/UrlPiece.h"
+#include "platform/text/PercentEncode.h"
 #include "stream/connectors/youtube/YoutubeChatParser.h"
 
 namespace halvory {
@@ -88,7 +88,7 @@ bool YoutubeAPI::IsConnectedToChannel(std::string_view channel) const {
 
 Routine YoutubeAPI::FetchInitialContinuation(std::string id, std::string& continuation) {
     continuation.clear();
-    auto page = Send(std::make_shared<HttpRequest>("GET", webOrigin_ + "/watch?v=" + UrlPiece(id)));
+    auto page = Send(std::make_shared<HttpRequest>("GET", webOrigin_ + "/watch?v=" + PercentEncode(id)));
     co_await page->Wait();
     if (!page->Succeeded()) {
         Log::Warning("YouTube: the watch page of " + Shown(id) + " failed: " + Failure(*page));
@@ -192,8 +192,8 @@ void YoutubeAPI::GetStreamExtraDataLoop() {
 
 Routine YoutubeAPI::FetchYouTubeLivestreamData() {
     auto request = Send(std::make_shared<HttpRequest>(
-        "GET", apiOrigin_ + "/youtube/v3/videos?part=liveStreamingDetails,snippet&id=" + UrlPiece(videoId) +
-                   "&key=" + UrlPiece(apiKey_)));
+        "GET", apiOrigin_ + "/youtube/v3/videos?part=liveStreamingDetails,snippet&id=" +
+                   PercentEncode(videoId) + "&key=" + PercentEncode(apiKey_)));
     co_await request->Wait();
     if (!request->Succeeded()) {
         Log::Warning("YouTube: the video statistics failed: " + Failure(*request));
@@ -210,9 +210,9 @@ Routine YoutubeAPI::FetchYouTubeLivestreamData() {
 }
 
 Routine YoutubeAPI::FetchYouTubeChannelData(std::string channelId) {
-    auto request =
-        Send(std::make_shared<HttpRequest>("GET", apiOrigin_ + "/youtube/v3/channels?part=statistics&id=" +
-                                                      UrlPiece(channelId) + "&key=" + UrlPiece(apiKey_)));
+    auto request = Send(std::make_shared<HttpRequest>(
+        "GET", apiOrigin_ + "/youtube/v3/channels?part=statistics&id=" + PercentEncode(channelId) +
+                   "&key=" + PercentEncode(apiKey_)));
     co_await request->Wait();
     if (!request->Succeeded()) {
         Log::Warning("YouTube: the channel statistics failed: " + Failure(*request));
