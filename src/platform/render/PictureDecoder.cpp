@@ -41,13 +41,23 @@ PictureDecoder::PictureDecoder() {
     // Started here, on the main thread, so the worker's first decode does not race another
     // thread's lazy start of the PNG loader.
     IMG_Init(IMG_INIT_PNG);
-    worker_ = std::jthread([this](std::stop_token stop) { Work(stop); });
+    worker_ = SDL_CreateThread(
+        [](void* self) {
+            static_cast<PictureDecoder*>(self)->Work();
+            return 0;
+        },
+        "picture decoder", this);
 }
 
 PictureDecoder::~PictureDecoder() {
-    worker_.request_stop();
-    if (worker_.joinable())
-        worker_.join();
+    if (!worker_)
+        return;
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    SDL_WaitThread(worker_, nullptr);
 }
 
 void PictureDecoder::Submit(Job job) {
@@ -79,14 +89,15 @@ std::size_t PictureDecoder::Pending() const {
 
 void PictureDecoder::WaitIdle() {
     std::unique_lock lock(mutex_);
-    idle_.wait(lock, [this] { return queue_.empty() && busy_ == 0; });
+    idle_.wait(lock, [this] { return !worker_ || stop_ || (queue_.empty() && busy_ == 0); });
 }
 
-void PictureDecoder::Work(std::stop_token stop) {
+void PictureDecoder::Work() {
     std::unique_lock lock(mutex_);
-    while (!stop.stop_requested()) {
-        if (!wake_.wait(lock, stop, [this] { return !queue_.empty(); }))
-            break;  // stop requested
+    while (true) {
+        wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+        if (stop_)
+            break;
         Job job = std::move(queue_.front());
         queue_.pop_front();
         ++busy_;

@@ -6,10 +6,11 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/render/TextureStore.h"
+
+struct SDL_Thread;
 
 namespace halvory {
 
@@ -39,6 +40,8 @@ public:
     PictureDecoder(const PictureDecoder&) = delete;
     PictureDecoder& operator=(const PictureDecoder&) = delete;
 
+    // False (the caller decodes itself) when the worker could not be started.
+    bool Running() const { return worker_ != nullptr; }
     void Submit(Job job);
     // Finished jobs in the order they finished; at most `max` of them.
     std::vector<Result> TakeFinished(std::size_t max = SIZE_MAX);
@@ -59,15 +62,18 @@ public:
     static bool Opaque(const PixelImage& image);
 
 private:
-    void Work(std::stop_token stop);
+    void Work();
 
     mutable std::mutex mutex_;
-    std::condition_variable_any wake_;
+    std::condition_variable wake_;
     std::condition_variable idle_;
     std::deque<Job> queue_;
     std::vector<Result> finished_;
     std::size_t busy_ = 0;  // jobs taken by the worker and not yet finished
-    std::jthread worker_;   // last: started after the members it uses, stopped first
+    bool stop_ = false;
+    // An SDL thread rather than a std::thread: SDL frees what it keeps per thread (its error
+    // text) only for its own threads.
+    SDL_Thread* worker_ = nullptr;
 };
 
 }  // namespace halvory

@@ -285,7 +285,7 @@ struct SdlBackend::Impl {
         return t;
     }
 
-    // Halvings of a picture file of w x h pixels that still cover `shown` canvas units.
+    // Halvings of a picture file of w x h pixels that still cover `shown` target pixels.
     static int Reduction(int w, int h, Vec2 shown) {
         if (shown.x <= 0 || shown.y <= 0)
             return 0;
@@ -348,7 +348,7 @@ struct SdlBackend::Impl {
         return g.texture ? &g : &c;
     }
 
-    // A picture file is uploaded (and greyed) at the size it is shown on the canvas, halved
+    // A picture file is uploaded (and greyed) at the size it is shown in target pixels, halved
     // from its own as far as that still covers it, and again bigger if it is later shown so.
     // Its pixels are decoded beside the frame loop: until they come, the picture's place stays
     // empty (or shows the smaller copy stretched). Pixels the store already holds are used at
@@ -374,7 +374,7 @@ struct SdlBackend::Impl {
             r.ok = true;
             store.Release(id);
             Accept(u, id, {id, greyscale, shift}, std::move(r));
-        } else if (decodeNow || !decoder) {
+        } else if (decodeNow || !decoder || !decoder->Running()) {
             Accept(u, id, {id, greyscale, shift},
                    PictureDecoder::Run({0, store.PathOf(id), shift, greyscale}));
         } else if (c.ticket == 0 || c.wantShift > shift) {
@@ -524,7 +524,10 @@ struct SdlBackend::Impl {
                 if (box.x > clipCanvas.x + clipCanvas.w || box.x + box.w < clipCanvas.x ||
                     box.y > clipCanvas.y + clipCanvas.h || box.y + box.h < clipCanvas.y)
                     continue;
-                texture = Get(batch.texture, batch.greyscale, &opaque, shown);
+                // Pictures go up at the target's pixels, not the canvas's (a screenshot's
+                // canvas-sized target asks for bigger copies).
+                texture =
+                    Get(batch.texture, batch.greyscale, &opaque, {shown.x * vp.scale, shown.y * vp.scale});
                 if (!texture)
                     continue;
             }

@@ -53,7 +53,7 @@ public:
     std::uint64_t FramesDrawn() const;
     std::uint64_t FramesSkipped() const;
     // Bytes of the renderer's copies of picture files (greyed ones included): a picture is
-    // uploaded at the size it is shown, not at its own.
+    // uploaded at the size it is shown in the window's pixels, not at its own.
     std::size_t PictureBytes() const;
     // Picture files are decoded on a worker thread and uploaded in a later frame (within a
     // few milliseconds of upload per frame); until then their place stays empty. This waits

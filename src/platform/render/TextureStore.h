@@ -99,8 +99,9 @@ private:
     std::list<TextureId> recent_;  // decoded picture files, most recently used first
     std::size_t decodedBytes_ = 0;
     // Decoded picture files kept (and, in the renderer, their uploaded copies): enough for
-    // every screen's pictures at once, not for every picture ever shown.
-    std::size_t budget_ = 32u << 20;
+    // every screen's pictures at once at the size they are shown, not for every picture ever
+    // shown.
+    std::size_t budget_ = 16u << 20;
     std::uint64_t generation_ = 1;
 };
 

@@ -146,16 +146,17 @@ TEST_F(SdlBackendTest, APictureFileIsUploadedAtTheSizeItIsShown) {
         backend_.Present();
         return backend_.PictureBytes();
     };
+    // Canvas units; the 540 x 960 window shows them at half as many pixels.
     struct Case {
         float shown;
         bool grey;
         std::size_t bytes;
     } cases[] = {
-        {60, false, 64 * 64 * 4},     // halved twice: 64 still covers 60
-        {40, false, 64 * 64 * 4},     // shown smaller later: the copy stays
-        {40, true, 2 * 64 * 64 * 4},  // its grey copy at the same size
-        {200, false, 256 * 256 * 4},  // shown bigger: uploaded again at its own size
-        {900, false, 256 * 256 * 4},  // never above its own
+        {120, false, 64 * 64 * 4},     // halved twice: 64 pixels still cover 60
+        {80, false, 64 * 64 * 4},      // shown smaller later: the copy stays
+        {80, true, 2 * 64 * 64 * 4},   // its grey copy at the same size
+        {400, false, 256 * 256 * 4},   // shown bigger: uploaded again at its own size
+        {1800, false, 256 * 256 * 4},  // never above its own
     };
     for (const Case& c : cases)
         EXPECT_EQ(show(c.shown, c.grey), c.bytes) << c.shown;
