@@ -10,6 +10,8 @@
 #include <set>
 #include <sstream>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
 
 #include <nlohmann/json.hpp>
 
@@ -52,6 +54,16 @@ void WarnUnknownFields(const json& object, const std::string& place,
             Fault(place, "unknown field '" + it.key() + "'");
     }
 }
+
+// Where a level's picture is named; the place text is made only for a log line.
+struct PictureAt {
+    std::size_t mode = 0, pack = 0, picture = 0;
+
+    std::string PackPlace() const {
+        return "gamemodes[" + std::to_string(mode) + "].packs[" + std::to_string(pack) + "]";
+    }
+    std::string Place() const { return PackPlace() + ".pictures[" + std::to_string(picture) + "]"; }
+};
 
 class Reader {
 public:
@@ -96,32 +108,52 @@ private:
             Fault(place, "'" + entry + "' is not a path inside the pictures folder");
             return std::nullopt;
         }
-        if (!IsFile(*path)) {
+        if (!IsListedFile(*path)) {
             Fault(place, "missing file " + path->string());
             return std::nullopt;
         }
         return path;
     }
 
+    // Whether `path` is a regular file, from one listing of its folder: a large set names
+    // many thousands of pictures in a few folders. A folder that cannot be listed is asked
+    // file by file.
+    bool IsListedFile(const fs::path& path) {
+        auto [folder, fresh] = folders_.try_emplace(path.parent_path().native());
+        if (fresh) {
+            std::error_code ec;
+            fs::directory_iterator it(path.parent_path(), ec), end;
+            for (; !ec && it != end; it.increment(ec)) {
+                std::error_code typeError;
+                if (it->is_regular_file(typeError))
+                    folder->second.files.insert(it->path().filename().native());
+            }
+            folder->second.listed = !ec;
+        }
+        if (!folder->second.listed)
+            return IsFile(path);
+        return folder->second.files.contains(path.filename().native());
+    }
+
     // A level of a pack, in its place. Its id is the key of its completion, so an id already
     // used anywhere is refused; a missing file keeps its place (the play order of the pack
     // depends on the count) and draws as a placeholder.
-    void AddLevelPicture(NuevoPack& pack, const std::string& entry, const std::string& place) {
+    void AddLevelPicture(NuevoPack& pack, const std::string& entry, const PictureAt& at) {
         auto path = ContentLoader::Resolve(root_, kPicturesFolder, entry);
         if (!path) {
-            Fault(place, "'" + entry + "' is not a path inside the pictures folder");
+            Fault(at.Place(), "'" + entry + "' is not a path inside the pictures folder");
             return;
         }
-        const std::string id = Level::IdOf(Picture(*path));
-        const auto [first, fresh] = levelIds_.emplace(id, place);
+        std::string id = Level::IdOf(Picture(*path));
+        const auto [first, fresh] = levelIds_.emplace(std::move(id), at);
         if (!fresh) {
-            Fault(place,
-                  "level id '" + id + "' is already used at " + first->second + "; this picture is left out");
+            Fault(at.Place(), "level id '" + first->first + "' is already used at " + first->second.Place() +
+                                  "; this picture is left out");
             return;
         }
-        if (!IsFile(*path)) {
-            Fault(place, "missing file " + path->string() +
-                             "; the level keeps its place with a placeholder picture");
+        if (!IsListedFile(*path)) {
+            Fault(at.Place(), "missing file " + path->string() +
+                                  "; the level keeps its place with a placeholder picture");
             pack.imagenesPack.push_back(Picture::Placeholder(std::move(*path)));
             return;
         }
@@ -148,7 +180,7 @@ private:
             auto path = ContentLoader::Resolve(root_, {}, entry.get<std::string>());
             if (!path) {
                 Fault(place, "'" + entry.get<std::string>() + "' is not a path inside the assets folder");
-            } else if (!IsFile(*path)) {
+            } else if (!IsListedFile(*path)) {
                 Fault(place, "missing file " + path->string());
             } else {
                 out_.languageSheets.push_back(*path);
@@ -163,10 +195,11 @@ private:
             return;
         }
         for (std::size_t i = 0; i < it->size(); ++i)
-            ReadGamemode((*it)[i], "gamemodes[" + std::to_string(i) + "]");
+            ReadGamemode((*it)[i], i);
     }
 
-    void ReadGamemode(const json& record, const std::string& place) {
+    void ReadGamemode(const json& record, std::size_t modeAt) {
+        const std::string place = "gamemodes[" + std::to_string(modeAt) + "]";
         if (!record.is_object()) {
             Fault(place, "not an object");
             return;
@@ -195,11 +228,12 @@ private:
             return;
         }
         for (std::size_t p = 0; p < packs->size(); ++p) {
-            ReadPack((*packs)[p], place + ".packs[" + std::to_string(p) + "]", *mode);
+            ReadPack((*packs)[p], PictureAt{modeAt, p, 0}, *mode);
         }
     }
 
-    void ReadPack(const json& record, const std::string& place, PackSpawner& mode) {
+    void ReadPack(const json& record, PictureAt at, PackSpawner& mode) {
+        const std::string place = at.PackPlace();
         if (!record.is_object()) {
             Fault(place, "not an object");
             return;
@@ -240,13 +274,13 @@ private:
             } else {
                 pack.imagenesPack.reserve(pictures->size());
                 for (std::size_t i = 0; i < pictures->size(); ++i) {
-                    const std::string where = place + ".pictures[" + std::to_string(i) + "]";
+                    at.picture = i;
                     const json& entry = (*pictures)[i];
                     if (!entry.is_string()) {
-                        Fault(where, "not a string");
+                        Fault(at.Place(), "not a string");
                         continue;
                     }
-                    AddLevelPicture(pack, entry.get<std::string>(), where);
+                    AddLevelPicture(pack, entry.get_ref<const std::string&>(), at);
                 }
             }
         }
@@ -283,10 +317,16 @@ private:
         }
     }
 
+    struct Folder {
+        bool listed = false;
+        std::unordered_set<std::string> files;  // regular files, by name
+    };
+
     const fs::path& root_;
     ContentSet& out_;
-    std::map<std::string, std::string> levelIds_;  // id -> where it was first used
-    std::map<std::string, std::string> packIds_;   // of the mode being read
+    std::unordered_map<std::string, PictureAt> levelIds_;  // id -> where it was first used
+    std::map<std::string, std::string> packIds_;           // of the mode being read
+    std::unordered_map<std::string, Folder> folders_;      // listed so far, by path
 };
 
 // nlohmann refuses a whole document over one number too large for a double; such a number

@@ -34,16 +34,25 @@ std::optional<int64_t> ParseCount(std::string_view text) {
     return value;
 }
 
+// Ids are preference keys and sheet ids: one spelling whatever the file system wrote. Plain
+// ASCII, most names, is already in that form.
+std::string Normalised(std::string name) {
+    for (char c : name) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return Nfc(name);
+    }
+    return name;
+}
+
 }  // namespace
 
 Level::Level(int32_t gamemodeIndex, int32_t packIndex, int32_t position, Picture picture)
     : gamemode(gamemodeIndex), pack(packIndex), index(position), sprite(std::move(picture)) {
-    // Ids are preference keys and sheet ids: one spelling whatever the file system wrote.
-    ParsePictureName(Nfc(sprite.Name()));
+    ParsePictureName(Normalised(sprite.Name()));
 }
 
 std::string Level::IdOf(const Picture& picture) {
-    return ExtensionMethods::SplitBackwards(Nfc(picture.Name()), "[");
+    return ExtensionMethods::SplitBackwards(Normalised(picture.Name()), "[");
 }
 
 void Level::ParsePictureName(std::string_view name) {

@@ -110,6 +110,52 @@ TEST(AnswerLayout, CheckNamesWhatCannotBeShownOrTyped) {
     EXPECT_TRUE(log.errors.empty()) << "the check reports, it does not log";
 }
 
+// Plain answers are checked on lengths alone; what they give must be what the layout itself
+// finds. Words of every length around a row's limit, blanks doubled and at the ends.
+TEST(AnswerLayout, CheckOfPlainAnswersAgreesWithTheLayout) {
+    const std::vector<std::string> words = {"",      "A",        "BCD",       "EFGH",
+                                            "IJKLM", "NOPQRSTU", "VWXYZABCD", "EFGHIJKLMN"};
+    auto reference = [](const std::string& answer, std::size_t rows, std::size_t keys) {
+        std::vector<std::string> problems;
+        const std::size_t letters = CodePointLength(AnswerLayout::CompactSolution(answer));
+        if (letters > keys) {
+            problems.push_back(answer + " has " + std::to_string(letters) +
+                               " letters to type and the keyboard has " + std::to_string(keys) + " keys");
+        }
+        for (const std::string& token : AnswerLayout::Tokenize(answer)) {
+            if (CodePointLength(token) > AnswerLayout::kMaxRowLength)
+                problems.push_back("the word " + token + " is longer than a row of 9");
+        }
+        AnswerLayout::Layout(answer, rows, problems);
+        return problems;
+    };
+    test::LogLines log;
+    std::size_t checked = 0, withProblems = 0;
+    for (std::size_t a = 0; a < words.size(); ++a) {
+        for (std::size_t b = 0; b < words.size(); ++b) {
+            for (std::size_t c = 0; c < words.size(); ++c) {
+                for (std::size_t d = 0; d < words.size(); d += 3) {
+                    std::string answer = words[a] + " " + words[b] + " " + words[c];
+                    if (d > 0)
+                        answer += " " + words[d];
+                    for (std::size_t rows = 1; rows <= 3; ++rows) {
+                        for (std::size_t keys : {10u, 21u}) {
+                            const auto expected = reference(answer, rows, keys);
+                            ASSERT_EQ(AnswerLayout::Check(answer, rows, keys), expected)
+                                << "'" << answer << "' in " << rows << " rows, " << keys << " keys";
+                            ++checked;
+                            withProblems += expected.empty() ? 0 : 1;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(withProblems, 0u);
+    EXPECT_LT(withProblems, checked);
+    EXPECT_TRUE(log.errors.empty());
+}
+
 TEST(AnswerLayout, CompactSolutionDropsBlanksAndSeparators) {
     EXPECT_EQ(AnswerLayout::CompactSolution("T-REX"), "TREX");
     EXPECT_EQ(AnswerLayout::CompactSolution("Sr. ÑU~ES - X"), "SrÑUESX");

@@ -290,6 +290,25 @@ TEST_F(Loader, EntriesWithANulAreNotPaths) {
     EXPECT_TRUE(log.Contains("gamemodes[0].packs[0].pictures[0]: "));
 }
 
+// Pictures are found from one listing of their folder: what counts as there must be what the
+// file system says of each path.
+TEST_F(Loader, APictureIsThereOnlyAsAFileOrALinkToOne) {
+    Touch({"m/0.png", "m/1.png"});
+    fs::create_directories(dir / "pictures/m/2.png");
+    fs::create_symlink(dir / "pictures/m/1.png", dir / "pictures/m/3.png");
+    fs::create_symlink(dir / "pictures/m/gone.png", dir / "pictures/m/4.png");
+    WriteContent(R"({ "languageSheets": [], "gamemodes": [ { "name": "A", "packs": [ { "pictures":
+        ["m/./0.png", "m/2.png", "m/3.png", "m/4.png", "m/0.png/", "m//1.png", "n/5.png"] } ] } ],
+      "pcGamemodes": ["A"], "mobileGamemodes": ["A"] })");
+    LogLines log;
+    ContentSet content = ContentLoader::Load(dir.Path());
+    std::vector<bool> placeholders;
+    for (const Picture& picture : content.records.at(0)->listaPacks.at(0).imagenesPack)
+        placeholders.push_back(picture.IsPlaceholder());
+    EXPECT_EQ(placeholders, (std::vector<bool>{false, true, false, true, true, false, true}));
+    EXPECT_EQ(log.lines.size(), 4u);
+}
+
 TEST_F(Loader, GameDataReadsTheAssetsFolderByDefault) {
     Touch({"m/07_TITLE [Df=2].png"});
     WriteContent(
