@@ -406,7 +406,17 @@ void IdleGameScreen(benchmark::State& state, bool withWindow) {
         const auto t0 = std::chrono::steady_clock::now();
         const std::uint64_t drawn0 = window.FramesDrawn();
         const std::uint64_t allocations0 = g_allocations.load();
+        Canvas* canvas = Canvas::current;
+        const std::uint64_t passes0 = canvas ? canvas->layoutPasses() : 0;
+        const std::uint64_t built0 = canvas ? canvas->drawListsBuilt() : 0;
         const int frames = loop.Run(static_cast<int>(span * kFrameCap));
+        if (canvas == Canvas::current && canvas) {
+            state.counters["layouts_pct"] =
+                100.0 * static_cast<double>(canvas->layoutPasses() - passes0) / frames;
+            state.counters["lists_pct"] =
+                100.0 * static_cast<double>(canvas->drawListsBuilt() - built0) / frames;
+            state.counters["nodes"] = static_cast<double>(canvas->nodesLaidOut());
+        }
         state.counters["allocs_per_frame"] =
             static_cast<double>(g_allocations.load() - allocations0) / std::max(frames, 1);
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

@@ -1,6 +1,8 @@
 #include "platform/render/DrawList.h"
 
 #include <algorithm>
+#include <atomic>
+#include <utility>
 
 namespace halvory {
 
@@ -10,9 +12,41 @@ RectF RectF::Intersect(const RectF& o) const {
     return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
+namespace {
+std::atomic<std::uint64_t> g_lastRevision{0};
+}  // namespace
+
+std::uint64_t DrawList::revision() const {
+    if (stale_) {
+        revision_ = g_lastRevision.fetch_add(1, std::memory_order_relaxed) + 1;
+        stale_ = false;
+    }
+    return revision_;
+}
+
+DrawList::DrawList(DrawList&& other) noexcept
+    : batches_(std::move(other.batches_)), spare_(std::move(other.spare_)), revision_(other.revision()) {
+    other.batches_.clear();
+    other.Touch();
+}
+
+DrawList& DrawList::operator=(DrawList&& other) noexcept {
+    if (this != &other) {
+        batches_ = std::move(other.batches_);
+        spare_ = std::move(other.spare_);
+        revision_ = other.revision();
+        stale_ = false;
+        other.batches_.clear();
+        other.Touch();
+    }
+    return *this;
+}
+
 DrawList& DrawList::operator=(const DrawList& other) {
     if (this == &other)
         return *this;
+    revision_ = other.revision();
+    stale_ = false;
     // Element-wise, so the vertex storage of the batches already here is reused.
     if (batches_.size() > other.batches_.size()) {
         for (std::size_t i = other.batches_.size(); i < batches_.size(); ++i) {
@@ -36,6 +70,7 @@ DrawList& DrawList::operator=(const DrawList& other) {
 }
 
 void DrawList::Clear() {
+    Touch();
     for (DrawBatch& b : batches_) {
         b.vertices.clear();
         spare_.push_back(std::move(b));
@@ -45,6 +80,7 @@ void DrawList::Clear() {
 
 void DrawList::AddTriangles(TextureId texture, bool greyscale, const RectF* clip, const Vertex* vertices,
                             std::size_t count) {
+    Touch();
     const bool clipped = clip != nullptr;
     if (batches_.empty() || batches_.back().texture != texture || batches_.back().greyscale != greyscale ||
         batches_.back().clipped != clipped || (clipped && !(batches_.back().clip == *clip))) {

@@ -39,10 +39,10 @@ class DrawList {
 public:
     DrawList() = default;
     // Copies the batches only; each list keeps its own spare storage.
-    DrawList(const DrawList& other) : batches_(other.batches_) {}
+    DrawList(const DrawList& other) : batches_(other.batches_), revision_(other.revision()) {}
     DrawList& operator=(const DrawList& other);
-    DrawList(DrawList&&) = default;
-    DrawList& operator=(DrawList&&) = default;
+    DrawList(DrawList&& other) noexcept;
+    DrawList& operator=(DrawList&& other) noexcept;
 
     // Empties the list but keeps its batches' storage, so building the same frame again
     // allocates nothing.
@@ -59,9 +59,19 @@ public:
     const std::vector<DrawBatch>& batches() const { return batches_; }
     std::size_t TriangleCount() const;
 
+    // Names the batches: two lists of one revision (a list and its copies) hold the same
+    // batches, and every change gives a list a revision never seen before. Empty lists that
+    // were never filled share 0.
+    std::uint64_t revision() const;
+
 private:
+    void Touch() { stale_ = true; }
+
     std::vector<DrawBatch> batches_;
     std::vector<DrawBatch> spare_;  // emptied batches whose vertex storage is reused
+    // Drawn from a shared counter only when asked for, so building a list costs no more.
+    mutable std::uint64_t revision_ = 0;
+    mutable bool stale_ = false;
 };
 
 }  // namespace halvory

@@ -210,16 +210,19 @@ struct SdlBackend::Impl {
         }
         const auto& a = list.batches();
         const auto& b = last.batches();
+        // One revision is one content: only the textures are left to look at.
+        const bool sameBatches = list.revision() == last.revision();
         if (a.size() != b.size())
             return false;
         for (std::size_t i = 0; i < a.size(); ++i) {
             const DrawBatch& x = a[i];
             const DrawBatch& y = b[i];
-            if (x.texture != y.texture || x.greyscale != y.greyscale || x.clipped != y.clipped ||
-                (x.clipped && !(x.clip == y.clip)) || x.vertices.size() != y.vertices.size())
+            if (!sameBatches &&
+                (x.texture != y.texture || x.greyscale != y.greyscale || x.clipped != y.clipped ||
+                 (x.clipped && !(x.clip == y.clip)) || x.vertices.size() != y.vertices.size()))
                 return false;
             // Vertex is plain floats and bytes without padding.
-            if (!x.vertices.empty() &&
+            if (!sameBatches && !x.vertices.empty() &&
                 std::memcmp(x.vertices.data(), y.vertices.data(), x.vertices.size() * sizeof(Vertex)) != 0)
                 return false;
             // A texture never looked at was outside its clip, and still is.

@@ -6,7 +6,9 @@
 
 namespace halvory {
 
-Behaviour::~Behaviour() = default;
+Behaviour::~Behaviour() {
+    Node::TreeChanged();
+}
 
 Scene* Behaviour::scene() const {
     return node_ ? node_->scene() : nullptr;
@@ -20,6 +22,7 @@ void Behaviour::SetEnabled(bool enabled) {
     if (enabled_ == enabled || destroyed_)
         return;
     enabled_ = enabled;
+    Node::TreeChanged();
     if (!node_ || !node_->activeInHierarchy() || !awoken_)
         return;
     if (enabled && !enabledState_) {

@@ -11,7 +11,9 @@ namespace halvory {
 
 Node::Node(Scene* scene, std::string name) : scene_(scene), name_(std::move(name)) {}
 
-Node::~Node() = default;
+Node::~Node() {
+    TreeChanged();
+}
 
 Node* Node::AddChild(std::string name) {
     auto child = std::make_unique<Node>(scene_, std::move(name));
@@ -19,6 +21,7 @@ Node* Node::AddChild(std::string name) {
     child->activeInHierarchy_ = activeInHierarchy_;
     Node* raw = child.get();
     children_.push_back(std::move(child));
+    TreeChanged();
     OnHierarchyChanged();
     return raw;
 }
@@ -33,6 +36,7 @@ std::unique_ptr<Node> Node::Detach() {
         return nullptr;
     std::unique_ptr<Node> self = std::move(*it);
     siblings.erase(it);
+    TreeChanged();
     Node* old = parent_;
     parent_ = nullptr;
     old->OnHierarchyChanged();
@@ -51,6 +55,7 @@ void Node::SetParent(Node* newParent) {
     std::unique_ptr<Node> self = Detach();
     parent_ = newParent;
     newParent->children_.push_back(std::move(self));
+    TreeChanged();
     newParent->OnHierarchyChanged();
     const bool nowActive = activeSelf_ && newParent->activeInHierarchy_;
     if (nowActive && !wasActive) {
@@ -83,6 +88,7 @@ void Node::SetSiblingIndex(int index) {
     std::unique_ptr<Node> self = std::move(siblings[current]);
     siblings.erase(siblings.begin() + current);
     siblings.insert(siblings.begin() + index, std::move(self));
+    TreeChanged();
     parent_->OnHierarchyChanged();
 }
 
@@ -141,6 +147,7 @@ void Node::SetActive(bool active) {
     if (activeSelf_ == active || destroyed_)
         return;
     activeSelf_ = active;
+    TreeChanged();
     const bool parentActive = parent_ ? parent_->activeInHierarchy_ : true;
     if (!parentActive)
         return;
@@ -155,6 +162,7 @@ void Node::Attach(std::unique_ptr<Behaviour> behaviour) {
     Behaviour* b = behaviour.get();
     b->node_ = this;
     components_.push_back(std::move(behaviour));
+    TreeChanged();
     if (scene_)
         scene_->Register(b);
     if (!activeInHierarchy_)
@@ -228,6 +236,7 @@ void Node::Deactivate() {
 }
 
 void Node::TearDown() {
+    TreeChanged();
     dying_ = true;
     destroyed_ = true;
     activeInHierarchy_ = false;
@@ -261,6 +270,7 @@ void Node::Destroy() {
     if (destroyed_ || !scene_)
         return;
     destroyed_ = true;
+    TreeChanged();
     scene_->ScheduleDestroy(this);
 }
 

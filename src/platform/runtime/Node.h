@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -106,6 +107,12 @@ public:
     void Destroy();
     bool IsDestroyed() const { return destroyed_; }
 
+    // Moves on whenever any tree of any scene changes shape: a node added, moved, reordered,
+    // activated, deactivated, destroyed or freed, a component added, enabled, disabled or
+    // freed. What caches a walk of the tree compares it before trusting the walk.
+    static std::uint64_t TreeRevision() { return treeRevision_; }
+    static void TreeChanged() { ++treeRevision_; }
+
 protected:
     // Hooks for richer screen objects built on this one.
     virtual void OnHierarchyChanged() {}
@@ -129,6 +136,8 @@ private:
         for (const auto& child : children_)
             child->CollectComponents<T>(out);
     }
+
+    static inline std::uint64_t treeRevision_ = 1;
 
     Scene* scene_;
     std::string name_;

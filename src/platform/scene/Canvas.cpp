@@ -51,9 +51,58 @@ Canvas* Canvas::Of(const Node* node) {
     return nullptr;
 }
 
+bool Canvas::LayoutInputsChanged() {
+    // The node list is only walked while it still describes the tree; after a change the next
+    // look compares with nothing, so a layout follows the one that rebuilds the list.
+    if (treeRevision_ != Node::TreeRevision()) {
+        treeRevision_ = Node::TreeRevision();
+        layoutState_.Invalidate();
+        drawState_.Invalidate();
+        return true;
+    }
+    FrameState& s = layoutState_;
+    s.Begin();
+    s.Put(size);
+    for (Node* n : laidOut_) {
+        s.Put(n->rect());
+        const LayoutCache* cache = LayoutCache::Find(n);
+        if (cache->fitter) {
+            s.Put(cache->fitter->horizontalFit);
+            s.Put(cache->fitter->verticalFit);
+        }
+        if (cache->layoutGroup)
+            cache->layoutGroup->WriteLayoutState(s);
+        for (const Graphic* g : cache->graphics)
+            g->WriteLayoutState(s);
+    }
+    return s.End();
+}
+
+bool Canvas::DrawInputsChanged() {
+    FrameState& s = drawState_;
+    s.Begin();
+    for (Node* n : laidOut_) {
+        const LayoutCache* cache = LayoutCache::Find(n);
+        if (cache->canvasGroup)
+            s.Put(cache->canvasGroup->alpha);
+        for (const auto& d : cache->drawables)
+            d.drawable->WriteDrawState(s);
+    }
+    return s.End();
+}
+
 void Canvas::Layout() {
     resolved_ = 0;
+    // What a layout pass reads is compared with what the last one read: a pass over equal
+    // inputs gives equal results, so it is left out. A pass that moves rect transforms itself
+    // (layout groups, fitters) is followed by one more, which finds them settled.
+    if (!LayoutInputsChanged())
+        return;
+    ++layoutPasses_;
+    drawDirty_ = true;
+    laidOut_.clear();
     Node& root = *node();
+    laidOut_.push_back(&root);
     LayoutCache& cache = LayoutCache::Of(root);
     cache.RefreshComponents(root);
     const RectF r{0, 0, size.x, size.y};
@@ -83,6 +132,7 @@ void Canvas::LayoutNode(Node& node, const LayoutCache& parent) {
         return;
     LayoutCache& cache = LayoutCache::Of(node);
     cache.RefreshComponents(node);
+    laidOut_.push_back(&node);
     if (cache.fitter && cache.fitter->enabled())
         cache.fitter->Apply(parent.rect);
     const RectTransform& rt = node.rect();
@@ -113,6 +163,20 @@ void Canvas::LayoutNode(Node& node, const LayoutCache& parent) {
 }
 
 void Canvas::BuildDrawList(DrawList& out) {
+    Layout();
+    // Always looked at, so the next frame compares with this one.
+    const bool changed = DrawInputsChanged();
+    // The revision tells that `out` still holds the list built last (or a copy of it).
+    if (!changed && !drawDirty_ && builtRevision_ != 0 && out.revision() == builtRevision_)
+        return;
+    out.Clear();
+    DrawNode(*node(), out, 1.0f, nullptr);
+    drawDirty_ = false;
+    builtRevision_ = out.revision();
+    ++drawListsBuilt_;
+}
+
+void Canvas::BuildDrawListAnew(DrawList& out) {
     Layout();
     out.Clear();
     DrawNode(*node(), out, 1.0f, nullptr);

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "platform/render/DrawList.h"
 #include "platform/runtime/Behaviour.h"
 #include "platform/runtime/Vec.h"
 #include "platform/scene/EventSystem.h"
+#include "platform/scene/FrameState.h"
 
 namespace halvory {
 
@@ -24,10 +27,15 @@ public:
 
     Vec2 size{1080, 1920};
 
-    // Resolves every active node below; cheap when nothing changed.
+    // Resolves every active node below. Costs one look over the layout's inputs when none
+    // changed since the last call.
     void Layout();
-    // Lays out, then replaces `out` with this frame's triangles.
+    // Lays out, then replaces `out` with this frame's triangles; leaves it as it is when it
+    // already holds what they would be (nothing that they depend on changed since).
     void BuildDrawList(DrawList& out);
+    // Lays out and builds the list anew into `out`, leaving what the canvas keeps for the next
+    // BuildDrawList as it was: what a kept list is checked against.
+    void BuildDrawListAnew(DrawList& out);
     // The top-most node under the point (canvas units) whose graphic catches the pointer,
     // as of the last layout: masks clip, inactive nodes and groups that do not block
     // raycasts let the pointer through.
@@ -36,6 +44,10 @@ public:
     EventSystem& eventSystem() { return events_; }
     // Nodes resolved again by the last Layout (the rest were unchanged).
     std::size_t resolvedLastLayout() const { return resolved_; }
+    // Times the tree was walked to lay it out, and draw lists built (tests, benchmarks).
+    std::uint64_t layoutPasses() const { return layoutPasses_; }
+    std::uint64_t drawListsBuilt() const { return drawListsBuilt_; }
+    std::size_t nodesLaidOut() const { return laidOut_.size(); }
 
     // The enabled canvas at or above the node, or nullptr.
     static Canvas* Of(const Node* node);
@@ -48,6 +60,11 @@ protected:
     void OnDestroy() override;
 
 private:
+    // Whether anything the layout reads changed since the last look: the trees' shape, the
+    // canvas size, the rect transforms of the nodes laid out and their layout components.
+    bool LayoutInputsChanged();
+    // The same for what the drawables read; only right after Layout, whose nodes it visits.
+    bool DrawInputsChanged();
     void LayoutNode(Node& node, const LayoutCache& parent);
     void LayoutChildren(Node& node, LayoutCache& cache);
     void DrawNode(Node& node, DrawList& out, float alpha, const RectF* clip);
@@ -55,6 +72,14 @@ private:
 
     EventSystem events_{*this};
     std::size_t resolved_ = 0;
+    // The nodes the last layout visited, in order: what the looks for changes go over. Valid
+    // while the tree revision is the one seen then.
+    std::vector<Node*> laidOut_;
+    std::uint64_t treeRevision_ = 0;
+    FrameState layoutState_, drawState_;
+    bool drawDirty_ = true;  // a layout ran since the last list was built
+    std::uint64_t builtRevision_ = 0;
+    std::uint64_t layoutPasses_ = 0, drawListsBuilt_ = 0;
 };
 
 }  // namespace halvory

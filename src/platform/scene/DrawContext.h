@@ -5,6 +5,7 @@
 #include "platform/render/Color.h"
 #include "platform/render/DrawList.h"
 #include "platform/scene/Affine2D.h"
+#include "platform/scene/FrameState.h"
 
 namespace halvory {
 
@@ -42,11 +43,14 @@ struct DrawContext {
 };
 
 // Anything a node draws: Draw before the node's children, DrawOverChildren after them.
+// WriteDrawState writes everything of its own that the two read (besides the node's layout,
+// which the canvas watches): the canvas keeps the last frame's triangles while it is unchanged.
 class Drawable {
 public:
     virtual ~Drawable() = default;
     virtual void Draw(const DrawContext&) {}
     virtual void DrawOverChildren(const DrawContext&) {}
+    virtual void WriteDrawState(FrameState& state) const = 0;
 };
 
 }  // namespace halvory

@@ -20,6 +20,17 @@ public:
 
     // Called by the canvas during layout with the node's rectangle in its layout frame.
     virtual void OnRectResolved(const RectF&) {}
+    // What OnRectResolved and a content size fitter read besides the rect transforms.
+    virtual void WriteLayoutState(FrameState&) const {}
+
+    void WriteDrawState(FrameState& state) const final {
+        state.Put(stateTint_);
+        WriteGraphicState(state);
+    }
+
+protected:
+    // Everything of the graphic's own that Draw reads.
+    virtual void WriteGraphicState(FrameState& state) const = 0;
 
 private:
     Color stateTint_ = Color::White();

@@ -20,6 +20,15 @@ public:
     void Arrange(const RectF& rect) override;
     Vec2 PreferredSize(float currentWidth) override;
 
+protected:
+    void WriteGroupState(FrameState& state) const override {
+        state.Put(cellSize);
+        state.Put(spacing);
+        state.Put(constraint);
+        state.Put(constraintCount);
+        state.Put(startAxis);
+    }
+
 private:
     void Grid(int count, float innerWidth, int* columns, int* rows) const;
 };

@@ -20,6 +20,11 @@ public:
 
 protected:
     explicit HorizontalOrVerticalLayoutGroup(bool vertical) : vertical_(vertical) {}
+    void WriteGroupState(FrameState& state) const override {
+        state.Put(spacing);
+        state.Put(childForceExpandWidth);
+        state.Put(childForceExpandHeight);
+    }
 
 private:
     bool vertical_;

@@ -26,6 +26,26 @@ void Image::SetNativeSize() {
         node()->rect().sizeDelta = {static_cast<float>(info.width), static_cast<float>(info.height)};
 }
 
+void Image::WriteGraphicState(FrameState& state) const {
+    state.Put(picture);
+    state.Put(color);
+    state.Put(uv);
+    state.Put(preserveAspect);
+    state.Put(greyscale);
+    state.Put(fillMethod);
+    state.Put(fillOrigin);
+    state.Put(fillClockwise);
+    state.Put(fillAmount);
+    if (picture != 0) {
+        // Size and slices decide the quads; a picture decoded later may bring them.
+        const TextureStore::Info info = TextureStore::Instance().GetInfo(picture);
+        state.Put(info.width);
+        state.Put(info.height);
+        state.Put(info.valid);
+        state.Put(info.sliceBorder);
+    }
+}
+
 RectF Image::DrawRect(const RectF& rect) const {
     if (!preserveAspect || picture == 0)
         return rect;

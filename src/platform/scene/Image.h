@@ -32,6 +32,9 @@ public:
 
     void Draw(const DrawContext& ctx) override;
 
+protected:
+    void WriteGraphicState(FrameState& state) const override;
+
 private:
     RectF DrawRect(const RectF& rect) const;
     // The nine pieces of a sliced picture, cut to the filled part (fractions of `r`).

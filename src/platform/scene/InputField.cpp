@@ -166,14 +166,26 @@ void InputField::Update() {
     }
 }
 
+bool InputField::CaretLit() const {
+    if (caretBlinkRate <= 0)
+        return true;
+    const float period = 1.0f / caretBlinkRate;
+    return std::fmod(Time::realtimeSinceStartup - focusedAt_, period) <= period * 0.5f;
+}
+
+void InputField::WriteDrawState(FrameState& state) const {
+    // The text component's own state covers its glyphs.
+    state.Put(focused_);
+    state.Put(textComponent);
+    state.Put(caret_);
+    state.Put(caretColor);
+    state.Put(caretWidth);
+    state.Put(focused_ && CaretLit());
+}
+
 void InputField::DrawOverChildren(const DrawContext& ctx) {
-    if (!focused_ || !textComponent || caretWidth <= 0)
+    if (!focused_ || !textComponent || caretWidth <= 0 || !CaretLit())
         return;
-    if (caretBlinkRate > 0) {
-        const float period = 1.0f / caretBlinkRate;
-        if (std::fmod(Time::realtimeSinceStartup - focusedAt_, period) > period * 0.5f)
-            return;
-    }
     const LayoutCache* cache = LayoutCache::Find(textComponent->node());
     if (!cache || cache->stamp == 0 || !textComponent->IsActiveAndEnabled())
         return;

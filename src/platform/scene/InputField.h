@@ -43,6 +43,7 @@ public:
     bool IsInteractable() const;
 
     void DrawOverChildren(const DrawContext& ctx) override;
+    void WriteDrawState(FrameState& state) const override;
 
 protected:
     void Start() override;
@@ -51,6 +52,8 @@ protected:
 
 private:
     bool Store(std::u32string chars, bool notify);
+    // Whether the blinking caret is in its shown half now.
+    bool CaretLit() const;
     void Sync();
 
     std::u32string chars_;

@@ -5,6 +5,7 @@
 #include "platform/render/DrawList.h"
 #include "platform/runtime/Behaviour.h"
 #include "platform/runtime/Vec.h"
+#include "platform/scene/FrameState.h"
 
 namespace halvory {
 
@@ -38,8 +39,16 @@ public:
     virtual void Arrange(const RectF& rect) = 0;
     // The size the children need, padding included, at the group's current width.
     virtual Vec2 PreferredSize(float currentWidth) = 0;
+    // Everything of the group's own that Arrange and PreferredSize read.
+    void WriteLayoutState(FrameState& state) const {
+        state.Put(padding);
+        state.Put(childAlignment);
+        WriteGroupState(state);
+    }
 
 protected:
+    virtual void WriteGroupState(FrameState& state) const = 0;
+
     // The active children, in order; the vector is reused by the next call.
     const std::vector<Node*>& LayoutChildren();
     // A child's own size inside `rect`, after its ContentSizeFitter has run.

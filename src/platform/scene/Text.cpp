@@ -24,6 +24,31 @@ bool SameTextStyle(const TextStyle& a, const TextStyle& b) {
            a.autoSize == b.autoSize && a.minFontSize == b.minFontSize;
 }
 
+void Text::WriteLayoutState(FrameState& state) const {
+    state.PutString(text_);
+    state.Put(style.fontSize);
+    state.Put(style.color);
+    state.Put(style.align);
+    state.Put(style.wrap);
+    state.Put(style.richText);
+    state.Put(style.bold);
+    state.Put(style.lineSpacing);
+    state.Put(style.autoSize);
+    state.Put(style.minFontSize);
+}
+
+void Text::WriteGraphicState(FrameState& state) const {
+    state.Put(maxVisibleCharacters);
+    state.Put(laidOut_);
+    // An effect's glyphs count for the frame they were made in only.
+    const bool moved = frameGlyphsFrame_ == Time::frameCount;
+    state.Put(moved);
+    if (moved) {
+        state.Put(frameGlyphs_.size());
+        state.PutBytes(frameGlyphs_.data(), frameGlyphs_.size() * sizeof(GlyphQuad));
+    }
+}
+
 Vec2 Text::PreferredSize(float maxWidth) {
     if (!prefValid_ || prefMaxWidth_ != maxWidth || prefText_ != text_ || !SameTextStyle(prefStyle_, style)) {
         float w = 0, h = 0;

@@ -34,7 +34,11 @@ public:
     int layoutCount() const { return layoutCount_; }
 
     void OnRectResolved(const RectF& rect) override;
+    void WriteLayoutState(FrameState& state) const override;
     void Draw(const DrawContext& ctx) override;
+
+protected:
+    void WriteGraphicState(FrameState& state) const override;
 
 private:
     void Refresh(float width, float height);
