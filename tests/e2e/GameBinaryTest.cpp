@@ -126,6 +126,8 @@ void ExpectLoadingScreen(const Picture& png) {
 void ExpectMainScreen(const Picture& png, const Picture& loading, const GameRun& run) {
     EXPECT_NE(run.err.find(">>> Scene Juego activated"), std::string::npos) << run.err;
     EXPECT_TRUE(Near(png.At(1060, 1900), "#1F2236")) << "undimmed corner " << Describe(png.At(1060, 1900));
+    // The play button's face, not its shadow, fills the button.
+    EXPECT_TRUE(IsAccent(png.At(540, 985))) << "play button " << Describe(png.At(540, 985));
     EXPECT_GT(Drawn(png), 0.15);
     EXPECT_GT(Differing(png, loading), 0.1);
 }

@@ -18,9 +18,11 @@ namespace halvory {
 StreamHealthLine* StreamHealthLine::Create(Node* gamePanel) {
     Node* box = LayoutKit::Box(gamePanel, "StreamHealth", {0.0f, 0.0f}, {0.0f, 0.0f}, {16.0f, 150.0f},
                                {1048.0f, 40.0f});
-    LayoutKit::Paint(box, Color{0, 0, 0, 0.6f}, 0, false);
+    // Hidden until there is a line to show: an empty line is never refreshed, and its dark box
+    // would stay as a strip under the top bar.
+    LayoutKit::Paint(box, Color{0, 0, 0, 0.6f}, 0, false)->SetEnabled(false);
     Node* label = LayoutKit::Fill(box, "Text", 14, 2, 14, 2);
-    LayoutKit::Label(label, "", 24, Color{1, 1, 1, 1}, TextAlign::Left, false, true);
+    LayoutKit::Label(label, "", 24, Color{1, 1, 1, 1}, TextAlign::Left, false, true)->SetEnabled(false);
     return box->AddComponent<StreamHealthLine>();
 }
 

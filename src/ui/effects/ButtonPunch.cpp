@@ -8,6 +8,8 @@
 namespace halvory {
 
 Node* ButtonPunch::Target() const {
+    if (target)
+        return target;
     if (Button* button = node()->GetComponent<Button>()) {
         if (button->targetGraphic)
             return button->targetGraphic->node();

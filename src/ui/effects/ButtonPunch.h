@@ -17,6 +17,10 @@ public:
 
     void Punch();
 
+    // What punches: the button's target graphic's node unless set (a face drawn on a child
+    // of the button still punches the whole button).
+    Node* target = nullptr;
+
 protected:
     void Awake() override;
 

@@ -20,6 +20,7 @@
 #include "ui/OptionsButton.h"
 #include "ui/Theme.h"
 #include "ui/UIManager.h"
+#include "ui/effects/ButtonPunch.h"
 #include "ui/effects/SubTitleMinigame.h"
 #include "ui/lang/AutosetStaticLang.h"
 #include "ui/lang/LanguageManager.h"
@@ -102,13 +103,22 @@ void OnPress(Button* button, F&& fn) {
     });
 }
 
+// A pressable rounded face over its shadow, which shows `drop` units below it as the
+// button's edge. Children drawn after their parent, so both are children of the button, the
+// shadow first; what the button holds besides (label, icon) comes after them.
+Button* FaceOverShadow(Node* button, Vec2 size, float radius, float drop, Color color) {
+    K::Paint(K::Box(button, "Shadow", {0.5f, 1}, {0.5f, 1}, {0, drop}, size), Theme::kShadow,
+             K::Rounded(size, radius), false);
+    Button* press = K::Press(button, K::Paint(K::Fill(button, "Face"), color, K::Rounded(size, radius)));
+    button->GetComponent<ButtonPunch>()->target = button;
+    return press;
+}
+
 // A rounded button with a label that follows the language.
 Node* LabelButton(Node* parent, std::string name, Vec2 position, Vec2 size, Color color, const char* textId,
                   float fontSize, Button** press) {
     Node* node = K::Box(parent, std::move(name), {0.5f, 0}, {0.5f, 0}, position, size);
-    K::Paint(K::Box(node, "Shadow", {0.5f, 1}, {0.5f, 1}, {0, 10}, size), Theme::kShadow,
-             K::Rounded(size, size.y / 2), false);
-    *press = K::Press(node, K::Paint(node, color, K::Rounded(size, size.y / 2)));
+    *press = FaceOverShadow(node, size, size.y / 2, 10, color);
     Node* label = K::Fill(node, "Label", 40, 0, 40, 6);
     Text* text = K::Label(label, "", fontSize, Theme::kTextLight);
     text->style.autoSize = true;
@@ -168,9 +178,7 @@ void BuildModes(Node* panel, const GameData& data, const std::function<void(int3
         const float x =
             (static_cast<float>(i) - (static_cast<float>(modes.size()) - 1) / 2) * (width + spacing);
         Node* button = K::Box(row, "StartButton" + std::to_string(i), {0.5f, 0}, {0.5f, 0}, {x, 0}, size);
-        K::Paint(K::Box(button, "Shadow", {0.5f, 1}, {0.5f, 1}, {0, 8}, size), Theme::kShadow,
-                 K::Rounded(size, 40), false);
-        Button* press = K::Press(button, K::Paint(button, Theme::kModeColors[i % 3], K::Rounded(size, 40)));
+        Button* press = FaceOverShadow(button, size, 40, 8, Theme::kModeColors[i % 3]);
         const float icon = 64;
         if (!record->coinIcon.IsEmpty()) {
             Node* iconNode = K::Box(button, "Icon", {0.5f, 0}, {0.5f, 0}, {0, 16}, {icon, icon});

@@ -43,13 +43,19 @@ TopBar TopBarLayout::Build(Node* screenRoot) {
     out.backArrow = back;
     out.backArrowPunch = back->GetComponent<ButtonPunch>();
 
-    // The hint stock at the right: the count over the refill countdown, beside a bulb.
+    // The hint stock at the right: the count over the refill countdown, beside a bulb, as far
+    // from the edge as the back button.
     const float hintsWidth = Theme::kTopBarHintsWidth;
-    Node* hints = K::Box(bar, "Hints", {1, 0.5f}, {1, 0.5f}, {-16, 0}, {hintsWidth, height - 20});
+    const float edge = 24;
+    Node* hints = K::Box(bar, "Hints", {1, 0.5f}, {1, 0.5f}, {-edge, 0}, {hintsWidth, height - 20});
     const float bulb = 64;
     Node* icon = K::Box(hints, "Icon", {0, 0.5f}, {0, 0.5f}, {0, 0}, {bulb, bulb});
     K::Paint(icon, Color::White(), HintIcons::Bulb(static_cast<int>(bulb)), false)->preserveAspect = true;
-    Node* count = K::Box(hints, "Count", {0, 0}, {0, 0}, {bulb + 4, 10}, {hintsWidth - bulb - 4, 64});
+    // Every change punches the count to a quarter more than its size: about its centre, so it
+    // grows both ways and stays on screen (from its corner it ran off the right edge).
+    const Vec2 countSize{hintsWidth - bulb - 4, 64};
+    Node* count = K::Box(hints, "Count", {0, 0}, {0.5f, 0.5f},
+                         {bulb + 4 + countSize.x / 2, 10 + countSize.y / 2}, countSize);
     out.hintsCount = K::Label(count, "", Theme::kTopBarSubtitleFontSize + 4, Theme::kTextLight);
     out.hintsCount->style.autoSize = true;
     out.hintsCount->style.minFontSize = 24;
@@ -57,7 +63,7 @@ TopBar TopBarLayout::Build(Node* screenRoot) {
     out.hintsTimer =
         K::Label(timer, "", Theme::kTopBarSubtitleFontSize - 6, Theme::kTextMuted, TextAlign::Center, false);
 
-    const float side = std::max(button + 48, hintsWidth + 24);
+    const float side = std::max(button + 48, hintsWidth + edge + 8);
     Node* title = K::Box(bar, "Title", {0.5f, 0}, {0.5f, 0}, {0, Theme::kTopBarTitleTop},
                          {Theme::kCanvasWidth - 2 * side, Theme::kTopBarTitleHeight});
     out.title = K::Label(title, "", Theme::kTitleFontSize, Theme::kTextLight);

@@ -17,6 +17,7 @@
 #include "platform/runtime/FrameLoop.h"
 #include "platform/runtime/Node.h"
 #include "platform/runtime/Scene.h"
+#include "platform/scene/Image.h"
 #include "stream/connectors/StreamManager.h"
 #include "stream/connectors/twitch/TwitchAPI.h"
 #include "stream/overlay/StreamHealthLine.h"
@@ -170,6 +171,9 @@ TEST_F(StreamOverlayTest, TheHealthLineShowsWhileStreamingAndF3HidesIt) {
     ASSERT_NE(line, nullptr);
     Seconds(1.1);
     EXPECT_EQ(line->shownText(), "") << "nothing is streaming";
+    Image* box = line->node()->GetComponent<Image>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->enabled()) << "no empty dark box either";
 
     hub->twitchAPI->ChangeConnectionState(ConnectionState::Connected, "halvorytest");
     Seconds(1.1);
@@ -181,8 +185,10 @@ TEST_F(StreamOverlayTest, TheHealthLineShowsWhileStreamingAndF3HidesIt) {
         Input::Push(KeyEvent{Key::F3, false});
         Frame();
     };
+    EXPECT_TRUE(box->enabled());
     pressF3();
     EXPECT_EQ(line->shownText(), "");
+    EXPECT_FALSE(box->enabled());
     pressF3();
     EXPECT_NE(line->shownText(), "");
 

@@ -4,11 +4,13 @@
 #include "platform/scene/Button.h"
 #include "platform/scene/HorizontalLayoutGroup.h"
 #include "platform/scene/Image.h"
+#include "platform/scene/ScreenTree.h"
 #include "platform/tween/Animator.h"
 #include "solving/KeyboardKey.h"
 #include "solving/RealKeyboardControl.h"
 #include "solving/SlotLetter.h"
 #include "ui/OptionsButton.h"
+#include "ui/Theme.h"
 #include "ui/layout/LanguagePopUpLayout.h"
 #include "ui/layout/MainScreenLayout.h"
 #include "ui/layout/PopUpLayout.h"
@@ -121,6 +123,33 @@ TEST_F(LayoutsScene, EveryScreenAndPopUpHasTheNodesItsBehavioursLookUp) {
             EXPECT_NE(Find(path), nullptr) << path;
         EXPECT_EQ(u.topPanelBackArrow, Find("TopBar/BackButton"));
         EXPECT_EQ(game.keyboardControl->backArrowAnim->node(), u.topPanelBackArrow);
+        {
+            // The hint count punches to 1.25 times its size whenever it changes; it stays on screen.
+            u.topPanel->SetActive(true);
+            Node* count = Find("TopBar/Hints/Count");
+            count->rect().localScale = {1.25f, 1.25f, 1};
+            const RectF punched = GetCanvasBounds(count);
+            EXPECT_GT(punched.w, 172 * 1.2f);
+            EXPECT_LE(punched.x + punched.w, Theme::kCanvasWidth) << punched.x << " + " << punched.w;
+            count->rect().localScale = {1, 1, 1};
+            u.topPanel->SetActive(false);
+        }
+
+        // Main-screen buttons: a child draws after its parent, so the face is a child drawn after
+        // the shadow, not the button's own image under it.
+        for (const std::string& path :
+             {std::string("MainPanel/PlayButton"), std::string("MainPanel/AfkButton"),
+              "MainPanel/" + MainScreenLayout::StartButtonPath(0)}) {
+            Node* button = Find(path);
+            ASSERT_NE(button, nullptr) << path;
+            const Button* press = button->GetComponent<Button>();
+            ASSERT_TRUE(press && press->targetGraphic) << path;
+            Node* face = press->targetGraphic->node();
+            Node* shadow = button->Find("Shadow");
+            ASSERT_NE(shadow, nullptr) << path;
+            EXPECT_EQ(face->parent(), button) << path;
+            EXPECT_LT(shadow->GetSiblingIndex(), face->GetSiblingIndex()) << path;
+        }
 
         // Game screen.
         for (const char* path :
