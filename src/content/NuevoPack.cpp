@@ -72,15 +72,17 @@ void NuevoPack::Initialize(GameData& data, int32_t gamemodeIndex, int32_t packIn
             ++completedLevelsCount_;
         }
     }
-    hintsRedeemed.assign(shuffledLevels.size(), std::string());
+    hintsRedeemed_.clear();
 }
 
 void NuevoPack::GenerateLevels() {
     std::vector<Level> levels;
     levels.reserve(imagenesPack.size());
     for (std::size_t i = 0; i < imagenesPack.size(); ++i) {
-        levels.emplace_back(gamemodeIndex_, packIndex_, static_cast<int32_t>(i), imagenesPack[i]);
+        levels.emplace_back(gamemodeIndex_, packIndex_, static_cast<int32_t>(i), std::move(imagenesPack[i]));
     }
+    imagenesPack.clear();
+    imagenesPack.shrink_to_fit();
 
     // The order is fixed per device: stable across launches, different between devices.
     const std::string seed = DeviceInfo::Current().DeviceId();
@@ -234,17 +236,22 @@ bool NuevoPack::IsDescriptionInCurrentLanguage(int32_t i) const {
 }
 
 void NuevoPack::SetRevealedTextByHints(int32_t i, std::string marks) {
-    if (i < 0 || static_cast<std::size_t>(i) >= hintsRedeemed.size())
+    if (i < 0 || i >= LevelCount())
         return;
-    hintsRedeemed[static_cast<std::size_t>(i)] = std::move(marks);
+    if (marks.empty()) {
+        hintsRedeemed_.erase(i);
+    } else {
+        hintsRedeemed_[i] = std::move(marks);
+    }
 }
 
 std::string NuevoPack::GetRevealedTextByHints(int32_t i) const {
-    if (i < 0 || static_cast<std::size_t>(i) >= hintsRedeemed.size()) {
+    if (i < 0 || i >= LevelCount()) {
         Log::Error("GetRevealedTextByHints: pack '" + packId + "' has no level " + std::to_string(i));
         return {};
     }
-    return hintsRedeemed[static_cast<std::size_t>(i)];
+    const auto marks = hintsRedeemed_.find(i);
+    return marks == hintsRedeemed_.end() ? std::string() : marks->second;
 }
 
 }  // namespace halvory

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "content/Level.h"
@@ -20,11 +21,12 @@ public:
     std::string packId = "New pack";  // text id of the title
     Picture iconoPack;
     Color colorPack = Color::White();
-    std::vector<Picture> imagenesPack;  // one per level; the names carry ids and tags
+    // One per level; the names carry ids and tags. Handed over to the levels at start (empty
+    // after), so a picture is held once.
+    std::vector<Picture> imagenesPack;
 
     // Filled at start.
-    std::vector<Level> shuffledLevels;       // play order; never resized after start
-    std::vector<std::string> hintsRedeemed;  // hint marks per level, this run only
+    std::vector<Level> shuffledLevels;  // play order; never resized after start
     int32_t requiredStars = 0;
     int32_t starsToReduce = 0;
     int32_t levelsInAdvance = 0;  // in a single-pack mode: levels open beyond the completed ones
@@ -71,6 +73,7 @@ private:
     int32_t gamemodeIndex_ = -1;
     int32_t packIndex_ = -1;
     std::vector<bool> completedLevels_;
+    std::unordered_map<int32_t, std::string> hintsRedeemed_;  // hint marks by level, this run only
     int32_t completedLevelsCount_ = 0;
 };
 

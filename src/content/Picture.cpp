@@ -1,6 +1,7 @@
 #include "content/Picture.h"
 
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/render/TextureStore.h"
 
@@ -34,6 +35,17 @@ TextureId PlaceholderTexture() {
 
 }  // namespace
 
+// The stem as the file system library gives it, without parsing a path per level.
+std::string Picture::Name() const {
+    std::string_view file = path_;
+    if (const std::size_t slash = file.rfind('/'); slash != std::string_view::npos)
+        file.remove_prefix(slash + 1);
+    const std::size_t dot = file.rfind('.');
+    if (file == ".." || dot == std::string_view::npos || dot == 0)
+        return std::string(file);
+    return std::string(file.substr(0, dot));
+}
+
 TextureId Picture::Texture() const {
     if (path_.empty())
         return 0;
@@ -41,7 +53,7 @@ TextureId Picture::Texture() const {
         return PlaceholderTexture();
     TextureStore& store = TextureStore::Instance();
     // The store may have been reset since (scene reloads); its ids are never reused.
-    if (texture_ == 0 || store.PathOf(texture_) != path_)
+    if (texture_ == 0 || store.PathOf(texture_).native() != path_)
         texture_ = store.Load(path_);
     return texture_;
 }

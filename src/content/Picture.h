@@ -13,25 +13,27 @@ namespace halvory {
 class Picture {
 public:
     Picture() = default;
-    explicit Picture(std::filesystem::path path) : path_(std::move(path)) {}
+    explicit Picture(const std::filesystem::path& path) : path_(path.native()) {}
     // A picture whose file is missing: it keeps its name (the level's id and tags) and draws
     // as a placeholder.
-    static Picture Placeholder(std::filesystem::path path) {
-        Picture picture(std::move(path));
+    static Picture Placeholder(const std::filesystem::path& path) {
+        Picture picture(path);
         picture.placeholder_ = true;
         return picture;
     }
 
-    const std::filesystem::path& Path() const { return path_; }
+    // A large content set holds one of these per level: the path is kept as its text alone
+    // (a path object also keeps each of its parts).
+    std::filesystem::path Path() const { return path_; }
     bool IsEmpty() const { return path_.empty(); }
     bool IsPlaceholder() const { return placeholder_; }
     // The file name without its extension: a level's id and tags.
-    std::string Name() const { return path_.stem().string(); }
+    std::string Name() const;
     // 0 for an empty picture.
     TextureId Texture() const;
 
 private:
-    std::filesystem::path path_;
+    std::string path_;
     mutable TextureId texture_ = 0;
     bool placeholder_ = false;
 };

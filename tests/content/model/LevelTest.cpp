@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,15 @@ TEST(Level, PictureNames) {
         EXPECT_EQ(level.gamemode, 2);
         EXPECT_EQ(level.pack, 3);
         EXPECT_EQ(level.index, 4);
+    }
+}
+
+// A picture keeps its path as text; its name must still be the stem the path library gives.
+TEST(Level, APicturesNameIsItsFilesStem) {
+    for (const char* path : {"/x/07_A [Df=2].png", "07_A.png", "/x/.png", "/x/a.b.png", "/x/noext", "/x/dir/",
+                             "/x/..", "/x/.", "/x.y/z", ""}) {
+        EXPECT_EQ(Picture(path).Name(), std::filesystem::path(path).stem().string()) << path;
+        EXPECT_EQ(Picture(path).Path(), std::filesystem::path(path));
     }
 }
 
