@@ -67,7 +67,8 @@ struct PictureAt {
 
 class Reader {
 public:
-    Reader(const fs::path& root, ContentSet& out) : root_(root), out_(out) {}
+    Reader(const fs::path& root, ContentSet& out)
+        : root_(root), out_(out), picturesFolder_((root / kPicturesFolder).native()) {}
 
     // False when the document is not an object at all (logged).
     bool Read(const json& doc) {
@@ -79,6 +80,7 @@ public:
                           {"languageSheets", "gamemodes", "pcGamemodes", "mobileGamemodes", "pcAfkGamemodes",
                            "mobileAfkGamemodes", "onlyEmojisAfkGamemode"});
         ReadSheets(doc);
+        levelIds_.reserve(CountPictures(doc));
         ReadGamemodes(doc);
         ReadList(doc, "pcGamemodes", out_.pcGamemodes, true);
         ReadList(doc, "mobileGamemodes", out_.mobileGamemodes, true);
@@ -89,6 +91,26 @@ public:
     }
 
 private:
+    // How many level pictures the document names at most, so their ids are kept without
+    // growing the table again and again.
+    static std::size_t CountPictures(const json& doc) {
+        std::size_t count = 0;
+        auto modes = doc.find("gamemodes");
+        if (modes == doc.end() || !modes->is_array())
+            return 0;
+        for (const json& mode : *modes) {
+            auto packs = mode.is_object() ? mode.find("packs") : mode.end();
+            if (packs == mode.end() || !packs->is_array())
+                continue;
+            for (const json& pack : *packs) {
+                auto pictures = pack.is_object() ? pack.find("pictures") : pack.end();
+                if (pictures != pack.end() && pictures->is_array())
+                    count += pictures->size();
+            }
+        }
+        return count;
+    }
+
     // A string field; absent gives nullopt silently, another type is logged.
     std::optional<std::string> String(const json& object, const char* key, const std::string& place) {
         auto it = object.find(key);
@@ -118,28 +140,57 @@ private:
     // Whether `path` is a regular file, from one listing of its folder: a large set names
     // many thousands of pictures in a few folders. A folder that cannot be listed is asked
     // file by file.
-    bool IsListedFile(const fs::path& path) {
-        auto [folder, fresh] = folders_.try_emplace(path.parent_path().native());
-        if (fresh) {
-            std::error_code ec;
-            fs::directory_iterator it(path.parent_path(), ec), end;
-            for (; !ec && it != end; it.increment(ec)) {
-                std::error_code typeError;
-                if (it->is_regular_file(typeError))
-                    folder->second.files.insert(it->path().filename().native());
+    bool IsListedFile(const std::string& path) {
+        const std::size_t slash = path.rfind('/');
+        const std::string_view name =
+            slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
+        const std::string_view folderPath =
+            slash == std::string::npos ? std::string_view(".") : std::string_view(path).substr(0, slash + 1);
+        // Pictures come folder by folder: the last one is most likely the next one.
+        if (!lastFolder_ || lastFolderPath_ != folderPath) {
+            lastFolderPath_ = folderPath;
+            auto [folder, fresh] = folders_.try_emplace(lastFolderPath_);
+            lastFolder_ = &folder->second;
+            if (fresh) {
+                std::error_code ec;
+                fs::directory_iterator it(fs::path(lastFolderPath_), ec), end;
+                for (; !ec && it != end; it.increment(ec)) {
+                    std::error_code typeError;
+                    if (it->is_regular_file(typeError))
+                        lastFolder_->files.insert(it->path().filename().native());
+                }
+                lastFolder_->listed = !ec;
             }
-            folder->second.listed = !ec;
         }
-        if (!folder->second.listed)
+        if (!lastFolder_->listed)
             return IsFile(path);
-        return folder->second.files.contains(path.filename().native());
+        return lastFolder_->files.find(std::string(name)) != lastFolder_->files.end();
+    }
+    bool IsListedFile(const fs::path& path) { return IsListedFile(path.native()); }
+
+    // Resolve on text, for the many level pictures: the same rules, without a path object.
+    std::optional<std::string> ResolvePicture(std::string_view entry) const {
+        if (entry.empty() || entry.find('\0') != std::string_view::npos || entry.front() == '/')
+            return std::nullopt;
+        for (std::size_t start = 0; start <= entry.size();) {
+            std::size_t end = entry.find('/', start);
+            if (end == std::string_view::npos)
+                end = entry.size();
+            if (entry.substr(start, end - start) == "..")
+                return std::nullopt;
+            start = end + 1;
+        }
+        std::string path = picturesFolder_;
+        path += '/';
+        path += entry;
+        return path;
     }
 
     // A level of a pack, in its place. Its id is the key of its completion, so an id already
     // used anywhere is refused; a missing file keeps its place (the play order of the pack
     // depends on the count) and draws as a placeholder.
     void AddLevelPicture(NuevoPack& pack, const std::string& entry, const PictureAt& at) {
-        auto path = ContentLoader::Resolve(root_, kPicturesFolder, entry);
+        std::optional<std::string> path = ResolvePicture(entry);
         if (!path) {
             Fault(at.Place(), "'" + entry + "' is not a path inside the pictures folder");
             return;
@@ -152,8 +203,8 @@ private:
             return;
         }
         if (!IsListedFile(*path)) {
-            Fault(at.Place(), "missing file " + path->string() +
-                                  "; the level keeps its place with a placeholder picture");
+            Fault(at.Place(),
+                  "missing file " + *path + "; the level keeps its place with a placeholder picture");
             pack.imagenesPack.push_back(Picture::Placeholder(std::move(*path)));
             return;
         }
@@ -327,6 +378,9 @@ private:
     std::unordered_map<std::string, PictureAt> levelIds_;  // id -> where it was first used
     std::map<std::string, std::string> packIds_;           // of the mode being read
     std::unordered_map<std::string, Folder> folders_;      // listed so far, by path
+    std::string picturesFolder_;
+    std::string lastFolderPath_;
+    Folder* lastFolder_ = nullptr;
 };
 
 // nlohmann refuses a whole document over one number too large for a double; such a number

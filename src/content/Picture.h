@@ -13,11 +13,13 @@ namespace halvory {
 class Picture {
 public:
     Picture() = default;
+    explicit Picture(std::string path) : path_(std::move(path)) {}
+    explicit Picture(const char* path) : path_(path) {}
     explicit Picture(const std::filesystem::path& path) : path_(path.native()) {}
     // A picture whose file is missing: it keeps its name (the level's id and tags) and draws
     // as a placeholder.
-    static Picture Placeholder(const std::filesystem::path& path) {
-        Picture picture(path);
+    static Picture Placeholder(std::string path) {
+        Picture picture(std::move(path));
         picture.placeholder_ = true;
         return picture;
     }
