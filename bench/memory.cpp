@@ -1,5 +1,5 @@
 // Resident memory of the real game binary in a window after a player's round of every
-// screen: the main screen, each mode's packs, every pack's levels screen, a level, and back.
+// screen: the main screen, the packs, every open pack's levels screen, a level, and back.
 // Read from /proc after the round (rss_mb) with the peak (peak_mb), and split from
 // /proc/PID/smaps: anon_mb (private anonymous: heap, textures of a software renderer, stacks),
 // file_mb (mapped files: code of the game and its libraries) and of those gl_driver_mb (the
@@ -26,11 +26,16 @@
 #include <thread>
 #include <vector>
 
+#include "platform/prefs/PrefsStore.h"
+
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// The shipped first game mode's packs that are not secret.
+constexpr int kOpenPacks = 4;
 
 fs::path GameBinary() {
     if (const char* path = std::getenv("HALVORY_BINARY"))
@@ -91,15 +96,35 @@ Resident Split(pid_t pid) {
     return r;
 }
 
+// Each step waits for the screen it leads to (the run fails when one does not come).
 std::string Round() {
-    std::string s = "wait 3s\nclick Juego/Canvas/MainPanel/PlayButton\nwait 1s\n";
-    for (int pack = 0; pack < 5; ++pack) {
-        s += "click Juego/Canvas/PacksPanel/Content/PACK" + std::to_string(pack) +
-             "\nwait 1s\nscroll Juego/Canvas/LevelsPanel -20\nwait 0.5s\nkey Escape\nwait 0.5s\n";
+    std::string s =
+        "waitfor Juego/Canvas/MainPanel/PlayButton\nwaitgone Juego/Canvas/Intro\n"
+        "click Juego/Canvas/MainPanel/PlayButton\n";
+    for (int pack = 0; pack < kOpenPacks; ++pack) {
+        const std::string button = "Juego/Canvas/PacksPanel/Content/PACK" + std::to_string(pack);
+        s += "waitfor " + button + "\nclick " + button +
+             "\nwaitfor Juego/Canvas/LevelsPanel/Content/#0\nwait 0.5s\n"
+             "scroll Juego/Canvas/LevelsPanel -20\nwait 0.5s\nkey Escape\n";
     }
-    s += "click Juego/Canvas/PacksPanel/Content/PACK0\nwait 1s\nclick Juego/Canvas/LevelsPanel/Content/#0\n"
-         "wait 1s\nkey Escape\nwait 0.5s\nkey Escape\nwait 0.5s\nkey Escape\nwait 1s\n";
+    s += "waitfor Juego/Canvas/PacksPanel/Content/PACK0\nclick Juego/Canvas/PacksPanel/Content/PACK0\n"
+         "waitfor Juego/Canvas/LevelsPanel/Content/#0\nclick Juego/Canvas/LevelsPanel/Content/#0\n"
+         "waitfor Juego/Canvas/GamePanel/ContentArea/Content/Answer/Keyboard\nwait 1s\nkey Escape\n"
+         "waitfor Juego/Canvas/LevelsPanel/Content/#0\nkey Escape\n"
+         "waitfor Juego/Canvas/PacksPanel/Content/PACK0\nkey Escape\n"
+         "waitfor Juego/Canvas/MainPanel/PlayButton\nwait 1s\n";
     return s;
+}
+
+// A player who has opened the first game mode's packs (here by the stars they need being
+// waived), so the round reaches every pack's levels screen.
+bool OpenPacks(const fs::path& dir) {
+    halvory::PrefsStore store;
+    if (!store.Open(dir / "prefs.sqlite"))
+        return false;
+    for (int pack = 1; pack < kOpenPacks; ++pack)
+        store.SetInt("starsReqReductionForPack" + std::to_string(pack), 100000);
+    return store.Save();
 }
 
 void Memory(benchmark::State& state, std::vector<std::string> env) {
@@ -119,6 +144,10 @@ void Memory(benchmark::State& state, std::vector<std::string> env) {
     }
     const std::string script = dir + "/round.txt";
     std::ofstream(script) << Round();
+    if (!OpenPacks(dir)) {
+        state.SkipWithError("cannot write the player's store");
+        return;
+    }
     std::vector<std::string> args = {binary.string(), "--data-dir", dir, "--script", script};
     env.push_back("SDL_AUDIODRIVER=dummy");
     env.push_back("XDG_CONFIG_HOME=" + dir);
@@ -147,7 +176,7 @@ void Memory(benchmark::State& state, std::vector<std::string> env) {
             state.SkipWithError("cannot start the game");
             break;
         }
-        std::this_thread::sleep_for(std::chrono::seconds(17));  // the round is about 16 s
+        std::this_thread::sleep_for(std::chrono::seconds(17));  // the round takes about 8 s
         const double rss = StatusMb(pid, "VmRSS"), peak = StatusMb(pid, "VmHWM");
         const Resident split = Split(pid);
         kill(pid, SIGKILL);

@@ -335,6 +335,8 @@ struct SdlBackend::Impl {
             }
             c.version = u.version;
             c.opaque = PictureDecoder::Opaque(*image);
+            if (!greyscale)
+                store.Release(id);  // a painted texture is painted again if ever needed
         }
         if (!greyscale)
             return &c;
@@ -342,11 +344,15 @@ struct SdlBackend::Impl {
         if (!g.texture || g.version != u.version) {
             if (g.texture)
                 SDL_DestroyTexture(g.texture);
-            PixelImage grey = *store.Pixels(id);
+            const PixelImage* image = store.Pixels(id);
+            if (!image)
+                return &c;
+            PixelImage grey = *image;
             PictureDecoder::Grey(grey);
             g.texture = MakeTexture(grey);
             g.version = u.version;
             g.opaque = c.opaque;
+            store.Release(id);
         }
         return g.texture ? &g : &c;
     }

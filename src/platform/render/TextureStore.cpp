@@ -81,6 +81,30 @@ TextureId TextureStore::CreateFrom(PixelImage image, std::string debugName) {
     return id;
 }
 
+TextureId TextureStore::CreatePainted(int width, int height, std::function<PixelImage()> paint,
+                                      std::string debugName) {
+    const TextureId id = ++lastId_;
+    Entry& e = entries_[id];
+    e.name = std::move(debugName);
+    e.width = std::clamp(width, 0, kMaxSide);
+    e.height = std::clamp(height, 0, kMaxSide);
+    e.paint = std::move(paint);
+    if (!e.paint || !Paint(e))
+        e.failed = true;
+    return id;
+}
+
+bool TextureStore::Paint(Entry& e) {
+    auto image = std::make_unique<PixelImage>(e.paint());
+    if (image->width != e.width || image->height != e.height ||
+        image->rgba.size() != static_cast<std::size_t>(e.width) * e.height * 4) {
+        Log::Error("TextureStore: painted texture " + e.name + " came out at the wrong size");
+        return false;
+    }
+    e.image = std::move(image);
+    return true;
+}
+
 void TextureStore::Fail(Entry& e, const std::string& why) {
     if (!e.failed)
         Log::Error("TextureStore: cannot load picture " + e.path.string() + ": " + why);
@@ -142,7 +166,7 @@ TextureStore::Info TextureStore::GetInfo(TextureId id) {
 
 void TextureStore::SetSliceBorder(TextureId id, int pixels) {
     Entry* e = Find(id);
-    if (e && e->path.empty() && e->image)
+    if (e && e->path.empty() && !e->failed)
         e->sliceBorder = std::clamp(pixels, 0, std::min(e->width, e->height) / 2);
 }
 
@@ -157,13 +181,16 @@ const PixelImage* TextureStore::Pixels(TextureId id) {
         Evict(id);
     } else if (e->image && !e->path.empty()) {
         recent_.splice(recent_.begin(), recent_, e->recent);
+    } else if (!e->image && e->paint && !Paint(*e)) {
+        e->failed = true;
+        return nullptr;
     }
     return e->image.get();
 }
 
 void TextureStore::Update(TextureId id, int x, int y, int width, int height, const std::uint8_t* rgba) {
     Entry* e = Find(id);
-    if (!e || !e->image || !e->path.empty() || !rgba)
+    if (!e || !e->image || !e->path.empty() || e->paint || !rgba)
         return;
     PixelImage& img = *e->image;
     // Clip to the texture; the source keeps its own row length.
@@ -204,6 +231,8 @@ void TextureStore::Release(TextureId id) {
     Entry* e = Find(id);
     if (e && !e->path.empty() && e->image)
         Forget(*e);
+    else if (e && e->paint)
+        e->image.reset();
 }
 
 void TextureStore::ReportFailure(TextureId id, const std::string& why) {

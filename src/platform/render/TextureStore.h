@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -33,6 +34,11 @@ public:
     // A generated texture, cleared to transparent.
     TextureId Create(int width, int height, std::string debugName = {});
     TextureId CreateFrom(PixelImage image, std::string debugName = {});
+    // A generated texture that never changes, painted now by `paint` (which must give
+    // `width` x `height` pixels): its pixels may be dropped like a picture file's once a
+    // renderer holds its own copy, and are painted again when asked for.
+    TextureId CreatePainted(int width, int height, std::function<PixelImage()> paint,
+                            std::string debugName = {});
 
     struct Info {
         int width = 0, height = 0;
@@ -55,8 +61,8 @@ public:
     bool IsFile(TextureId id) const;
     // Whether a picture file's pixels are decoded and kept (Pixels would not decode).
     bool HasPixels(TextureId id) const;
-    // Drops a picture file's decoded pixels (a renderer holds its own copy); decoded again
-    // when next asked for.
+    // Drops the pixels of a picture file or a painted texture (a renderer holds its own
+    // copy); decoded or painted again when next asked for. Other textures keep theirs.
     void Release(TextureId id);
     // A picture file that failed to decode elsewhere (a decoding thread): logged once, and
     // from now on invalid.
@@ -76,7 +82,8 @@ private:
         std::filesystem::path path;  // empty for generated textures
         std::string name;
         std::unique_ptr<PixelImage> image;
-        int width = 0, height = 0;  // known once the header or the pixels were read
+        std::function<PixelImage()> paint;  // painted textures
+        int width = 0, height = 0;          // known once the header or the pixels were read
         bool failed = false;
         int sliceBorder = 0;
         std::uint64_t version = 1;
@@ -92,6 +99,7 @@ private:
     void Fail(Entry& e, const std::string& why);
     void Evict(TextureId keep);
     void Forget(Entry& e);
+    bool Paint(Entry& e);
 
     std::unordered_map<TextureId, Entry> entries_;
     std::unordered_map<std::string, TextureId> byPath_;

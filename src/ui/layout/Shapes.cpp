@@ -32,25 +32,29 @@ TextureId Shapes::RoundedRect(int width, int height, float radius) {
     if (auto it = made.find(key); it != made.end())
         return it->second;
 
-    PixelImage image;
-    image.width = width;
-    image.height = height;
-    image.rgba.assign(static_cast<std::size_t>(width) * height * 4, 255);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            // Distance outside the rounded outline, sampled at the pixel's centre.
-            const float px = x + 0.5f, py = y + 0.5f;
-            const float cx = std::clamp(px, radius, width - radius);
-            const float cy = std::clamp(py, radius, height - radius);
-            const float distance = std::hypot(px - cx, py - cy);
-            const float coverage =
-                distance == 0.0f ? 1.0f : std::clamp(0.5f - (distance - radius), 0.0f, 1.0f);
-            image.rgba[(static_cast<std::size_t>(y) * width + x) * 4 + 3] =
-                static_cast<std::uint8_t>(std::lround(coverage * 255));
+    // Painted again on demand: the renderer keeps the only copy once it has one.
+    const auto paint = [width, height, radius] {
+        PixelImage image;
+        image.width = width;
+        image.height = height;
+        image.rgba.assign(static_cast<std::size_t>(width) * height * 4, 255);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                // Distance outside the rounded outline, sampled at the pixel's centre.
+                const float px = x + 0.5f, py = y + 0.5f;
+                const float cx = std::clamp(px, radius, width - radius);
+                const float cy = std::clamp(py, radius, height - radius);
+                const float distance = std::hypot(px - cx, py - cy);
+                const float coverage =
+                    distance == 0.0f ? 1.0f : std::clamp(0.5f - (distance - radius), 0.0f, 1.0f);
+                image.rgba[(static_cast<std::size_t>(y) * width + x) * 4 + 3] =
+                    static_cast<std::uint8_t>(std::lround(coverage * 255));
+            }
         }
-    }
-    const TextureId id =
-        store.CreateFrom(std::move(image), "rounded " + std::to_string(width) + "x" + std::to_string(height));
+        return image;
+    };
+    const TextureId id = store.CreatePainted(
+        width, height, paint, "rounded " + std::to_string(width) + "x" + std::to_string(height));
     if (sliced)
         store.SetSliceBorder(id, border);
     made[key] = id;

@@ -198,6 +198,11 @@ TEST_F(SdlBackendTest, PictureFilesDecodeBesideTheFrameAndShowWhenReady) {
     }
     const TextureId broken = store.Load(truncated);
     ASSERT_TRUE(store.GetInfo(broken).valid);  // the header is fine
+    int painted = 0;
+    const TextureId shape = store.CreatePainted(8, 8, [&] {
+        ++painted;
+        return EmojiPainter::Canvas(8, 8, Solid(255, 255, 0));
+    });
 
     const RectF whole{0, 0, 1, 1};
     const RectF scrollView{0, 0, 1080, 1000};
@@ -206,6 +211,7 @@ TEST_F(SdlBackendTest, PictureFilesDecodeBesideTheFrameAndShowWhenReady) {
     list.AddQuad(green, true, nullptr, {400, 0, 300, 300}, whole, Solid(255, 255, 255));
     list.AddQuad(early, false, nullptr, {0, 400, 300, 300}, whole, Solid(255, 255, 255));
     list.AddQuad(broken, false, nullptr, {400, 400, 300, 300}, whole, Solid(255, 255, 255));
+    list.AddQuad(shape, false, nullptr, {800, 0, 200, 200}, whole, Solid(255, 255, 255));
     // Scrolled out of its view: never decoded.
     list.AddQuad(hidden, false, &scrollView, {0, 1200, 300, 300}, whole, Solid(255, 255, 255));
     backend_.SetClearColor(Color::From32(Solid(255, 255, 255)));
@@ -244,6 +250,9 @@ TEST_F(SdlBackendTest, PictureFilesDecodeBesideTheFrameAndShowWhenReady) {
     ExpectNear(png.At(550, 150), Solid(150, 150, 150), 2, "greyed on the worker");
     ExpectNear(png.At(150, 550), Solid(255, 0, 0), 0, "decoded before");
     ExpectNear(png.At(550, 550), Solid(255, 255, 255), 0, "broken: nothing drawn");
+    // A painted texture's pixels left the store once uploaded and were not needed again.
+    ExpectNear(png.At(900, 100), Solid(255, 255, 0), 0, "painted");
+    EXPECT_EQ(painted, 1);
 }
 
 TEST_F(SdlBackendTest, ReuploadsChangedTexturesAndDrawsText) {

@@ -154,5 +154,41 @@ TEST_F(TextureStoreTest, GeneratedTexturesUpdateAndCountVersions) {
     EXPECT_GT(store_.Create(1, 1), id);  // ids are not reused
 }
 
+TEST_F(TextureStoreTest, PaintedTexturesArePaintedAgainAfterRelease) {
+    int painted = 0;
+    const auto paint = [&] {
+        ++painted;
+        PixelImage image{2, 2, std::vector<std::uint8_t>(2 * 2 * 4, 200)};
+        return image;
+    };
+    const TextureId id = store_.CreatePainted(2, 2, paint, "painted");
+    EXPECT_EQ(painted, 1);  // at once, as a plain generated texture would be
+    EXPECT_FALSE(store_.IsFile(id));
+    EXPECT_EQ(store_.GetInfo(id).width, 2);
+    ASSERT_NE(store_.Pixels(id), nullptr);
+    EXPECT_EQ(painted, 1);
+
+    store_.Release(id);
+    EXPECT_EQ(store_.GetInfo(id).height, 2);  // still known without pixels
+    const PixelImage* again = store_.Pixels(id);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(painted, 2);
+    EXPECT_EQ(again->rgba[5], 200);
+    const std::uint8_t black[4] = {0, 0, 0, 255};
+    store_.Update(id, 0, 0, 1, 1, black);  // never changes: painting again must give the same
+    EXPECT_EQ(store_.Pixels(id)->rgba[0], 200);
+
+    // A plain generated texture keeps its pixels: nothing could make them again.
+    const TextureId plain = store_.Create(2, 2, "plain");
+    store_.Release(plain);
+    EXPECT_NE(store_.Pixels(plain), nullptr);
+
+    Log::SetEchoToStderr(false);
+    const TextureId wrong = store_.CreatePainted(3, 3, paint, "wrong size");
+    Log::SetEchoToStderr(true);
+    EXPECT_FALSE(store_.GetInfo(wrong).valid);
+    EXPECT_EQ(store_.Pixels(wrong), nullptr);
+}
+
 }  // namespace
 }  // namespace halvory
