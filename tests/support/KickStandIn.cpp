@@ -80,22 +80,7 @@ void KickStandIn::SetMessagesBody(const std::string& id, std::string body) {
 }
 
 void KickStandIn::Record(const httplib::Request& req) {
-    std::lock_guard guard(lock_);
-    requests_.push_back({req.path, req.get_param_value("t"), req.headers});
-}
-
-std::vector<KickStandIn::Request> KickStandIn::Requests(const std::string& pathPrefix) const {
-    std::lock_guard guard(lock_);
-    std::vector<Request> out;
-    for (const auto& r : requests_) {
-        if (r.path.rfind(pathPrefix, 0) == 0)
-            out.push_back(r);
-    }
-    return out;
-}
-
-int KickStandIn::Count(const std::string& pathPrefix) const {
-    return static_cast<int>(Requests(pathPrefix).size());
+    requests_.Add({req.path, req.get_param_value("t"), req.headers});
 }
 
 std::string KickStandIn::ChannelRecord(const std::string& id, std::optional<int> viewers, int followers) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/LocalHttpServer.h"
+#include "support/RequestLog.h"
 #include "support/StandInFault.h"
 
 namespace halvory::test {
@@ -48,8 +49,10 @@ public:
 
     FaultSwitch channelFault, messagesFault;
 
-    std::vector<Request> Requests(const std::string& pathPrefix) const;
-    int Count(const std::string& pathPrefix) const;
+    std::vector<Request> Requests(const std::string& pathPrefix) const {
+        return requests_.Matching(pathPrefix);
+    }
+    int Count(const std::string& pathPrefix) const { return requests_.Count(pathPrefix); }
 
     static std::string ChannelRecord(const std::string& id, std::optional<int> viewers, int followers);
     static std::string MessageList(const std::vector<Message>& oldestFirst);
@@ -62,7 +65,7 @@ private:
     mutable std::mutex lock_;
     std::map<std::string, std::string> channels_;  // name -> record body
     std::map<std::string, std::string> messages_;  // id -> list body
-    std::vector<Request> requests_;
+    RequestLog<Request> requests_;
 };
 
 }  // namespace halvory::test

@@ -96,7 +96,6 @@ void YoutubeStandIn::SetChannelStatistics(std::string body) {
 }
 
 void YoutubeStandIn::Record(const httplib::Request& req) {
-    std::lock_guard guard(lock_);
     std::string path = req.path;
     if (!req.params.empty()) {
         path += '?';
@@ -106,21 +105,7 @@ void YoutubeStandIn::Record(const httplib::Request& req) {
             first = false;
         }
     }
-    requests_.push_back({path, req.body, req.headers});
-}
-
-std::vector<YoutubeStandIn::Request> YoutubeStandIn::Requests(const std::string& pathPrefix) const {
-    std::lock_guard guard(lock_);
-    std::vector<Request> out;
-    for (const auto& r : requests_) {
-        if (r.path.rfind(pathPrefix, 0) == 0)
-            out.push_back(r);
-    }
-    return out;
-}
-
-int YoutubeStandIn::Count(const std::string& pathPrefix) const {
-    return static_cast<int>(Requests(pathPrefix).size());
+    requests_.Add({path, req.body, req.headers});
 }
 
 std::string YoutubeStandIn::WatchPage(const std::optional<std::string>& continuation) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/LocalHttpServer.h"
+#include "support/RequestLog.h"
 #include "support/StandInFault.h"
 
 namespace halvory::test {
@@ -50,8 +51,10 @@ public:
 
     FaultSwitch watchFault, chatFault, videosFault, channelsFault;
 
-    std::vector<Request> Requests(const std::string& pathPrefix) const;
-    int Count(const std::string& pathPrefix) const;
+    std::vector<Request> Requests(const std::string& pathPrefix) const {
+        return requests_.Matching(pathPrefix);
+    }
+    int Count(const std::string& pathPrefix) const { return requests_.Count(pathPrefix); }
 
     // Bodies in the documented shapes.
     static std::string WatchPage(const std::optional<std::string>& continuation);
@@ -70,7 +73,7 @@ private:
     std::map<std::string, std::string> videos_;
     std::deque<std::string> chat_;
     std::string videoStats_, channelStats_;
-    std::vector<Request> requests_;
+    RequestLog<Request> requests_;
 };
 
 }  // namespace halvory::test

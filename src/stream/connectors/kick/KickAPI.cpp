@@ -6,31 +6,19 @@
 #include "platform/log/Log.h"
 #include "platform/runtime/Random.h"
 #include "platform/text/PercentEncode.h"
+#include "stream/connectors/ConnectorRequest.h"
 #include "stream/connectors/kick/KickChatParser.h"
 
 namespace halvory {
 namespace {
 
-std::string Shown(std::string_view text) {
-    std::string out;
-    for (char c : text.substr(0, 120)) {
-        const auto u = static_cast<unsigned char>(c);
-        out += (u < 0x20 || u == 0x7f) ? '?' : c;
-    }
-    return out;
-}
-
-std::string Failure(const HttpRequest& request) {
-    return request.error.empty() ? "status " + std::to_string(request.status) : request.error;
-}
+using R = ConnectorRequest;
 
 }  // namespace
 
 void KickAPI::Awake() {
     const Settings& s = Settings::Active();
-    std::string origin = s.GetString("kick_origin");
-    while (!origin.empty() && origin.back() == '/')
-        origin.pop_back();
+    const std::string origin = R::Origin(s.GetString("kick_origin"));
     BaseUrl = origin + "/api/v2/channels/";
     headers = {
         {"User-Agent", "Mozilla/5.0 (Windows NT 10.0; Win64; x64; rv:137.0) Gecko/20100101 Firefox/137.0"},
@@ -49,9 +37,7 @@ void KickAPI::Update() {
 std::shared_ptr<HttpRequest> KickAPI::Get(const std::string& url) {
     auto request = std::make_shared<HttpRequest>("GET", url);
     request->requestHeaders = headers;
-    // A request that never answers must not hold the connection: it fails at the limit.
-    request->totalTimeout = std::chrono::seconds(timeoutSeconds_);
-    request->connectTimeout = std::chrono::seconds(std::min(timeoutSeconds_, 5));
+    R::LimitTime(*request, timeoutSeconds_);
     return http_.Send(std::move(request));
 }
 
@@ -74,9 +60,9 @@ Routine KickAPI::ChatReader(std::string name) {
         auto record = Get(BaseUrl + PercentEncode(name));
         co_await record->Wait();
         if (!record->Succeeded())
-            Log::Warning("Kick: the channel record of " + Shown(name) + " failed: " + Failure(*record));
+            Log::Warning("Kick: the channel record of " + R::Shown(name) + " failed: " + R::Failure(*record));
         else if (!ExtractFollowersAndViewers(record->body, &id))
-            Log::Warning("Kick: the channel record of " + Shown(name) + " is not readable");
+            Log::Warning("Kick: the channel record of " + R::Shown(name) + " is not readable");
         if (currentConnectionState != ConnectionState::Connecting)
             co_return;  // a figures listener disconnected us
     }
@@ -93,8 +79,8 @@ Routine KickAPI::ChatReader(std::string name) {
         if (poll->Succeeded())
             list = KickChatParser::ParseMessageList(poll->body);
         if (!poll->Succeeded() || !list.parsed) {
-            Log::Warning("Kick: the message list of " + Shown(name) +
-                         " failed: " + (poll->Succeeded() ? std::string("not JSON") : Failure(*poll)));
+            Log::Warning("Kick: the message list of " + R::Shown(name) +
+                         " failed: " + (poll->Succeeded() ? std::string("not JSON") : R::Failure(*poll)));
             Log::Info("No new messages.");
             Disconnect(DisconnectionReason::ConnectionLost);
             co_return;
@@ -144,7 +130,7 @@ Routine KickAPI::GetStreamViewersDataCR() {
     if (record->Succeeded())
         ExtractFollowersAndViewers(record->body);
     else
-        Log::Warning("Kick: the channel figures failed: " + Failure(*record));
+        Log::Warning("Kick: the channel figures failed: " + R::Failure(*record));
 }
 
 }  // namespace halvory

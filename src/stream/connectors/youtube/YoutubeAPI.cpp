@@ -6,37 +6,20 @@
 #include "platform/log/Log.h"
 #include "platform/text/CaseMap.h"
 #include "platform/text/PercentEncode.h"
+#include "stream/connectors/ConnectorRequest.h"
 #include "stream/connectors/youtube/YoutubeChatParser.h"
 
 namespace halvory {
 namespace {
 
-std::string WithoutTrailingSlash(std::string origin) {
-    while (!origin.empty() && origin.back() == '/')
-        origin.pop_back();
-    return origin;
-}
-
-std::string Shown(std::string_view text) {
-    std::string out;
-    for (char c : text.substr(0, 120)) {
-        const auto u = static_cast<unsigned char>(c);
-        out += (u < 0x20 || u == 0x7f) ? '?' : c;
-    }
-    return out;
-}
-
-// Why a request gave no usable answer, for the log.
-std::string Failure(const HttpRequest& request) {
-    return request.error.empty() ? "status " + std::to_string(request.status) : request.error;
-}
+using R = ConnectorRequest;
 
 }  // namespace
 
 void YoutubeAPI::Awake() {
     const Settings& s = Settings::Active();
-    webOrigin_ = WithoutTrailingSlash(s.GetString("youtube_web_origin"));
-    apiOrigin_ = WithoutTrailingSlash(s.GetString("youtube_api_origin"));
+    webOrigin_ = R::Origin(s.GetString("youtube_web_origin"));
+    apiOrigin_ = R::Origin(s.GetString("youtube_api_origin"));
     apiKey_ = s.GetString("youtube_api_key");
     timeoutSeconds_ = s.GetInt("stream_request_timeout_seconds");
 }
@@ -46,9 +29,7 @@ void YoutubeAPI::Update() {
 }
 
 std::shared_ptr<HttpRequest> YoutubeAPI::Send(std::shared_ptr<HttpRequest> request) {
-    // A request that never answers must not hold the connection: it fails at the limit.
-    request->totalTimeout = std::chrono::seconds(timeoutSeconds_);
-    request->connectTimeout = std::chrono::seconds(std::min(timeoutSeconds_, 5));
+    R::LimitTime(*request, timeoutSeconds_);
     return http_.Send(std::move(request));
 }
 
@@ -91,13 +72,14 @@ Routine YoutubeAPI::FetchInitialContinuation(std::string id, std::string& contin
     auto page = Send(std::make_shared<HttpRequest>("GET", webOrigin_ + "/watch?v=" + PercentEncode(id)));
     co_await page->Wait();
     if (!page->Succeeded()) {
-        Log::Warning("YouTube: the watch page of " + Shown(id) + " failed: " + Failure(*page));
+        Log::Warning("YouTube: the watch page of " + R::Shown(id) + " failed: " + R::Failure(*page));
         co_return;
     }
     if (auto found = YoutubeChatParser::FindInitialContinuation(page->body))
         continuation = *found;
     else
-        Log::Warning("YouTube: the watch page of " + Shown(id) + " holds no live chat (is the video live?)");
+        Log::Warning("YouTube: the watch page of " + R::Shown(id) +
+                     " holds no live chat (is the video live?)");
 }
 
 Routine YoutubeAPI::ChatLoop(std::string id) {
@@ -117,13 +99,14 @@ Routine YoutubeAPI::ChatLoop(std::string id) {
         auto poll = Send(request);
         co_await poll->Wait();
         if (!poll->Succeeded()) {
-            Log::Warning("YouTube: the chat poll of " + Shown(id) + " failed: " + Failure(*poll));
+            Log::Warning("YouTube: the chat poll of " + R::Shown(id) + " failed: " + R::Failure(*poll));
             Disconnect(DisconnectionReason::NotFound);
             co_return;
         }
         YoutubePollResponse response = YoutubeChatParser::ParsePollResponse(poll->body);
         if (!response.parsed) {
-            Log::Warning("YouTube: the chat poll of " + Shown(id) + " answered something that is not JSON");
+            Log::Warning("YouTube: the chat poll of " + R::Shown(id) +
+                         " answered something that is not JSON");
             Disconnect(DisconnectionReason::NotFound);
             co_return;
         }
@@ -149,13 +132,14 @@ Routine YoutubeAPI::ChatLoop(std::string id) {
                 continuation = std::move(response.continuation);
                 break;
             case YoutubeContinuation::Unreadable:
-                Log::Warning("YouTube: the chat of " + Shown(id) + " gave an unreadable next continuation");
+                Log::Warning("YouTube: the chat of " + R::Shown(id) +
+                             " gave an unreadable next continuation");
                 Disconnect(DisconnectionReason::ConnectionLost);
                 co_return;
             case YoutubeContinuation::Missing: {
                 // Without a next continuation the chat would go quiet while still "connected":
                 // start again from the watch page, and report the loss only if that fails.
-                Log::Info("YouTube: the chat of " + Shown(id) +
+                Log::Info("YouTube: the chat of " + R::Shown(id) +
                           " gave no next continuation; asking the watch page");
                 co_await FetchInitialContinuation(id, continuation);
                 if (continuation.empty()) {
@@ -196,7 +180,7 @@ Routine YoutubeAPI::FetchYouTubeLivestreamData() {
                    PercentEncode(videoId) + "&key=" + PercentEncode(apiKey_)));
     co_await request->Wait();
     if (!request->Succeeded()) {
-        Log::Warning("YouTube: the video statistics failed: " + Failure(*request));
+        Log::Warning("YouTube: the video statistics failed: " + R::Failure(*request));
         co_return;
     }
     auto stats = YoutubeChatParser::ParseVideoStatistics(request->body);
@@ -215,7 +199,7 @@ Routine YoutubeAPI::FetchYouTubeChannelData(std::string channelId) {
                    "&key=" + PercentEncode(apiKey_)));
     co_await request->Wait();
     if (!request->Succeeded()) {
-        Log::Warning("YouTube: the channel statistics failed: " + Failure(*request));
+        Log::Warning("YouTube: the channel statistics failed: " + R::Failure(*request));
         co_return;
     }
     if (auto subscribers = YoutubeChatParser::ParseSubscriberCount(request->body))
