@@ -43,8 +43,9 @@ public:
         const std::size_t count = state->entries.size();
         for (std::size_t i = 0; i < count; ++i) {
             if (state->entries[i].token == 0) continue;
-            Handler handler = state->entries[i].handler;  // copy: the vector may grow meanwhile
-            handler(args...);
+            // Held here: the vector may grow meanwhile, or the handler unsubscribe itself.
+            std::shared_ptr<const Handler> handler = state->entries[i].handler;
+            (*handler)(args...);
         }
         --state->depth;
         if (state->depth == 0 && state->dirty) state->Compact();
@@ -63,7 +64,7 @@ private:
 
     struct Entry {
         Token token;
-        Handler handler;
+        std::shared_ptr<const Handler> handler;  // shared, so raising an event copies no handler
     };
 
     struct State {
@@ -74,7 +75,7 @@ private:
 
         Token Subscribe(Handler handler) {
             Token token = ++lastToken;
-            entries.push_back({token, std::move(handler)});
+            entries.push_back({token, std::make_shared<const Handler>(std::move(handler))});
             return token;
         }
         void Unsubscribe(Token token) {

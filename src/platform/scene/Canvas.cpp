@@ -11,6 +11,7 @@
 #include "platform/scene/LayoutCache.h"
 #include "platform/scene/LayoutGroup.h"
 #include "platform/scene/RectMask.h"
+#include "platform/scene/Text.h"
 
 namespace halvory {
 
@@ -63,32 +64,42 @@ bool Canvas::LayoutInputsChanged() {
     FrameState& s = layoutState_;
     s.Begin();
     s.Put(size);
-    for (Node* n : laidOut_) {
+    for (const Node* n : laidOut_)
         s.Put(n->rect());
-        const LayoutCache* cache = LayoutCache::Find(n);
-        if (cache->fitter) {
-            s.Put(cache->fitter->horizontalFit);
-            s.Put(cache->fitter->verticalFit);
-        }
-        if (cache->layoutGroup)
-            cache->layoutGroup->WriteLayoutState(s);
-        for (const Graphic* g : cache->graphics)
-            g->WriteLayoutState(s);
+    for (const ContentSizeFitter* f : fitters_) {
+        s.Put(f->horizontalFit);
+        s.Put(f->verticalFit);
     }
+    for (const LayoutGroup* g : groups_)
+        g->WriteLayoutState(s);
+    for (const Text* t : texts_)
+        t->WriteLayoutState(s);
     return s.End();
 }
 
 bool Canvas::DrawInputsChanged() {
     FrameState& s = drawState_;
     s.Begin();
-    for (Node* n : laidOut_) {
-        const LayoutCache* cache = LayoutCache::Find(n);
-        if (cache->canvasGroup)
-            s.Put(cache->canvasGroup->alpha);
-        for (const auto& d : cache->drawables)
-            d.drawable->WriteDrawState(s);
-    }
+    for (const CanvasGroup* g : canvasGroups_)
+        s.Put(g->alpha);
+    for (const Drawable* d : drawables_)
+        d->WriteDrawState(s);
     return s.End();
+}
+
+void Canvas::Watch(const LayoutCache& cache) {
+    if (cache.fitter)
+        fitters_.push_back(cache.fitter);
+    if (cache.layoutGroup)
+        groups_.push_back(cache.layoutGroup);
+    for (const Graphic* g : cache.graphics) {
+        if (const auto* text = dynamic_cast<const Text*>(g))
+            texts_.push_back(text);
+    }
+    if (cache.canvasGroup)
+        canvasGroups_.push_back(cache.canvasGroup);
+    for (const auto& d : cache.drawables)
+        drawables_.push_back(d.drawable);
 }
 
 void Canvas::Layout() {
@@ -101,10 +112,16 @@ void Canvas::Layout() {
     ++layoutPasses_;
     drawDirty_ = true;
     laidOut_.clear();
+    fitters_.clear();
+    groups_.clear();
+    texts_.clear();
+    drawables_.clear();
+    canvasGroups_.clear();
     Node& root = *node();
     laidOut_.push_back(&root);
     LayoutCache& cache = LayoutCache::Of(root);
     cache.RefreshComponents(root);
+    Watch(cache);
     const RectF r{0, 0, size.x, size.y};
     if (cache.stamp == 0 || !(cache.rect == r)) {
         cache.rect = cache.bounds = r;
@@ -133,6 +150,7 @@ void Canvas::LayoutNode(Node& node, const LayoutCache& parent) {
     LayoutCache& cache = LayoutCache::Of(node);
     cache.RefreshComponents(node);
     laidOut_.push_back(&node);
+    Watch(cache);
     if (cache.fitter && cache.fitter->enabled())
         cache.fitter->Apply(parent.rect);
     const RectTransform& rt = node.rect();

@@ -12,6 +12,11 @@
 
 namespace halvory {
 
+class CanvasGroup;
+class ContentSizeFitter;
+class Drawable;
+class LayoutGroup;
+class Text;
 struct LayoutCache;
 
 // The root of a screen tree (one per scene, on the screen's root node): lays the tree out
@@ -65,6 +70,8 @@ private:
     bool LayoutInputsChanged();
     // The same for what the drawables read; only right after Layout, whose nodes it visits.
     bool DrawInputsChanged();
+    // Adds a laid-out node's components to what the looks go over.
+    void Watch(const LayoutCache& cache);
     void LayoutNode(Node& node, const LayoutCache& parent);
     void LayoutChildren(Node& node, LayoutCache& cache);
     void DrawNode(Node& node, DrawList& out, float alpha, const RectF* clip);
@@ -75,6 +82,13 @@ private:
     // The nodes the last layout visited, in order: what the looks for changes go over. Valid
     // while the tree revision is the one seen then.
     std::vector<Node*> laidOut_;
+    // Their components whose state the looks write, gathered in the same walk so a look goes
+    // straight to them.
+    std::vector<const ContentSizeFitter*> fitters_;
+    std::vector<const LayoutGroup*> groups_;
+    std::vector<const Text*> texts_;
+    std::vector<const Drawable*> drawables_;
+    std::vector<const CanvasGroup*> canvasGroups_;
     std::uint64_t treeRevision_ = 0;
     FrameState layoutState_, drawState_;
     bool drawDirty_ = true;  // a layout ran since the last list was built

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <type_traits>
@@ -22,6 +23,13 @@ public:
     template <class T>
     void Put(const T& value) {
         static_assert(std::is_trivially_copyable_v<T>);
+        if constexpr (sizeof(T) % 8 == 0) {
+            // Inline for the common whole-word sizes (rect transforms, colours).
+            if (!changed_ && pos_ + sizeof(T) <= bytes_.size() && SameWords(&value, sizeof(T))) {
+                pos_ += sizeof(T);
+                return;
+            }
+        }
         PutBytes(&value, sizeof value);
     }
     void PutString(std::string_view s) {
@@ -53,6 +61,19 @@ public:
     void Invalidate() { valid_ = false; }
 
 private:
+    bool SameWords(const void* data, std::size_t n) const {
+        const unsigned char* a = bytes_.data() + pos_;
+        const auto* b = static_cast<const unsigned char*>(data);
+        std::uint64_t diff = 0;
+        for (std::size_t i = 0; i < n; i += 8) {
+            std::uint64_t x, y;
+            std::memcpy(&x, a + i, 8);
+            std::memcpy(&y, b + i, 8);
+            diff |= x ^ y;
+        }
+        return diff == 0;
+    }
+
     std::vector<unsigned char> bytes_;
     std::size_t pos_ = 0;
     bool changed_ = false;

@@ -115,16 +115,13 @@ void StreamManager::SuscribeMethods(bool suscribe) {
     Attach(tiktokAPI, false);
 }
 
-std::vector<StreamConnector*> StreamManager::Connectors() const {
-    std::vector<StreamConnector*> out;
-    if (twitchAPI)
-        out.push_back(twitchAPI);
-    if (youtubeAPI)
-        out.push_back(youtubeAPI);
-    if (kickAPI)
-        out.push_back(kickAPI);
-    if (tiktokAPI)
-        out.push_back(tiktokAPI);
+StreamManager::ConnectorList StreamManager::Connectors() const {
+    ConnectorList out;
+    for (StreamConnector* c : {static_cast<StreamConnector*>(twitchAPI), static_cast<StreamConnector*>(youtubeAPI),
+                               static_cast<StreamConnector*>(kickAPI), static_cast<StreamConnector*>(tiktokAPI)}) {
+        if (c)
+            out.items[out.count++] = c;
+    }
     return out;
 }
 

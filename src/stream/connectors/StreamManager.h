@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,8 +69,17 @@ public:
     int GetCurrentViewers() const;
     int GetCurrentFollowers() const;
 
-    // The connectors that exist, in the order Twitch, YouTube, Kick, TikTok.
-    std::vector<StreamConnector*> Connectors() const;
+    // The connectors that exist, in the order Twitch, YouTube, Kick, TikTok. Held in place
+    // rather than in a vector: the overlay asks every frame.
+    struct ConnectorList {
+        std::array<StreamConnector*, 4> items{};
+        std::size_t count = 0;
+        StreamConnector* const* begin() const { return items.data(); }
+        StreamConnector* const* end() const { return items.data() + count; }
+        std::size_t size() const { return count; }
+        bool empty() const { return count == 0; }
+    };
+    ConnectorList Connectors() const;
 
     // The hub's message clean-up.
     static std::string OptimizeMessage(std::string_view message);
