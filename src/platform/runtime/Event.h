@@ -20,9 +20,7 @@ public:
 
     Event() : state_(std::make_shared<State>()) {}
     // A copy has the same handlers, subscribed anew: unsubscribing from one leaves the other.
-    Event(const Event& other) : state_(std::make_shared<State>(*other.state_)) {
-        state_->depth = 0;
-    }
+    Event(const Event& other) : state_(std::make_shared<State>(*other.state_)) { state_->depth = 0; }
     Event& operator=(const Event& other) {
         if (this != &other) {
             state_ = std::make_shared<State>(*other.state_);
@@ -42,20 +40,23 @@ public:
         // Handlers added during this raise are beyond `count` and wait for the next one.
         const std::size_t count = state->entries.size();
         for (std::size_t i = 0; i < count; ++i) {
-            if (state->entries[i].token == 0) continue;
+            if (state->entries[i].token == 0)
+                continue;
             // Held here: the vector may grow meanwhile, or the handler unsubscribe itself.
             std::shared_ptr<const Handler> handler = state->entries[i].handler;
             (*handler)(args...);
         }
         --state->depth;
-        if (state->depth == 0 && state->dirty) state->Compact();
+        if (state->depth == 0 && state->dirty)
+            state->Compact();
     }
 
     void operator()(Args... args) { Invoke(args...); }
 
     std::size_t Count() const {
         std::size_t n = 0;
-        for (const auto& entry : state_->entries) n += entry.token != 0;
+        for (const auto& entry : state_->entries)
+            n += entry.token != 0;
         return n;
     }
 
@@ -86,7 +87,8 @@ private:
                     dirty = true;
                 }
             }
-            if (depth == 0) Compact();
+            if (depth == 0)
+                Compact();
         }
         void Clear() {
             for (auto& entry : entries) {
@@ -94,7 +96,8 @@ private:
                 entry.handler = nullptr;
             }
             dirty = true;
-            if (depth == 0) Compact();
+            if (depth == 0)
+                Compact();
         }
         void Compact() {
             std::erase_if(entries, [](const Entry& e) { return e.token == 0; });
@@ -115,7 +118,8 @@ public:
         auto token = event.Subscribe(std::move(handler));
         std::weak_ptr<typename Event<Args...>::State> state = event.state_;
         cancel_ = [state, token] {
-            if (auto alive = state.lock()) alive->Unsubscribe(token);
+            if (auto alive = state.lock())
+                alive->Unsubscribe(token);
         };
     }
     Subscription(Subscription&& other) noexcept : cancel_(std::exchange(other.cancel_, nullptr)) {}
@@ -131,7 +135,8 @@ public:
     ~Subscription() { Reset(); }
 
     void Reset() {
-        if (cancel_) std::exchange(cancel_, nullptr)();
+        if (cancel_)
+            std::exchange(cancel_, nullptr)();
     }
 
 private:

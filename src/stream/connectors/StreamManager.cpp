@@ -117,8 +117,9 @@ void StreamManager::SuscribeMethods(bool suscribe) {
 
 StreamManager::ConnectorList StreamManager::Connectors() const {
     ConnectorList out;
-    for (StreamConnector* c : {static_cast<StreamConnector*>(twitchAPI), static_cast<StreamConnector*>(youtubeAPI),
-                               static_cast<StreamConnector*>(kickAPI), static_cast<StreamConnector*>(tiktokAPI)}) {
+    for (StreamConnector* c :
+         {static_cast<StreamConnector*>(twitchAPI), static_cast<StreamConnector*>(youtubeAPI),
+          static_cast<StreamConnector*>(kickAPI), static_cast<StreamConnector*>(tiktokAPI)}) {
         if (c)
             out.items[out.count++] = c;
     }
