@@ -13,6 +13,15 @@ std::string TwoDigits(int value) {
     return text.size() < 2 ? std::string(2 - text.size(), '0') + text : text;
 }
 
+// Trim for the splits, which every level's picture name goes through several times at start:
+// text that begins and ends with a visible ASCII character has nothing to trim.
+std::string Trimmed(std::string_view text) {
+    const auto visible = [](char c) { return c > 0x20 && c < 0x7F; };
+    if (text.empty() || (visible(text.front()) && visible(text.back())))
+        return std::string(text);
+    return ::halvory::Trim(text);
+}
+
 }  // namespace
 
 std::string ExtensionMethods::ToAscii(std::string_view text) {
@@ -92,29 +101,29 @@ std::size_t ExtensionMethods::SeedSwapIndex(float step, int index, float last) {
 }
 
 std::string ExtensionMethods::SplitForward(std::string_view originalString, std::string_view startingString) {
-    const std::string s = Trim(originalString);
+    const std::string s = Trimmed(originalString);
     const std::size_t at = s.find(startingString);
     if (at == std::string::npos)
         return s;
-    return Trim(std::string_view(s).substr(at + startingString.size()));
+    return Trimmed(std::string_view(s).substr(at + startingString.size()));
 }
 
 std::string ExtensionMethods::SplitBackwards(std::string_view originalString, std::string_view endingString) {
-    const std::string s = Trim(originalString);
+    const std::string s = Trimmed(originalString);
     const std::size_t at = s.find(endingString);
     if (at == std::string::npos)
         return s;
-    return Trim(std::string_view(s).substr(0, at));
+    return Trimmed(std::string_view(s).substr(0, at));
 }
 
 std::string ExtensionMethods::SplitBetweenStrings(std::string_view originalString,
                                                   std::string_view startingString,
                                                   std::string_view endingString) {
-    const std::string forward = SplitForward(Trim(originalString), startingString);
+    const std::string forward = SplitForward(Trimmed(originalString), startingString);
     const std::size_t at = forward.find(endingString);
     if (at == std::string::npos)
         return forward;
-    return Trim(std::string_view(forward).substr(0, at));
+    return Trimmed(std::string_view(forward).substr(0, at));
 }
 
 std::string ExtensionMethods::SplitBetweenStringsOrEmpty(std::string_view originalString,
@@ -122,14 +131,14 @@ std::string ExtensionMethods::SplitBetweenStringsOrEmpty(std::string_view origin
                                                          std::string_view endingString) {
     std::string result = SplitBetweenStrings(originalString, startingString, endingString);
     // Nothing found leaves the whole trimmed text, which is what the result is measured against.
-    if (Utf16Length(result) == Utf16Length(Trim(originalString)))
+    if (Utf16Length(result) == Utf16Length(Trimmed(originalString)))
         return {};
     return result;
 }
 
 std::vector<std::string> ExtensionMethods::SplitBy(std::string_view originalString,
                                                    std::string_view separator) {
-    const std::string s = Trim(originalString);
+    const std::string s = Trimmed(originalString);
     std::vector<std::string> pieces;
     if (separator.empty()) {
         if (!s.empty())
@@ -142,7 +151,7 @@ std::vector<std::string> ExtensionMethods::SplitBy(std::string_view originalStri
         const std::size_t at = text.find(separator, start);
         const std::size_t end = at == std::string::npos ? text.size() : at;
         if (end > start)
-            pieces.push_back(Trim(std::string_view(text).substr(start, end - start)));
+            pieces.push_back(Trimmed(std::string_view(text).substr(start, end - start)));
         if (at == std::string::npos)
             break;
         start = at + separator.size();
