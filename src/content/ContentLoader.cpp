@@ -180,7 +180,9 @@ private:
                 return std::nullopt;
             start = end + 1;
         }
-        std::string path = picturesFolder_;
+        std::string path;
+        path.reserve(picturesFolder_.size() + 1 + entry.size());  // kept per level: no spare room
+        path += picturesFolder_;
         path += '/';
         path += entry;
         return path;
