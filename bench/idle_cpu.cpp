@@ -9,12 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,25 +30,23 @@ fs::path GameBinary() {
     return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "src" / "halvory";
 }
 
-// utime + stime of the process, in seconds; < 0 when it is gone.
+// CPU time of every thread of the process, in seconds, from the scheduler's nanosecond
+// figures (utime and stime come in clock ticks, too coarse for a fraction of a percent over
+// seconds); < 0 when it is gone.
 double CpuSeconds(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto close = text.rfind(')');  // the command name may hold blanks
-    if (close == std::string::npos)
-        return -1;
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    long long utime = 0, stime = 0;
-    for (int i = 3; fields >> field; ++i) {
-        if (i == 14)
-            std::from_chars(field.data(), field.data() + field.size(), utime);
-        if (i == 15) {
-            std::from_chars(field.data(), field.data() + field.size(), stime);
-            break;
+    std::error_code ec;
+    const fs::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    double total = 0;
+    bool any = false;
+    for (const auto& task : fs::directory_iterator(tasks, ec)) {
+        std::ifstream in(task.path() / "schedstat");
+        long long ns = 0;
+        if (in >> ns) {
+            total += static_cast<double>(ns) * 1e-9;
+            any = true;
         }
     }
-    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return any ? total : -1;
 }
 
 // `settle` seconds of start-up before the measure.
