@@ -409,7 +409,24 @@ void IdleGameScreen(benchmark::State& state, bool withWindow) {
         Canvas* canvas = Canvas::current;
         const std::uint64_t passes0 = canvas ? canvas->layoutPasses() : 0;
         const std::uint64_t built0 = canvas ? canvas->drawListsBuilt() : 0;
-        const int frames = loop.Run(static_cast<int>(span * kFrameCap));
+        // Frame by frame, so the allocations of the frames that lay nothing out and keep their
+        // list can be told from those of frames that change.
+        const int frames = static_cast<int>(span * kFrameCap);
+        std::uint64_t quietAllocations = 0;
+        int quietFrames = 0;
+        for (int f = 0; f < frames; ++f) {
+            const std::uint64_t a = g_allocations.load();
+            const std::uint64_t p = canvas ? canvas->layoutPasses() : 0;
+            const std::uint64_t b = canvas ? canvas->drawListsBuilt() : 0;
+            loop.Step();
+            if (canvas && canvas == Canvas::current && canvas->layoutPasses() == p &&
+                canvas->drawListsBuilt() == b) {
+                quietAllocations += g_allocations.load() - a;
+                ++quietFrames;
+            }
+        }
+        state.counters["allocs_per_unchanged_frame"] =
+            static_cast<double>(quietAllocations) / std::max(quietFrames, 1);
         if (canvas == Canvas::current && canvas) {
             state.counters["layouts_pct"] =
                 100.0 * static_cast<double>(canvas->layoutPasses() - passes0) / frames;
