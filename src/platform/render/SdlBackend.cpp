@@ -261,13 +261,16 @@ struct SdlBackend::Impl {
     // ARGB8888 on the renderer side: the software renderer's fast blending blitters want it (an
     // RGBA texture falls back to its generic per-pixel path, several times slower). Converted
     // a band of rows at a time.
-    void Upload(SDL_Texture* t, const PixelImage& image) {
+    // Rows [top, bottom) of the image, all of them by default.
+    void Upload(SDL_Texture* t, const PixelImage& image, int top = 0, int bottom = -1) {
+        if (bottom < 0 || bottom > image.height)
+            bottom = image.height;
         const std::size_t row = static_cast<std::size_t>(image.width) * 4;
         const int band =
             static_cast<int>(std::max<std::size_t>(1, kScratchBytes / std::max<std::size_t>(row, 1)));
         scratch.resize(std::min<std::size_t>(row * band, image.rgba.size()));
-        for (int y = 0; y < image.height; y += band) {
-            const int rows = std::min(band, image.height - y);
+        for (int y = std::max(top, 0); y < bottom; y += band) {
+            const int rows = std::min(band, bottom - y);
             SDL_ConvertPixels(image.width, rows, SDL_PIXELFORMAT_RGBA32, image.rgba.data() + row * y,
                               image.width * 4, SDL_PIXELFORMAT_ARGB8888, scratch.data(), image.width * 4);
             const SDL_Rect rect{0, y, image.width, rows};
@@ -327,8 +330,10 @@ struct SdlBackend::Impl {
                 return nullptr;
             }
             if (c.texture) {
-                // Same size for generated textures: update in place.
-                Upload(c.texture, *image);
+                // Same size for generated textures: update in place, only the rows written
+                // since (a new glyph touches a few rows of its atlas page).
+                const auto rows = store.RowsChangedSince(id, c.version);
+                Upload(c.texture, *image, rows ? rows->top : 0, rows ? rows->bottom : image->height);
             } else if (!(c.texture = MakeTexture(*image))) {
                 u.failed = true;
                 return nullptr;

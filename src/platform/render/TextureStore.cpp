@@ -205,11 +205,35 @@ void TextureStore::Update(TextureId id, int x, int y, int width, int height, con
                     static_cast<std::size_t>(x1 - x0) * 4);
     }
     ++e->version;
+    // A glyph page takes many small writes; a few dozen cover the frames between uploads.
+    constexpr std::size_t kKeptWrites = 32;
+    if (e->writes.size() == kKeptWrites)
+        e->writes.erase(e->writes.begin());
+    e->writes.push_back({e->version, {y0, y1}});
 }
 
 std::uint64_t TextureStore::Version(TextureId id) const {
     const Entry* e = Find(id);
     return e ? e->version : 0;
+}
+
+std::optional<TextureStore::Rows> TextureStore::RowsChangedSince(TextureId id, std::uint64_t since) const {
+    const Entry* e = Find(id);
+    if (!e || since > e->version)
+        return std::nullopt;
+    if (since == e->version)
+        return Rows{};
+    // Every version after `since` must be one of the writes kept.
+    const auto first = std::find_if(e->writes.begin(), e->writes.end(),
+                                    [&](const Entry::Write& w) { return w.version == since + 1; });
+    if (first == e->writes.end() || e->writes.back().version != e->version)
+        return std::nullopt;
+    Rows rows = first->rows;
+    for (auto w = first; w != e->writes.end(); ++w) {
+        rows.top = std::min(rows.top, w->rows.top);
+        rows.bottom = std::max(rows.bottom, w->rows.bottom);
+    }
+    return rows;
 }
 
 std::filesystem::path TextureStore::PathOf(TextureId id) const {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -55,6 +56,13 @@ public:
     // Writes a block of RGBA pixels into a generated texture and bumps its version.
     void Update(TextureId id, int x, int y, int width, int height, const std::uint8_t* rgba);
     std::uint64_t Version(TextureId id) const;
+    // The rows [top, bottom) that Update wrote between version `since` and now, so a holder
+    // of that version re-uploads only those; nullopt when they are not known (too many
+    // writes since, or another kind of change): upload the whole texture.
+    struct Rows {
+        int top = 0, bottom = 0;
+    };
+    std::optional<Rows> RowsChangedSince(TextureId id, std::uint64_t since) const;
     std::filesystem::path PathOf(TextureId id) const;
 
     // Whether the id names a picture file (evictable) rather than a generated texture.
@@ -87,6 +95,12 @@ private:
         bool failed = false;
         int sliceBorder = 0;
         std::uint64_t version = 1;
+        // The rows each recent Update wrote, oldest first, with the version it made.
+        struct Write {
+            std::uint64_t version;
+            Rows rows;
+        };
+        std::vector<Write> writes;
         // Place among the decoded picture files, most recently used first.
         std::list<TextureId>::iterator recent;
     };

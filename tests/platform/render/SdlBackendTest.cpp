@@ -304,6 +304,19 @@ TEST_F(SdlBackendTest, ReuploadsChangedTexturesAndDrawsText) {
         }
     EXPECT_GT(dark, 2000);
     EXPECT_GT(coloured, 500);
+
+    // Two writes of single rows between frames go up, and the rows they did not touch stay.
+    std::vector<std::uint8_t> red(4 * 4);
+    for (std::size_t i = 0; i < red.size(); i += 4)
+        red[i] = red[i + 3] = 255;
+    TextureStore::Instance().Update(tex, 0, 2, 4, 1, red.data());
+    TextureStore::Instance().Update(tex, 0, 3, 4, 1, red.data());
+    backend_.Render(list);
+    ASSERT_TRUE(backend_.Screenshot(path));
+    const test::Png rows = test::ReadPng(path);
+    ExpectNear(rows.At(540, 20), Solid(0, 255, 0), 0, "a row not written");
+    ExpectNear(rows.At(540, 125), Solid(255, 0, 0), 0, "the first row written");
+    ExpectNear(rows.At(540, 180), Solid(255, 0, 0), 0, "the second row written");
 }
 
 TEST_F(SdlBackendTest, AnUnchangedFrameIsNotDrawnAgain) {

@@ -142,6 +142,21 @@ TEST_F(TextureStoreTest, GeneratedTexturesUpdateAndCountVersions) {
     store_.Update(id, 10, 10, 2, 2, white);  // wholly outside: nothing changes
     EXPECT_EQ(store_.Version(id), v1 + 1);
 
+    // A holder of an older version learns which rows to upload again, as long as the writes
+    // since are all known.
+    store_.Update(id, 0, 0, 2, 2, white);
+    const auto rowsSince = [&](std::uint64_t v) {
+        const auto rows = store_.RowsChangedSince(id, v);
+        return rows ? std::pair(rows->top, rows->bottom) : std::pair(-1, -1);
+    };
+    EXPECT_EQ(rowsSince(v1), std::pair(0, 4));
+    EXPECT_EQ(rowsSince(v1 + 1), std::pair(0, 2));
+    EXPECT_EQ(rowsSince(v1 + 2), std::pair(0, 0));
+    for (int i = 0; i < 40; ++i)
+        store_.Update(id, 0, 1, 1, 1, white);
+    EXPECT_EQ(rowsSince(v1), std::pair(-1, -1));  // too many writes ago: all of it
+    EXPECT_EQ(rowsSince(store_.Version(id) - 1), std::pair(1, 2));
+
     // Generated textures never count against the picture budget.
     store_.SetBudgetBytes(0);
     EXPECT_NE(store_.Pixels(id), nullptr);
