@@ -153,31 +153,35 @@ void GameScene::BuildLanguageManager() {
 
 // An answer the panel cannot show or the keyboard cannot type whole is found before a player
 // meets it: the shipped content is checked by the tests, any other content here. One line per
-// answer, a language at a time, so that a fault shared by many levels comes as a run the log
-// sums up instead of writing each.
+// level naming each language's problems ("level 03_COW in French: ...; in Italian: ..."), so
+// that a fault shared by many levels comes as a run the log sums up instead of writing each.
 void GameScene::WarnAboutAnswersThatCannotBePlayed(const GameData& data, const LanguageManager& lang) {
-    std::vector<std::pair<const Level*, std::string>> levels;  // with the id of its answer text
+    std::string line;
     for (const PackSpawner* mode : data.gamemodes) {
         for (const NuevoPack& pack : mode->listaPacks) {
-            for (const Level& level : pack.shuffledLevels)
-                levels.emplace_back(&level, LanguageManager::NormaliseId(level.result));
-        }
-    }
-    std::string line;
-    for (Languages language : kAllLanguages) {
-        const auto& table = lang.Table(language);
-        for (const auto& [level, id] : levels) {
-            const auto text = table.find(id);
-            if (text == table.end() || text->second.empty())
-                continue;
-            const std::vector<std::string> problems = AnswerLayout::Check(
-                text->second, GameScreenLayout::kSlotRowCount, GameScreenLayout::kKeyCount);
-            if (problems.empty())
-                continue;
-            line = "answer check: level " + level->id + " in " + std::string(LanguageName(language)) + ": ";
-            for (std::size_t i = 0; i < problems.size(); ++i)
-                line += (i == 0 ? "" : "; ") + problems[i];
-            Log::Warning(line);
+            for (const Level& level : pack.shuffledLevels) {
+                const std::string id = LanguageManager::NormaliseId(level.result);
+                line.clear();
+                for (Languages language : kAllLanguages) {
+                    const auto& table = lang.Table(language);
+                    const auto text = table.find(id);
+                    if (text == table.end() || text->second.empty())
+                        continue;
+                    const std::vector<std::string> problems = AnswerLayout::Check(
+                        text->second, GameScreenLayout::kSlotRowCount, GameScreenLayout::kKeyCount);
+                    for (std::size_t i = 0; i < problems.size(); ++i) {
+                        if (i == 0) {
+                            line += line.empty() ? "answer check: level " + level.id : std::string(";");
+                            line += " in " + std::string(LanguageName(language)) + ": ";
+                        } else {
+                            line += "; ";
+                        }
+                        line += problems[i];
+                    }
+                }
+                if (!line.empty())
+                    Log::Warning(line);
+            }
         }
     }
 }

@@ -251,10 +251,11 @@ TEST_F(StartUpTest, MissingOrEmptyContentIsSaidOnScreen) {
 
 TEST_F(StartUpTest, AnAnswerThatCannotBeTypedIsWarnedAboutAtLoad) {
     {
-        // The French answer of one level is too long for the keyboard.
+        // The French answer of one level is too long for the keyboard, its Italian one for a row.
         std::ifstream in(assets / "lang/levels.tsv");
         std::string text((std::istreambuf_iterator<char>(in)), {});
         text.replace(text.find("VACHE"), 5, "ABCDEFG HIJKLMN OPQRSTU VWXYZ");
+        text.replace(text.find("MUCCA"), 5, "MUCCAMUCCA");
         std::ofstream(assets / "lang/levels.tsv", std::ios::trunc) << text;
     }
     std::vector<std::string> warnings;
@@ -264,9 +265,14 @@ TEST_F(StartUpTest, AnAnswerThatCannotBeTypedIsWarnedAboutAtLoad) {
     });
     Launch(Device::PC, "English");
     ASSERT_GT(FramesUntilGameScene(), 0);
-    ASSERT_FALSE(warnings.empty());
-    for (const std::string& line : warnings)
-        EXPECT_EQ(line.rfind("answer check: level 03_COW in French: ", 0), 0u) << line;
+    // One line for the level, each language's problems in it.
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].rfind("answer check: level 03_COW in Italian: the word MUCCAMUCCA is longer", 0),
+              0u)
+        << warnings[0];
+    EXPECT_NE(warnings[0].find("; in French: ABCDEFG HIJKLMN OPQRSTU VWXYZ has 26 letters"),
+              std::string::npos)
+        << warnings[0];
 }
 
 }  // namespace
