@@ -11,16 +11,21 @@
 namespace halvory {
 namespace {
 
-// Larger pictures are refused rather than decoded: a hostile or broken file must not take
-// gigabytes. The biggest picture of the game is a few thousand pixels a side.
-constexpr int kMaxSide = 16384;
-
-std::uint32_t BigEndian32(const unsigned char* p) {
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
-
 // A PNG claiming an absurd size is refused before any decoder allocates for it.
 bool SizeRefused(const std::filesystem::path& path, std::string* error) {
+    std::uint32_t w = 0, h = 0;
+    if (!PictureDecoder::PngHeaderSize(path, &w, &h))
+        return false;
+    if (w != 0 && h != 0 && w <= PictureDecoder::kMaxSide && h <= PictureDecoder::kMaxSide)
+        return false;
+    *error = "unsupported size " + std::to_string(w) + " x " + std::to_string(h);
+    return true;
+}
+
+}  // namespace
+
+bool PictureDecoder::PngHeaderSize(const std::filesystem::path& path, std::uint32_t* width,
+                                   std::uint32_t* height) {
     std::ifstream in(path, std::ios::binary);
     std::array<unsigned char, 24> head{};
     if (!in.read(reinterpret_cast<char*>(head.data()), head.size()))
@@ -28,14 +33,13 @@ bool SizeRefused(const std::filesystem::path& path, std::string* error) {
     static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (std::memcmp(head.data(), kSignature, 8) != 0 || std::memcmp(head.data() + 12, "IHDR", 4) != 0)
         return false;
-    const std::uint32_t w = BigEndian32(head.data() + 16), h = BigEndian32(head.data() + 20);
-    if (w != 0 && h != 0 && w <= kMaxSide && h <= kMaxSide)
-        return false;
-    *error = "unsupported size " + std::to_string(w) + " x " + std::to_string(h);
+    const auto bigEndian = [](const unsigned char* p) {
+        return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+    };
+    *width = bigEndian(head.data() + 16);
+    *height = bigEndian(head.data() + 20);
     return true;
 }
-
-}  // namespace
 
 PictureDecoder::PictureDecoder() {
     // Started here, on the main thread, so the worker's first decode does not race another
@@ -136,7 +140,8 @@ bool PictureDecoder::DecodeFile(const std::filesystem::path& path, PixelImage* o
         *error = IMG_GetError();
         return false;
     }
-    if (loaded->w <= 0 || loaded->h <= 0 || loaded->w > kMaxSide || loaded->h > kMaxSide) {
+    if (loaded->w <= 0 || loaded->h <= 0 || loaded->w > PictureDecoder::kMaxSide ||
+        loaded->h > PictureDecoder::kMaxSide) {
         SDL_FreeSurface(loaded);
         *error = "unsupported size";
         return false;

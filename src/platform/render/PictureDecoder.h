@@ -61,6 +61,13 @@ public:
     static void Grey(PixelImage& image);
     static bool Opaque(const PixelImage& image);
 
+    // Larger pictures are refused rather than decoded: a hostile or broken file must not
+    // take gigabytes. The biggest picture of the game is a few thousand pixels a side.
+    static constexpr int kMaxSide = 16384;
+    // The width and height a PNG file's header claims (read without decoding); false when
+    // the file is not a PNG read that way.
+    static bool PngHeaderSize(const std::filesystem::path& path, std::uint32_t* width, std::uint32_t* height);
+
 private:
     void Work();
 

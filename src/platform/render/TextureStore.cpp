@@ -1,9 +1,7 @@
 #include "platform/render/TextureStore.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
-#include <fstream>
 
 #include "platform/log/Log.h"
 #include "platform/render/PictureDecoder.h"
@@ -11,13 +9,7 @@
 namespace halvory {
 namespace {
 
-// Larger pictures are refused rather than decoded: a hostile or broken file must not take
-// gigabytes. The biggest picture of the game is a few thousand pixels a side.
-constexpr int kMaxSide = 16384;
-
-std::uint32_t BigEndian32(const unsigned char* p) {
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
+constexpr int kMaxSide = PictureDecoder::kMaxSide;
 
 std::size_t ByteSize(const PixelImage& image) {
     return image.rgba.size();
@@ -113,14 +105,9 @@ void TextureStore::Fail(Entry& e, const std::string& why) {
 
 bool TextureStore::ReadHeader(Entry& e) {
     // The size sits in the PNG header, so a layout can ask for it without decoding.
-    std::ifstream in(e.path, std::ios::binary);
-    std::array<unsigned char, 24> head{};
-    if (!in.read(reinterpret_cast<char*>(head.data()), head.size()))
+    std::uint32_t w = 0, h = 0;
+    if (!PictureDecoder::PngHeaderSize(e.path, &w, &h))
         return false;
-    static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (std::memcmp(head.data(), kSignature, 8) != 0 || std::memcmp(head.data() + 12, "IHDR", 4) != 0)
-        return false;
-    const std::uint32_t w = BigEndian32(head.data() + 16), h = BigEndian32(head.data() + 20);
     if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide) {
         // Refused before any decoder allocates for the size it claims.
         Fail(e, "unsupported size " + std::to_string(w) + " x " + std::to_string(h));
