@@ -39,86 +39,16 @@
 #include "ui/LevelButton.h"
 #include "ui/UIManager.h"
 
+#include "support/HundredLevels.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using namespace halvory;
 
-constexpr int kLevels = 100;
 constexpr int kFrameCap = 60;
-constexpr const char* kPack = "pack_bench";
 
-std::string Row(const std::string& id, const std::string& text) {
-    return "|\t" + id + "\t" + text + "\t" + text + "\t" + text + "\t" + text + "\t" + text + "\n";
-}
-
-// The shipped assets with one more pack in the first game mode: 100 levels whose pictures
-// are the shipped animal pictures over and over, linked under names of their own. Removed
-// when done.
-class HundredLevels {
-public:
-    HundredLevels() {
-        const fs::path shipped = Paths::AssetsDir();
-        std::string pattern = (fs::temp_directory_path() / "halvory-levels-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            return;
-        root_ = pattern;
-        std::error_code ec;
-        for (const char* dir : {"pictures/bench", "content", "lang"})
-            fs::create_directories(root_ / dir, ec);
-        fs::create_directory_symlink(shipped / "sounds", root_ / "sounds", ec);
-        for (const auto& entry : fs::directory_iterator(shipped / "pictures", ec))
-            fs::create_directory_symlink(entry.path(), root_ / "pictures" / entry.path().filename(), ec);
-        for (const auto& entry : fs::directory_iterator(shipped / "lang", ec))
-            fs::create_symlink(entry.path(), root_ / "lang" / entry.path().filename(), ec);
-        std::vector<fs::path> animals;
-        for (const auto& entry : fs::directory_iterator(shipped / "pictures/classic/animals", ec))
-            if (entry.path().extension() == ".png")
-                animals.push_back(entry.path());
-        std::sort(animals.begin(), animals.end());
-        if (animals.empty())
-            return;
-        std::string sheet = "|\tID\tEnglish\tSpanish\tPortuguese\tItalian\tFrench\n" + Row(kPack, "Hundred");
-        nlohmann::json pictures = nlohmann::json::array();
-        for (int l = 1; l <= kLevels; ++l) {
-            const std::string answer = "BENCH" + std::to_string(l);
-            std::string number = std::to_string(l);
-            number.insert(0, 3 - std::min<std::size_t>(3, number.size()), '0');
-            const std::string file =
-                number + "_" + answer + " [Df=" + std::to_string(l % 4) + "][Ei=None].png";
-            fs::create_symlink(animals[static_cast<std::size_t>(l - 1) % animals.size()],
-                               root_ / "pictures/bench" / file, ec);
-            pictures.push_back("bench/" + file);
-            sheet += Row(answer, "Word" + std::to_string(l));
-        }
-        std::ofstream(root_ / "lang/bench.tsv") << sheet;
-        std::ifstream in(shipped / ContentLoader::kContentFile);
-        nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-        if (!doc.is_object() || !doc["gamemodes"].is_array() || doc["gamemodes"].empty())
-            return;
-        doc["languageSheets"].push_back("lang/bench.tsv");
-        nlohmann::json& first = doc["gamemodes"][0];
-        packIndex_ = static_cast<int>(first["packs"].size());
-        first["packs"].push_back({{"packId", kPack},
-                                  {"isSecret", false},
-                                  {"icon", first["packs"][0].value("icon", "")},
-                                  {"color", "#55AAFF"},
-                                  {"pictures", pictures}});
-        std::ofstream(root_ / ContentLoader::kContentFile) << doc.dump(1);
-    }
-    ~HundredLevels() {
-        std::error_code ec;
-        if (!root_.empty())
-            fs::remove_all(root_, ec);
-    }
-    bool ready() const { return packIndex_ >= 0; }
-    const fs::path& Root() const { return root_; }
-    int PackIndex() const { return packIndex_; }
-
-private:
-    fs::path root_;
-    int packIndex_ = -1;
-};
+using bench::HundredLevels;
 
 double Ms(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();

@@ -46,6 +46,8 @@
 #include "ui/LevelButton.h"
 #include "ui/UIManager.h"
 
+#include "support/HundredLevels.h"
+
 namespace {
 // Every heap allocation of the process counts here, so a frame's allocations can be read.
 std::atomic<std::uint64_t> g_allocations{0};
@@ -64,11 +66,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace halvory;
 
-constexpr int kLevels = 100;
 constexpr int kFrameCap = 60;  // the setting's default
 constexpr double kFrame = 1.0 / kFrameCap;
-constexpr const char* kBenchPack = "pack_bench";
-constexpr const char* kHeader = "|\tID\tEnglish\tSpanish\tPortuguese\tItalian\tFrench\n";
 
 void SetUpProcess() {
     static FixedDeviceInfo device("bench-device");
@@ -83,90 +82,7 @@ void SetUpProcess() {
     (void)done;
 }
 
-// The shipped assets with one more pack in the first game mode: 100 levels whose pictures
-// are the shipped animal pictures over and over, linked under names of their own (a level's
-// id is its picture's name). Written once, removed at exit.
-class HundredLevels {
-public:
-    HundredLevels() {
-        const fs::path shipped = Paths::AssetsDir();
-        std::string pattern = (fs::temp_directory_path() / "halvory-screens-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            return;
-        root_ = pattern;
-        std::error_code ec;
-        fs::create_directories(root_ / "pictures" / "bench", ec);
-        fs::create_directories(root_ / "content", ec);
-        fs::create_directories(root_ / "lang", ec);
-        fs::create_directory_symlink(shipped / "sounds", root_ / "sounds", ec);
-        for (const auto& entry : fs::directory_iterator(shipped / "pictures", ec))
-            fs::create_directory_symlink(entry.path(), root_ / "pictures" / entry.path().filename(), ec);
-        for (const auto& entry : fs::directory_iterator(shipped / "lang", ec))
-            fs::create_symlink(entry.path(), root_ / "lang" / entry.path().filename(), ec);
-
-        std::vector<fs::path> animals;
-        for (const auto& entry : fs::directory_iterator(shipped / "pictures/classic/animals", ec)) {
-            if (entry.path().extension() == ".png")
-                animals.push_back(entry.path());
-        }
-        std::sort(animals.begin(), animals.end());
-        if (animals.empty())
-            return;
-
-        std::string sheet = kHeader;
-        sheet += Row(kBenchPack, "Hundred");
-        nlohmann::json pictures = nlohmann::json::array();
-        for (int l = 1; l <= kLevels; ++l) {
-            const fs::path& picture = animals[static_cast<std::size_t>(l - 1) % animals.size()];
-            // "07_BUTTERFLY [Df=2][Ei=None]" -> "BUTTERFLY"
-            const std::string stem = picture.stem().string();
-            const std::size_t from = stem.find('_') + 1;
-            const std::string word = stem.substr(from, stem.find(' ') - from);
-            const std::string answer = "BENCH" + std::to_string(l);
-            const std::string file = (l < 10    ? "00"
-                                      : l < 100 ? "0"
-                                                : "") +
-                                     std::to_string(l) + "_" + answer + " [Df=" + std::to_string(l % 4) +
-                                     "][Ei=None].png";
-            fs::create_symlink(picture, root_ / "pictures/bench" / file, ec);
-            pictures.push_back("bench/" + file);
-            sheet += Row(answer, word);
-        }
-        std::ofstream(root_ / "lang/bench.tsv") << sheet;
-
-        std::ifstream in(shipped / ContentLoader::kContentFile);
-        nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-        if (!doc.is_object() || !doc["gamemodes"].is_array() || doc["gamemodes"].empty())
-            return;
-        doc["languageSheets"].push_back("lang/bench.tsv");
-        nlohmann::json& first = doc["gamemodes"][0];
-        packIndex_ = static_cast<int>(first["packs"].size());
-        first["packs"].push_back({{"packId", kBenchPack},
-                                  {"isSecret", false},
-                                  {"icon", first["packs"][0].value("icon", "")},
-                                  {"color", "#55AAFF"},
-                                  {"pictures", pictures}});
-        std::ofstream(root_ / ContentLoader::kContentFile) << doc.dump(1);
-        ready_ = true;
-    }
-    ~HundredLevels() {
-        std::error_code ec;
-        if (!root_.empty())
-            fs::remove_all(root_, ec);
-    }
-    bool ready() const { return ready_; }
-    const fs::path& Root() const { return root_; }
-    int PackIndex() const { return packIndex_; }
-
-private:
-    static std::string Row(const std::string& id, const std::string& text) {
-        return "|\t" + id + "\t" + text + "\t" + text + "\t" + text + "\t" + text + "\t" + text + "\n";
-    }
-
-    fs::path root_;
-    int packIndex_ = -1;
-    bool ready_ = false;
-};
+using bench::HundredLevels;
 
 const HundredLevels& Hundred() {
     static HundredLevels content;
@@ -322,7 +238,8 @@ bool OpenLevels(benchmark::State& state) {
     int shown = 0;
     for (const LevelButton* button : ui->levelButtons)
         shown += button->node()->activeInHierarchy();
-    if (ui->currentMainUIPanel != MainUIPanels::Levels || shown != kLevels || !ui->levelsPanel) {
+    if (ui->currentMainUIPanel != MainUIPanels::Levels || shown != HundredLevels::kLevels ||
+        !ui->levelsPanel) {
         state.SkipWithError("the levels screen does not show the 100 levels");
         return false;
     }
