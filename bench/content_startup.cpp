@@ -21,67 +21,24 @@
 #include "platform/prefs/Prefs.h"
 #include "platform/runtime/Scene.h"
 
+#include "support/LargeContent.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using namespace halvory;
 
-constexpr int kModes = 20, kPacks = 10, kLevels = 100;
+using bench::LargeContent;
 
-// The assets folder of the large set, written once; a third of the levels completed.
-class LargeContent {
-public:
-    LargeContent() {
-        std::string pattern = (fs::temp_directory_path() / "halvory-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            root_ = pattern;
-        nlohmann::json doc;
-        doc["languageSheets"] = nlohmann::json::array();
-        nlohmann::json names = nlohmann::json::array();
-        for (int m = 0; m < kModes; ++m) {
-            const std::string mode = "Mode" + std::to_string(m);
-            nlohmann::json packs = nlohmann::json::array();
-            for (int p = 0; p < kPacks; ++p) {
-                const fs::path folder = root_ / "pictures" / mode / std::to_string(p);
-                fs::create_directories(folder);
-                nlohmann::json pictures = nlohmann::json::array();
-                for (int l = 0; l < kLevels; ++l) {
-                    const std::string id = std::to_string(l) + "_M" + std::to_string(m) + "P" +
-                                           std::to_string(p) + "L" + std::to_string(l);
-                    const std::string file = id + " [Df=" + std::to_string(l % 8) + "][Ei=Words].png";
-                    std::ofstream(folder / file);
-                    pictures.push_back(mode + "/" + std::to_string(p) + "/" + file);
-                    if (l % 3 == 0)
-                        Prefs::SetInt(id, 1);
-                }
-                packs.push_back({{"packId", "pack_" + std::to_string(p)},
-                                 {"isSecret", p == kPacks - 1},
-                                 {"color", "#FF5555"},
-                                 {"pictures", pictures}});
-            }
-            doc["gamemodes"].push_back({{"name", mode}, {"packs", packs}});
-            names.push_back(mode);
-        }
-        doc["pcGamemodes"] = names;
-        doc["mobileGamemodes"] = names;
-        fs::create_directories(root_ / "content");
-        std::ofstream(root_ / "content/content.json") << doc.dump(1);
-    }
-    ~LargeContent() {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
-    const fs::path& Root() const { return root_; }
-
-private:
-    fs::path root_;
-};
+constexpr int kModes = 20, kPacks = 10, kLevels = LargeContent::kLevels;
 
 const LargeContent& Content() {
     static FixedDeviceInfo device("bench-device");
     static bool installed = (DeviceInfo::Install(&device), ProjectConfig::currentDevice = Device::PC, true);
     (void)installed;
-    static LargeContent content;
+    static LargeContent content(kModes, kPacks);
+    static bool seeded = (content.SeedProgress(), true);
+    (void)seeded;
     return content;
 }
 
@@ -107,7 +64,7 @@ void BM_GameDataStartUp(benchmark::State& state) {
         benchmark::DoNotOptimize(levels);
     }
     if (levels != kPacks * kLevels)
-        state.SkipWithError("the content did not load whole");
+        state.SkipWithError(("the content did not load whole: " + std::to_string(levels)).c_str());
     state.counters["levels_per_mode"] = benchmark::Counter(static_cast<double>(levels));
 }
 
