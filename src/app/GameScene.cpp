@@ -163,12 +163,11 @@ void GameScene::WarnAboutAnswersThatCannotBePlayed(const GameData& data, const L
                 const std::string id = LanguageManager::NormaliseId(level.result);
                 line.clear();
                 for (Languages language : kAllLanguages) {
-                    const auto& table = lang.Table(language);
-                    const auto text = table.find(id);
-                    if (text == table.end() || text->second.empty())
+                    const auto text = lang.Table(language).find(id);
+                    if (!text || text->empty())
                         continue;
                     const std::vector<std::string> problems = AnswerLayout::Check(
-                        text->second, GameScreenLayout::kSlotRowCount, GameScreenLayout::kKeyCount);
+                        *text, GameScreenLayout::kSlotRowCount, GameScreenLayout::kKeyCount);
                     for (std::size_t i = 0; i < problems.size(); ++i) {
                         if (i == 0) {
                             line += line.empty() ? "answer check: level " + level.id : std::string(";");

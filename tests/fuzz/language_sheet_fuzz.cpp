@@ -52,17 +52,17 @@ void CheckTables(const Built& built) {
     FUZZ_CHECK(!built.threw);
     LanguageManager& manager = *built.manager;
     for (Languages language : kAllLanguages) {
-        for (const auto& [id, text] : manager.Table(language)) {
+        manager.Table(language).ForEach([](std::string_view id, std::string_view text) {
             FUZZ_CHECK(!id.empty());
             FUZZ_CHECK(LanguageManager::NormaliseId(id) == id);
             FUZZ_CHECK(IsValidUtf8(text));
-            FUZZ_CHECK(text.find_first_of("|\t") == std::string::npos);
-        }
+            FUZZ_CHECK(text.find_first_of("|\t") == std::string_view::npos);
+        });
     }
-    for (const auto& [id, text] : manager.Table(Languages::English)) {
+    manager.Table(Languages::English).ForEach([&manager](std::string_view id, std::string_view text) {
         if (!text.empty())
             FUZZ_CHECK(manager.GetText(id, false) == text);
-    }
+    });
 }
 
 // A text that loading leaves as it is: no field or record marks, no markup or escapes, no
@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string_view key = pieces.back();
         const std::string text = built.manager->GetText(key, true);
         FUZZ_CHECK(text.empty() ||
-                   text == built.manager->Table(Languages::English).at(LanguageManager::NormaliseId(key)));
+                   text == built.manager->Table(Languages::English).find(LanguageManager::NormaliseId(key)));
         built.manager->HasDescriptionInCurrentLang(key);
     }
 

@@ -84,6 +84,44 @@ std::string PrepareText(std::string_view field) {
 
 }  // namespace
 
+std::optional<std::string_view> LanguageManager::TextTable::find(std::string_view id) const {
+    const auto it = ids_->find(id);
+    if (it == ids_->end())
+        return std::nullopt;
+    return AtRow(it->second);
+}
+
+std::optional<std::string_view> LanguageManager::TextTable::AtRow(std::uint32_t row) const {
+    if (row >= ends_.size() || (ends_[row] & kAbsent) != 0)
+        return std::nullopt;
+    const std::uint32_t begin = row == 0 ? 0 : ends_[row - 1] & ~kAbsent;
+    return std::string_view(chars_).substr(begin, ends_[row] - begin);
+}
+
+void LanguageManager::TextTable::Clear() {
+    chars_.clear();
+    ends_.clear();
+    present_ = 0;
+}
+
+bool LanguageManager::TextTable::Append(std::optional<std::string_view> text) {
+    if (text && text->size() >= kAbsent - chars_.size()) {
+        ends_.push_back(static_cast<std::uint32_t>(chars_.size()) | kAbsent);
+        return false;
+    }
+    if (text) {
+        chars_ += *text;
+        ++present_;
+    }
+    ends_.push_back(static_cast<std::uint32_t>(chars_.size()) | (text ? 0 : kAbsent));
+    return true;
+}
+
+void LanguageManager::TextTable::ShrinkToFit() {
+    chars_.shrink_to_fit();
+    ends_.shrink_to_fit();
+}
+
 LanguageManager::LanguageManager(std::vector<Sheet> sheets) : languageSheetsCSV(std::move(sheets)) {}
 
 std::vector<LanguageManager::Sheet> LanguageManager::LoadSheetsFromFiles(
@@ -178,11 +216,13 @@ std::string LanguageManager::NormaliseId(std::string_view key) {
 
 std::string LanguageManager::GetText(std::string_view key, bool notifyErrors) {
     const std::string id = NormaliseId(key);
-    if (auto it = currentDict_->find(id); it != currentDict_->end() && !it->second.empty())
-        return it->second;
+    if (const auto row = ids_.find(id); row != ids_.end()) {
+        if (auto text = currentDict_->AtRow(row->second); text && !text->empty())
+            return std::string(*text);
+        if (auto text = tables_[0].AtRow(row->second); text && !text->empty())
+            return std::string(*text);
+    }
     const TextTable& english = tables_[0];
-    if (auto it = english.find(id); it != english.end() && !it->second.empty())
-        return it->second;
     if (notifyErrors) {
         Log::Warning(
             Format(">>> Dicts doesn't contains the key {0} for English nor {1}. Eng dict count: {2}. Current "
@@ -193,8 +233,8 @@ std::string LanguageManager::GetText(std::string_view key, bool notifyErrors) {
 }
 
 std::string LanguageManager::GetTextOnlyInCurrentLanguage(std::string_view key) const {
-    if (auto it = currentDict_->find(NormaliseId(key)); it != currentDict_->end())
-        return it->second;
+    if (auto text = currentDict_->find(NormaliseId(key)))
+        return std::string(*text);
     return {};
 }
 
@@ -293,14 +333,20 @@ void LanguageManager::BuildTables() {
     std::size_t records = 0;
     for (const Sheet& sheet : languageSheetsCSV)
         records += static_cast<std::size_t>(std::count(sheet.text.begin(), sheet.text.end(), '|'));
+    ids_.clear();
+    ids_.reserve(records);
     for (auto& table : tables_) {
-        table.clear();
-        table.reserve(records);
+        table.Clear();
+        table.ends_.reserve(records);
     }
     columns_.fill(-1);
     headerRead_ = false;
     for (const Sheet& sheet : languageSheetsCSV)
         LoadSheet(sheet, !headerRead_);
+    for (auto& table : tables_)
+        table.ShrinkToFit();
+    // The tables hold every text now; the sheets would double the memory of large content.
+    std::vector<Sheet>().swap(languageSheetsCSV);
 }
 
 void LanguageManager::LoadSheet(const Sheet& sheet, bool isFirst) {
@@ -346,22 +392,30 @@ void LanguageManager::LoadSheet(const Sheet& sheet, bool isFirst) {
 
         if (fields.size() < 2)
             continue;
-        const std::string id = NormaliseId(fields[1]);
+        std::string id = NormaliseId(fields[1]);
         if (id.empty())
             continue;
+        // The columns are fixed by the first header, so a known id already has its text (or
+        // its lack of one) in every language: the first record of an id is kept whole.
+        const auto [entry, isNew] = ids_.try_emplace(std::move(id), static_cast<std::uint32_t>(ids_.size()));
+        const std::string& key = entry->first;
         bool reported = false;
         bool firstColumn = true;
         for (Languages language : kAllLanguages) {
+            TextTable& table = TableFor(language);
             const int column = columns_[static_cast<std::size_t>(language)];
-            if (column < 0)
+            if (column < 0) {
+                if (isNew)
+                    table.Append(std::nullopt);
                 continue;
+            }
             const auto at = static_cast<std::size_t>(column);
             if (at >= fields.size() && !reported) {
                 reported = true;
                 Log::Warning(
                     Format(">>> Language sheet {0}: the record {1} has {2} fields; its missing texts fall "
                            "back to English.",
-                           sheet.name, id, fields.size()));
+                           sheet.name, key, fields.size()));
             }
             std::string prepared = at < fields.size() ? PrepareText(fields[at]) : std::string();
             // One runaway text must not cost every frame that shows it.
@@ -369,13 +423,17 @@ void LanguageManager::LoadSheet(const Sheet& sheet, bool isFirst) {
                 Log::Warning(Format(
                     ">>> Language sheet {0}: the text of {1} in {2} has {3} characters; only the "
                     "first {4} are shown.",
-                    sheet.name, id, LanguageName(language), CodePointLength(prepared), kMaxTextLength));
+                    sheet.name, key, LanguageName(language), CodePointLength(prepared), kMaxTextLength));
                 prepared = SubstringCodePoints(prepared, 0, kMaxTextLength);
             }
-            const bool inserted = TableFor(language).try_emplace(id, std::move(prepared)).second;
-            if (!inserted && firstColumn) {
+            if (isNew && !table.Append(prepared)) {
+                Log::Warning(
+                    Format(">>> Language sheet {0}: the texts in {1} are too large; {2} is left out.",
+                           sheet.name, LanguageName(language), key));
+            }
+            if (!isNew && firstColumn) {
                 Log::Warning(Format(">>> Language sheet {0}: the id {1} is repeated; the first text is kept.",
-                                    sheet.name, id));
+                                    sheet.name, key));
             }
             firstColumn = false;
         }

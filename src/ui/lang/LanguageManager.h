@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -15,10 +17,10 @@
 
 namespace halvory {
 
-// The localisation tables: one id -> text table per language, built once from the sheets
-// when the manager is created, and the player's language. Ids are case-insensitive; a text
-// missing in the current language falls back to English. Installs itself as the content
-// model's text lookup while it lives.
+// The localisation tables: one text table per language over one shared id -> row index,
+// built once from the sheets when the manager is created, and the player's language. Ids are
+// case-insensitive; a text missing in the current language falls back to English. Installs itself as the
+// content model's text lookup while it lives.
 //
 // Sheet format: records start with "|" (line breaks are not separators), fields are split at
 // tabs, field 1 is the id and the language columns come from the header record of the first
@@ -26,7 +28,47 @@ namespace halvory {
 class LanguageManager : public Behaviour, public ITextLookup {
 public:
     using Languages = ::halvory::Languages;
-    using TextTable = std::unordered_map<std::string, std::string>;
+
+    // Hash and equality that look a std::string key up by a std::string_view.
+    struct IdHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view id) const { return std::hash<std::string_view>{}(id); }
+    };
+    // Normalised id -> row; each id is kept once for the five languages.
+    using RowIndex = std::unordered_map<std::string, std::uint32_t, IdHash, std::equal_to<>>;
+
+    // One language's texts by row: the characters of all texts back to back, and where each
+    // row's text ends. A row may have no text at all, which is not the same as an empty one.
+    class TextTable {
+    public:
+        explicit TextTable(const RowIndex& ids) : ids_(&ids) {}
+        // Rows that have a text (empty ones included).
+        std::size_t size() const { return present_; }
+        // The text of a normalised id; nullopt when this language has none.
+        std::optional<std::string_view> find(std::string_view id) const;
+        std::optional<std::string_view> AtRow(std::uint32_t row) const;
+        // fn(id, text) for every row with a text, in no particular order.
+        template <class Fn>
+        void ForEach(Fn&& fn) const {
+            for (const auto& [id, row] : *ids_) {
+                if (auto text = AtRow(row))
+                    fn(std::string_view(id), *text);
+            }
+        }
+
+    private:
+        friend class LanguageManager;
+        static constexpr std::uint32_t kAbsent = 0x80000000u;  // flag on an end offset
+        void Clear();
+        // False (and nothing stored) when the characters would overflow the offsets.
+        bool Append(std::optional<std::string_view> text);
+        void ShrinkToFit();
+
+        const RowIndex* ids_;
+        std::string chars_;
+        std::vector<std::uint32_t> ends_;  // per row; kAbsent set when the row has no text
+        std::size_t present_ = 0;
+    };
 
     // A sheet's name only appears in log lines.
     struct Sheet {
@@ -54,6 +96,7 @@ public:
 
     // Raised after the language changed (or on UpdateAllTextsToNewLang), never at creation.
     Event<> listenToLangChanges;
+    // The sheets given at creation; released once the tables are built from them.
     std::vector<Sheet> languageSheetsCSV;
 
     // The text of `key` in the current language, else in English, else "" (logged when
@@ -91,7 +134,9 @@ private:
     void LoadSheet(const Sheet& sheet, bool isFirst);
     TextTable& TableFor(Languages language);
 
-    std::array<TextTable, 5> tables_;  // English, Spanish, Portuguese, Italian, French
+    RowIndex ids_;
+    std::array<TextTable, 5> tables_{TextTable(ids_), TextTable(ids_), TextTable(ids_), TextTable(ids_),
+                                     TextTable(ids_)};  // English, Spanish, Portuguese, Italian, French
     std::array<int, 5> columns_{-1, -1, -1, -1, -1};
     bool headerRead_ = false;
     TextTable* currentDict_ = &tables_[0];

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
+#include <optional>
 
 #include "LangFixture.h"
 #include "content/TextLookup.h"
@@ -162,6 +164,47 @@ TEST_F(LangTest, RepeatedIdsAndShortRecordsAreLoggedAndLoadingGoesOn) {
     EXPECT_EQ(lang->GetText("cat"), "CAT");    // the short record falls back to English
     lang->SetNewLanguage(L::Spanish);
     EXPECT_EQ(lang->GetText("cat"), "GATO");
+}
+
+TEST_F(LangTest, EachLanguageKeepsItsOwnTextOrItsLackOfOneAcrossSheets) {
+    // No Italian column: Italian has no texts at all, which is not an empty text.
+    const std::string header = "|\tID\tEnglish\tSpanish\tPortuguese\tFrench\n";
+    LanguageManager* lang = Make({
+        header + "|\ta\tA\t\tAP\tAF\n|\tbb\tBB\tBBES\t\tBBF\n",
+        header + "|\tc\t\tCES\tCPT\t\n|\tA\tX\tX\tX\tX\n",
+    });
+    using Text = std::optional<std::string>;
+    struct Case {
+        std::string id;
+        std::array<Text, 5> texts;  // English, Spanish, Portuguese, Italian, French
+    };
+    const std::vector<Case> cases = {
+        {"a", {"A", "", "AP", std::nullopt, "AF"}},
+        {"bb", {"BB", "BBES", "", std::nullopt, "BBF"}},
+        {"c", {"", "CES", "CPT", std::nullopt, ""}},
+        {"missing", {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
+    };
+    for (const Case& c : cases) {
+        for (L language : kAllLanguages) {
+            const auto found = lang->Table(language).find(c.id);
+            const Text text = found ? Text(std::string(*found)) : std::nullopt;
+            EXPECT_EQ(text, c.texts[static_cast<std::size_t>(language)])
+                << c.id << " in " << LanguageName(language);
+        }
+    }
+    for (L language : {L::English, L::Spanish, L::Portuguese, L::French})
+        EXPECT_EQ(lang->Table(language).size(), 3u) << LanguageName(language);
+    EXPECT_EQ(lang->Table(L::Italian).size(), 0u);
+
+    lang->SetNewLanguage(L::Spanish);
+    EXPECT_EQ(lang->GetText("a"), "A");  // an empty text falls back to English
+    EXPECT_EQ(lang->GetTextOnlyInCurrentLanguage("a"), "");
+    lang->SetNewLanguage(L::Italian);
+    EXPECT_EQ(lang->GetText("bb"), "BB");
+    logs.clear();
+    lang->SetNewLanguage(L::French);
+    EXPECT_EQ(lang->GetText("c"), "");
+    EXPECT_EQ(logs.size(), 1u);
 }
 
 TEST_F(LangTest, WithoutSheetsEveryTextIsEmpty) {
