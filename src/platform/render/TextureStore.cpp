@@ -46,6 +46,7 @@ TextureId TextureStore::Load(const std::filesystem::path& path) {
     e.path = key;
     e.name = path.filename().string();
     byPath_.emplace(keyText, id);
+    ++infoRevision_;
     return id;
 }
 
@@ -61,6 +62,7 @@ TextureId TextureStore::CreateFrom(PixelImage image, std::string debugName) {
     const TextureId id = ++lastId_;
     Entry& e = entries_[id];
     e.name = std::move(debugName);
+    ++infoRevision_;
     if (image.width < 0 || image.height < 0 ||
         image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4) {
         Log::Error("TextureStore: generated texture " + e.name + " has a pixel buffer of the wrong size");
@@ -81,6 +83,7 @@ TextureId TextureStore::CreatePainted(int width, int height, std::function<Pixel
     e.width = std::clamp(width, 0, kMaxSide);
     e.height = std::clamp(height, 0, kMaxSide);
     e.paint = std::move(paint);
+    ++infoRevision_;
     if (!e.paint || !Paint(e))
         e.failed = true;
     return id;
@@ -101,6 +104,7 @@ void TextureStore::Fail(Entry& e, const std::string& why) {
     if (!e.failed)
         Log::Error("TextureStore: cannot load picture " + e.path.string() + ": " + why);
     e.failed = true;
+    ++infoRevision_;
 }
 
 bool TextureStore::ReadHeader(Entry& e) {
@@ -115,6 +119,7 @@ bool TextureStore::ReadHeader(Entry& e) {
     }
     e.width = static_cast<int>(w);
     e.height = static_cast<int>(h);
+    ++infoRevision_;
     return true;
 }
 
@@ -129,8 +134,11 @@ void TextureStore::Decode(TextureId id, Entry& e) {
         Fail(e, error);
         return;
     }
-    e.width = image->width;
-    e.height = image->height;
+    if (e.width != image->width || e.height != image->height) {
+        e.width = image->width;
+        e.height = image->height;
+        ++infoRevision_;
+    }
     decodedBytes_ += ByteSize(*image);
     e.image = std::move(image);
     recent_.push_front(id);
@@ -153,8 +161,10 @@ TextureStore::Info TextureStore::GetInfo(TextureId id) {
 
 void TextureStore::SetSliceBorder(TextureId id, int pixels) {
     Entry* e = Find(id);
-    if (e && e->path.empty() && !e->failed)
+    if (e && e->path.empty() && !e->failed) {
         e->sliceBorder = std::clamp(pixels, 0, std::min(e->width, e->height) / 2);
+        ++infoRevision_;
+    }
 }
 
 const PixelImage* TextureStore::Pixels(TextureId id) {
@@ -170,6 +180,7 @@ const PixelImage* TextureStore::Pixels(TextureId id) {
         recent_.splice(recent_.begin(), recent_, e->recent);
     } else if (!e->image && e->paint && !Paint(*e)) {
         e->failed = true;
+        ++infoRevision_;
         return nullptr;
     }
     return e->image.get();
@@ -283,6 +294,7 @@ void TextureStore::Reset() {
     recent_.clear();
     decodedBytes_ = 0;
     ++generation_;
+    ++infoRevision_;
 }
 
 }  // namespace halvory

@@ -47,6 +47,9 @@ public:
         int sliceBorder = 0;  // > 0: drawn as nine slices, corners this many pixels a side
     };
     Info GetInfo(TextureId id);
+    // Moves on whenever any texture's Info may have changed (a size read or decoded, a
+    // failure, slices, a texture added, a reset): what keeps an Info compares it.
+    std::uint64_t InfoRevision() const { return infoRevision_; }
     // Decodes if needed; nullptr for an unknown or invalid id. Valid until the next call
     // that may evict (Pixels of another file, SetBudgetBytes, Reset).
     const PixelImage* Pixels(TextureId id);
@@ -125,6 +128,7 @@ private:
     // shown.
     std::size_t budget_ = 16u << 20;
     std::uint64_t generation_ = 1;
+    std::uint64_t infoRevision_ = 1;
 };
 
 }  // namespace halvory

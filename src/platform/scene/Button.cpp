@@ -9,7 +9,7 @@
 namespace halvory {
 
 bool Button::IsInteractable() const {
-    return interactable && CanvasGroup::AllowsInteraction(node());
+    return interactable && groups_.AllowsInteraction(node());
 }
 
 Button::State Button::CurrentState() const {

@@ -3,6 +3,7 @@
 #include "platform/render/Color.h"
 #include "platform/runtime/Behaviour.h"
 #include "platform/runtime/Event.h"
+#include "platform/scene/CanvasGroup.h"
 
 namespace halvory {
 
@@ -43,6 +44,7 @@ private:
     friend class EventSystem;
     bool hovered_ = false;
     bool pressed_ = false;
+    mutable CanvasGroupChain groups_;
 };
 
 }  // namespace halvory

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
 #include "platform/runtime/Behaviour.h"
 #include "platform/runtime/Node.h"
 
@@ -16,6 +20,22 @@ public:
 
     // No enabled group at or above the node forbids interaction.
     static bool AllowsInteraction(const Node* node);
+};
+
+// The groups at and above one node, gathered again only when the tree changes shape (which
+// a group added, enabled, disabled or freed does): asking whether the node may be used then
+// looks at their flags, read as they are now, instead of walking up the tree each frame.
+class CanvasGroupChain {
+public:
+    bool AllowsInteraction(const Node* node);
+
+private:
+    static constexpr std::size_t kKept = 6;
+    const Node* node_ = nullptr;
+    std::uint64_t revision_ = 0;
+    std::array<const CanvasGroup*, kKept> groups_{};
+    std::size_t count_ = 0;
+    bool overflow_ = false;  // more groups than kept: walked every time
 };
 
 }  // namespace halvory

@@ -18,10 +18,21 @@ Vertex At(const RectF& r, const RectF& uv, float fx, float fy, Color32 c) {
 
 }  // namespace
 
+const TextureStore::Info& Image::PictureInfo() const {
+    TextureStore& store = TextureStore::Instance();
+    if (infoRevision_ == 0 || infoPicture_ != picture || infoRevision_ != store.InfoRevision()) {
+        // The look itself may read a header and so move the revision: taken after it.
+        info_ = picture == 0 ? TextureStore::Info{} : store.GetInfo(picture);
+        infoPicture_ = picture;
+        infoRevision_ = store.InfoRevision();
+    }
+    return info_;
+}
+
 void Image::SetNativeSize() {
     if (picture == 0)
         return;
-    const TextureStore::Info info = TextureStore::Instance().GetInfo(picture);
+    const TextureStore::Info info = PictureInfo();
     if (info.valid)
         node()->rect().sizeDelta = {static_cast<float>(info.width), static_cast<float>(info.height)};
 }
@@ -38,7 +49,7 @@ void Image::WriteGraphicState(FrameState& state) const {
     state.Put(fillAmount);
     if (picture != 0) {
         // Size and slices decide the quads; a picture decoded later may bring them.
-        const TextureStore::Info info = TextureStore::Instance().GetInfo(picture);
+        const TextureStore::Info& info = PictureInfo();
         state.Put(info.width);
         state.Put(info.height);
         state.Put(info.valid);
@@ -49,7 +60,7 @@ void Image::WriteGraphicState(FrameState& state) const {
 RectF Image::DrawRect(const RectF& rect) const {
     if (!preserveAspect || picture == 0)
         return rect;
-    const TextureStore::Info info = TextureStore::Instance().GetInfo(picture);
+    const TextureStore::Info& info = PictureInfo();
     const float w = info.width * uv.w, h = info.height * uv.h;
     // Nine slices fit any rectangle.
     if (!info.valid || info.sliceBorder > 0 || w <= 0 || h <= 0 || rect.w <= 0 || rect.h <= 0)
@@ -95,7 +106,7 @@ void Image::Draw(const DrawContext& ctx) {
     if (x1 <= x0 || y1 <= y0)
         return;
     if (picture != 0 && uv.x == 0 && uv.y == 0 && uv.w == 1 && uv.h == 1) {
-        if (const TextureStore::Info info = TextureStore::Instance().GetInfo(picture); info.sliceBorder > 0) {
+        if (const TextureStore::Info& info = PictureInfo(); info.sliceBorder > 0) {
             DrawSliced(ctx, r, c, info.sliceBorder, {x0, y0, x1 - x0, y1 - y0});
             return;
         }
@@ -106,7 +117,7 @@ void Image::Draw(const DrawContext& ctx) {
 }
 
 void Image::DrawSliced(const DrawContext& ctx, const RectF& r, Color32 c, int border, const RectF& filled) {
-    const TextureStore::Info info = TextureStore::Instance().GetInfo(picture);
+    const TextureStore::Info info = PictureInfo();
     // Corners keep one canvas unit a pixel; a rectangle smaller than two corners shares it out.
     const float bx = std::min(static_cast<float>(border), r.w / 2),
                 by = std::min(static_cast<float>(border), r.h / 2);

@@ -2,6 +2,7 @@
 
 #include "platform/render/Color.h"
 #include "platform/render/DrawList.h"
+#include "platform/render/TextureStore.h"
 #include "platform/scene/Graphic.h"
 
 namespace halvory {
@@ -36,10 +37,17 @@ protected:
     void WriteGraphicState(FrameState& state) const override;
 
 private:
+    // The picture's size and slices, looked up again only when the picture or the store's
+    // info revision moved.
+    const TextureStore::Info& PictureInfo() const;
     RectF DrawRect(const RectF& rect) const;
     // The nine pieces of a sliced picture, cut to the filled part (fractions of `r`).
     void DrawSliced(const DrawContext& ctx, const RectF& r, Color32 tint, int border, const RectF& filled);
     void DrawRadial(const DrawContext& ctx, const RectF& r, Color32 tint, float amount);
+
+    mutable TextureId infoPicture_ = 0;
+    mutable std::uint64_t infoRevision_ = 0;
+    mutable TextureStore::Info info_;
 };
 
 }  // namespace halvory

@@ -17,7 +17,7 @@
 namespace halvory {
 
 bool InputField::IsInteractable() const {
-    return interactable && CanvasGroup::AllowsInteraction(node());
+    return interactable && groups_.AllowsInteraction(node());
 }
 
 bool InputField::Store(std::u32string chars, bool notify) {

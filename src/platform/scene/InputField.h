@@ -5,6 +5,7 @@
 #include "platform/render/Color.h"
 #include "platform/runtime/Behaviour.h"
 #include "platform/runtime/Event.h"
+#include "platform/scene/CanvasGroup.h"
 #include "platform/scene/DrawContext.h"
 
 namespace halvory {
@@ -62,6 +63,7 @@ private:
     int caret_ = 0;
     bool focused_ = false;
     float focusedAt_ = 0;
+    mutable CanvasGroupChain groups_;
 };
 
 }  // namespace halvory

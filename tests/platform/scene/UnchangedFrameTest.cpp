@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "SceneTestUtil.h"
+#include "platform/render/EmojiPainter.h"
 #include "platform/render/TextureStore.h"
 #include "platform/runtime/Time.h"
+#include "platform/scene/Button.h"
 #include "platform/scene/CanvasGroup.h"
 #include "platform/scene/ContentSizeFitter.h"
 #include "platform/scene/HorizontalLayoutGroup.h"
@@ -15,6 +17,7 @@
 #include "platform/scene/Text.h"
 #include "platform/tween/TweenRunner.h"
 #include "platform/tween/Tweens.h"
+#include "support/TempDir.h"
 #include "support/TestScreen.h"
 
 namespace halvory::test {
@@ -52,7 +55,8 @@ protected:
 };
 
 // A screen with one of each input a frame reads: a row (layout group) of two panels, a
-// fitted text, a picture under a canvas group, a text field and an effect.
+// fitted text, a picture and a button under a canvas group, a picture file kept at its
+// aspect, a text field and an effect.
 struct Scenery {
     Scenery() {
         TextureStore::Instance().Reset();
@@ -72,6 +76,12 @@ struct Scenery {
         tile = TextureStore::Instance().Create(64, 64, "tile");
         picture = Panel(faded, "picture", 0, 0, 400, 400)->GetComponent<Image>();
         picture->picture = tile;
+        knob = Panel(faded, "knob", 0, 0, 50, 50)->AddComponent<Button>();
+        EXPECT_TRUE(EmojiPainter::SavePng(EmojiPainter::Canvas(64, 32, {0, 0, 255, 255}), dir / "wide.png"));
+        photoFile = TextureStore::Instance().Load(dir / "wide.png");
+        photo = Panel(screen.root(), "photo", 500, 0, 200, 200)->GetComponent<Image>();
+        photo->picture = photoFile;
+        photo->preserveAspect = true;
         Node* field = Box(screen.root(), "field", 0, 800, 400, 80);
         input = field->AddComponent<InputField>();
         input->textComponent = Box(field, "text", 0, 0, 400, 80)->AddComponent<Text>();
@@ -90,6 +100,7 @@ struct Scenery {
         return shown;
     }
 
+    TempDir dir;
     TestScreen screen;
     Node* row = nullptr;
     HorizontalLayoutGroup* group = nullptr;
@@ -98,6 +109,9 @@ struct Scenery {
     CanvasGroup* fade = nullptr;
     TextureId tile = 0;
     Image* picture = nullptr;
+    Button* knob = nullptr;
+    TextureId photoFile = 0;
+    Image* photo = nullptr;
     InputField* input = nullptr;
     Wobble* wobble = nullptr;
 };
@@ -140,6 +154,11 @@ TEST(UnchangedFrameTest, EveryKindOfChangeReachesTheNextFrame) {
         {"colour", [](Scenery& t) { t.picture->color.g = 0.5f; }},
         {"alpha", [](Scenery& t) { t.picture->color.a = 0.5f; }},
         {"group alpha", [](Scenery& t) { t.fade->alpha = 0.25f; }},
+        {"group not interactable", [](Scenery& t) { t.fade->interactable = false; }},
+        {"new group",
+         [](Scenery& t) {
+             t.knob->node()->AddComponent<CanvasGroup>()->interactable = false;
+         }},
         {"state tint",
          [](Scenery& t) {
              t.picture->SetStateTint({0.5f, 0.5f, 0.5f, 1});
@@ -151,6 +170,8 @@ TEST(UnchangedFrameTest, EveryKindOfChangeReachesTheNextFrame) {
              t.picture->fillAmount = 0.5f;
          }},
         {"picture slices", [](Scenery& t) { TextureStore::Instance().SetSliceBorder(t.tile, 8); }},
+        {"picture fails to decode",
+         [](Scenery& t) { TextureStore::Instance().ReportFailure(t.photoFile, "broken"); }},
         {"layout group", [](Scenery& t) { t.group->spacing = 40; }},
         {"fitter",
          [](Scenery& t) {
