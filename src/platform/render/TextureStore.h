@@ -48,8 +48,9 @@ public:
     };
     Info GetInfo(TextureId id);
     // Moves on whenever any texture's Info may have changed (a size read or decoded, a
-    // failure, slices, a texture added, a reset): what keeps an Info compares it.
-    std::uint64_t InfoRevision() const { return infoRevision_; }
+    // failure, slices, a texture added, a reset): what keeps an Info compares it. Static, so
+    // asking costs no call.
+    static std::uint64_t InfoRevision() { return infoRevision_; }
     // Decodes if needed; nullptr for an unknown or invalid id. Valid until the next call
     // that may evict (Pixels of another file, SetBudgetBytes, Reset).
     const PixelImage* Pixels(TextureId id);
@@ -128,7 +129,7 @@ private:
     // shown.
     std::size_t budget_ = 16u << 20;
     std::uint64_t generation_ = 1;
-    std::uint64_t infoRevision_ = 1;
+    static inline std::uint64_t infoRevision_ = 1;
 };
 
 }  // namespace halvory

@@ -14,6 +14,11 @@ Scene* g_current = nullptr;
 
 }  // namespace
 
+// Behaviour::IsActiveAndEnabled, without a call per behaviour in the frame's passes.
+bool Scene::Runs(const Behaviour* b) {
+    return b->enabled_ && !b->destroyed_ && b->node_ && b->node_->activeInHierarchy_;
+}
+
 Scene::Scene(std::string name) : name_(std::move(name)) {
     root_ = std::make_unique<Node>(this, "(root)");
     root_->activeInHierarchy_ = true;
@@ -155,7 +160,7 @@ void Scene::RunTimedCalls() {
 
 void Scene::RunUpdate() {
     updates_.Pass([&](Behaviour* b) {
-        if (!b->started_ || !b->IsActiveAndEnabled())
+        if (!b->started_ || !Runs(b))
             return;
         Guarded("Update", [&] { b->Update(); });
         // The hook may have destroyed it; its slot is empty then.
@@ -169,7 +174,7 @@ void Scene::RunRoutines() {
 
 void Scene::RunLateUpdate() {
     lateUpdates_.Pass([&](Behaviour* b) {
-        if (!b->started_ || !b->IsActiveAndEnabled())
+        if (!b->started_ || !Runs(b))
             return;
         Guarded("LateUpdate", [&] { b->LateUpdate(); });
         lateUpdates_.RemoveIfDone(b, &Behaviour::wantsLateUpdate_);

@@ -60,6 +60,8 @@ private:
     friend class Node;
     friend class Behaviour;
 
+    static bool Runs(const Behaviour* b);
+
     // Behaviours in registration order with holes where one left, so that adding and
     // removing one costs no walk over the others. A pass walks it by index: one added
     // behind the cursor during the pass is visited in it, one added before it is not, as

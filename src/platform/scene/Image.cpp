@@ -19,12 +19,11 @@ Vertex At(const RectF& r, const RectF& uv, float fx, float fy, Color32 c) {
 }  // namespace
 
 const TextureStore::Info& Image::PictureInfo() const {
-    TextureStore& store = TextureStore::Instance();
-    if (infoRevision_ == 0 || infoPicture_ != picture || infoRevision_ != store.InfoRevision()) {
+    if (infoRevision_ == 0 || infoPicture_ != picture || infoRevision_ != TextureStore::InfoRevision()) {
         // The look itself may read a header and so move the revision: taken after it.
-        info_ = picture == 0 ? TextureStore::Info{} : store.GetInfo(picture);
+        info_ = picture == 0 ? TextureStore::Info{} : TextureStore::Instance().GetInfo(picture);
         infoPicture_ = picture;
-        infoRevision_ = store.InfoRevision();
+        infoRevision_ = TextureStore::InfoRevision();
     }
     return info_;
 }

@@ -155,10 +155,7 @@ TEST(UnchangedFrameTest, EveryKindOfChangeReachesTheNextFrame) {
         {"alpha", [](Scenery& t) { t.picture->color.a = 0.5f; }},
         {"group alpha", [](Scenery& t) { t.fade->alpha = 0.25f; }},
         {"group not interactable", [](Scenery& t) { t.fade->interactable = false; }},
-        {"new group",
-         [](Scenery& t) {
-             t.knob->node()->AddComponent<CanvasGroup>()->interactable = false;
-         }},
+        {"new group", [](Scenery& t) { t.knob->node()->AddComponent<CanvasGroup>()->interactable = false; }},
         {"state tint",
          [](Scenery& t) {
              t.picture->SetStateTint({0.5f, 0.5f, 0.5f, 1});
