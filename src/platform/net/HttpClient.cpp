@@ -432,6 +432,9 @@ void HttpClient::Pump() {
         Log::Warning("HttpClient: Pump called from a completion callback; ignored");
         return;
     }
+    // Most frames nothing is in flight and nothing waits to be delivered.
+    if (impl_->transfers.empty() && impl_->ready.empty())
+        return;
     impl_->pumping = true;
     if (impl_->multi && !impl_->transfers.empty()) {
         int running = 0;
