@@ -140,6 +140,9 @@ bool SoftwareDriver() {
 struct SdlBackend::Impl {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
+    // SDL's software renderer copies an axis-aligned pair of triangles as a rectangle, cutting
+    // its position and size to whole pixels one by one, so pieces meeting between pixels part.
+    bool softwareRenderer = false;
     bool videoInit = false;
 
     // One renderer copy of a store texture.
@@ -499,6 +502,21 @@ struct SdlBackend::Impl {
         }
     }
 
+    // Upright triangles (two corners on a level, two in a column) go to the nearest whole
+    // pixels, so pieces that meet keep meeting once the renderer makes rectangles of them.
+    void SnapUprightTriangles(int count) {
+        for (int i = 0; i + 2 < count; i += 3) {
+            SDL_FPoint* p[3] = {&vertices[i].position, &vertices[i + 1].position, &vertices[i + 2].position};
+            const auto level = [](float a, float b, float c) { return a == b || b == c || a == c; };
+            if (!level(p[0]->x, p[1]->x, p[2]->x) || !level(p[0]->y, p[1]->y, p[2]->y))
+                continue;
+            for (SDL_FPoint* q : p) {
+                q->x = std::round(q->x);
+                q->y = std::round(q->y);
+            }
+        }
+    }
+
     // Draws `list` onto the current target with `vp` mapping canvas units to target pixels.
     void Draw(const DrawList& list, const CanvasViewport& vp, Color clear) {
         SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
@@ -563,6 +581,8 @@ struct SdlBackend::Impl {
             else
                 SDL_SetRenderDrawBlendMode(renderer, mode);
             const int count = static_cast<int>(vertices.size() / 3 * 3);
+            if (softwareRenderer)
+                SnapUprightTriangles(count);
             if (SDL_RenderGeometry(renderer, texture, vertices.data(), count, nullptr, 0) != 0) {
                 static bool logged = false;
                 if (!logged)
@@ -643,9 +663,12 @@ bool SdlBackend::Open(const SdlBackendOptions& options) {
         return false;
     }
     SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(impl_->renderer, &info) == 0)
+    impl_->softwareRenderer = false;
+    if (SDL_GetRendererInfo(impl_->renderer, &info) == 0) {
+        impl_->softwareRenderer = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
         Log::Info(std::string("SdlBackend: ") + SDL_GetCurrentVideoDriver() + " video, " + info.name +
                   " renderer");
+    }
     viewport_ = CanvasViewport::Fit(PixelWidth(), PixelHeight());
     SDL_StartTextInput();
     impl_->decoder = std::make_unique<PictureDecoder>();

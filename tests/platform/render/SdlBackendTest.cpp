@@ -125,6 +125,29 @@ TEST_F(SdlBackendTest, DrawsQuadsTexturesClipsAndGreyscaleIntoTheScreenshot) {
     ExpectNear(win.At(250, 100), Solid(255, 0, 0), 0, "window: textured quad");
 }
 
+TEST_F(SdlBackendTest, PiecesThatMeetBetweenPixelsLeaveNoGapInTheWindow) {
+    // Nine slices and neighbouring boxes meet wherever the canvas puts them; at the window's
+    // half scale these edges fall between pixels, and the background must not show there.
+    backend_.SetClearColor(Color::From32(Solid(0, 0, 0)));
+    const RectF whole{0, 0, 1, 1};
+    DrawList list;
+    const float edges[] = {100.0f, 201.3f, 302.7f, 403.9f, 505.1f};
+    for (int i = 0; i + 1 < 5; ++i)
+        list.AddQuad(0, false, nullptr, {edges[i], 100.9f, edges[i + 1] - edges[i], 101.3f}, whole,
+                     Solid(255, 255, 255));
+    list.AddQuad(0, false, nullptr, {100.0f, 202.2f, 405.1f, 99.7f}, whole, Solid(255, 255, 255));
+    backend_.Render(list);
+    backend_.Present();
+    const auto path = dir_ / "window.png";
+    ASSERT_TRUE(backend_.Screenshot(path, SdlBackend::ScreenshotSize::Window));
+    const test::Png png = test::ReadPng(path);
+    int gaps = 0;
+    for (int y = 52; y < 149; ++y)
+        for (int x = 51; x < 251; ++x)
+            gaps += png.At(x, y).r < 128;
+    EXPECT_EQ(gaps, 0);
+}
+
 TEST_F(SdlBackendTest, APictureFileIsUploadedAtTheSizeItIsShown) {
     // 256 x 256: the left half red, the right half clear.
     PixelImage half;
