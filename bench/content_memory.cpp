@@ -12,7 +12,6 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -33,20 +32,13 @@ namespace {
 using namespace halvory;
 
 using bench::LargeContent;
-constexpr int kLevels = LargeContent::kLevels;  // per pack
 
 const LargeContent& Content(int levels) {
     static FixedDeviceInfo device("bench-device", "English");
     static bool installed = (DeviceInfo::Install(&device), ProjectConfig::currentDevice = Device::PC,
                              Log::SetEchoToStderr(false), true);
     (void)installed;
-    static std::map<int, std::unique_ptr<LargeContent>> made;
-    auto& content = made[levels];
-    if (!content) {
-        const int packs = levels >= 200000 ? 100 : 10;
-        content = std::make_unique<LargeContent>(std::max(1, levels / (packs * kLevels)), packs);
-    }
-    return *content;
+    return LargeContent::OfSize(levels);
 }
 
 double HeapBytes() {

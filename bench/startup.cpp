@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -47,7 +46,6 @@ namespace fs = std::filesystem;
 using namespace halvory;
 
 using bench::LargeContent;
-constexpr int kLevels = LargeContent::kLevels;  // per pack
 
 void SetUpProcess() {
     static FixedDeviceInfo device("bench-device", "Spanish");
@@ -59,13 +57,7 @@ void SetUpProcess() {
 // Built once per size: 2,000 / 20,000 / 200,000 levels.
 const LargeContent& Content(int levels) {
     SetUpProcess();
-    static std::map<int, std::unique_ptr<LargeContent>> made;
-    auto& content = made[levels];
-    if (!content) {
-        const int packs = levels >= 200000 ? 100 : 10;
-        content = std::make_unique<LargeContent>(std::max(1, levels / (packs * kLevels)), packs);
-    }
-    return *content;
+    return LargeContent::OfSize(levels);
 }
 
 bool OnMainScreen(Scene& scene) {

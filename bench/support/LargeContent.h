@@ -2,9 +2,12 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -86,6 +89,18 @@ public:
             << Record("Privacy_Body", "We keep your progress.") << Record("Privacy_Link", "Privacy policy")
             << Record("Privacy_Accept", "Accept");
     }
+    // Built once per size and kept for the run: `levels` in packs of 100, 10 packs a mode (100
+    // from 200,000 levels on).
+    static const LargeContent& OfSize(int levels) {
+        static std::map<int, std::unique_ptr<LargeContent>> made;
+        auto& content = made[levels];
+        if (!content) {
+            const int packs = levels >= 200000 ? 100 : 10;
+            content = std::make_unique<LargeContent>(std::max(1, levels / (packs * kLevels)), packs);
+        }
+        return *content;
+    }
+
     LargeContent(const LargeContent&) = delete;
     LargeContent& operator=(const LargeContent&) = delete;
     ~LargeContent() {
