@@ -103,7 +103,12 @@ void PackButton::PressButton() {
                 UIManager::instance->PressReducePackPopUp(packIndex);
             break;
         case PackButtonStatus::SecretCovered:
+            // The cover promises the pack to whoever rates the game: the rate window keeps it.
             Log::Info("Abrir pop up covered");
+            if (UIManager::instance) {
+                UIManager::instance->PressRatePopUp();
+                return;  // the opener plays the click
+            }
             break;
         case PackButtonStatus::Hidden:
             return;
@@ -112,8 +117,13 @@ void PackButton::PressButton() {
 }
 
 void PackButton::UnlockSecretPack() {
+    if (Prefs::GetInt(PrefNames::hasRatedGame, 0) == 1)
+        return;
     Prefs::SetInt(PrefNames::hasRatedGame, 1);
     Prefs::Save();
+    Log::Info(">>> The secret pack is open");
+    if (UIManager::instance)
+        UIManager::instance->UpdatePackButtonVisuals(-1);
 }
 
 void PackButton::ReducePackCost(int32_t amount) {

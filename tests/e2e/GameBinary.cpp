@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -286,6 +287,38 @@ std::optional<std::string> StoredString(const std::filesystem::path& file, const
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
         return std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(q, 0)));
     });
+}
+
+MakerServer::MakerServer(const TempDir& dir, const std::string& binary) {
+    const std::filesystem::path db = dir / "server.sqlite";
+    const std::filesystem::path out = dir / "server.txt";
+    pid_ = fork();
+    if (pid_ == 0) {
+        std::freopen(out.c_str(), "w", stdout);
+        execl(binary.c_str(), binary.c_str(), "--port", "0", "--db", db.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // It prints its address once it listens.
+    for (int i = 0; i < 1000 && origin_.empty() && pid_ > 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const std::string line = Slurp(out);
+        const std::size_t start = line.find("http://");
+        if (start != std::string::npos && line.find(' ', start) != std::string::npos)
+            origin_ = line.substr(start, line.find(' ', start) - start);
+    }
+}
+
+MakerServer::~MakerServer() {
+    Stop();
+}
+
+void MakerServer::Stop() {
+    if (pid_ <= 0)
+        return;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
 }
 
 void WriteFirstLevelScript(const std::filesystem::path& file, const std::string& then, bool onePack) {

@@ -53,6 +53,23 @@ private:
     std::filesystem::path outFile_, errFile_;
 };
 
+// The maker's server program `binary` on a free port of 127.0.0.1, its database in `dir`;
+// stopped when destroyed.
+class MakerServer {
+public:
+    MakerServer(const TempDir& dir, const std::string& binary);
+    ~MakerServer();
+    MakerServer(const MakerServer&) = delete;
+    MakerServer& operator=(const MakerServer&) = delete;
+    // "http://127.0.0.1:PORT", empty when it did not start.
+    const std::string& origin() const { return origin_; }
+    void Stop();
+
+private:
+    pid_t pid_ = -1;
+    std::string origin_;
+};
+
 // The game binary with `args`, run to its end.
 GameRun RunGame(const TempDir& dir, std::vector<std::string> args,
                 const std::vector<std::string>& extraEnv = {}, int timeoutSeconds = 60);

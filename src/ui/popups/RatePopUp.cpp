@@ -8,6 +8,7 @@
 #include "platform/log/Log.h"
 #include "platform/scene/Text.h"
 #include "platform/text/Format.h"
+#include "ui/PackButton.h"
 
 namespace halvory {
 
@@ -39,6 +40,9 @@ void RatePopUp::PressApply() {
     const std::string address = RateAddress();
     if (!Opener::Open(address))
         Log::Warning(">>> The rate page could not be opened: " + address);
+    // The window's text and the secret cover promise the pack for rating; a page that did
+    // not open is no fault of the player's.
+    PackButton::UnlockSecretPack();
     AudioManager::Play(SoundId::Click);
 }
 

@@ -9,7 +9,7 @@ namespace halvory {
 class Text;
 
 // Asks the player to rate the game: the store page on phones, the maker's web site on
-// desktop, opened in the system browser; the pop-up stays open.
+// desktop, opened in the system browser; applying opens the secret pack. The pop-up stays open.
 class RatePopUp final : public PopUp {
 public:
     Text* bodyText = nullptr;

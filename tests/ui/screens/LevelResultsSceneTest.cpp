@@ -5,6 +5,7 @@
 #include "content/PrefNames.h"
 #include "platform/input/Key.h"
 #include "platform/scene/Image.h"
+#include "ui/popups/RatePopUp.h"
 
 namespace halvory::test {
 namespace {
@@ -179,10 +180,17 @@ TEST_F(LevelResultsScene, StarsOpenThePacksInTheOrderOfTheirRequirements) {
     EXPECT_EQ(openedAt[2], packs[2].GetRequiredStars());
     EXPECT_EQ(status(3), PackButtonStatus::SecretCovered);
 
-    // Rating the game uncovers the secret pack; a granted reduction lowers a cost at once.
-    PackButton::UnlockSecretPack();
-    ui().UpdatePackButtonVisuals(3);
+    // The cover opens the rate window, whose apply uncovers the secret pack for good.
+    ClickPack(3);
+    ASSERT_EQ(ui().currentPopUp, PopUpPanels::RateApp);
+    EXPECT_EQ(status(3), PackButtonStatus::SecretCovered) << "opening the window is not rating";
+    screen->Wait(0.3);  // the opening has run
+    ASSERT_TRUE(screen->Click(ui().ratePopUp->node()->Find("PopUp/Window/ApplyButton")));
+    EXPECT_EQ(Prefs::GetInt(PrefNames::hasRatedGame, 0), 1);
     EXPECT_EQ(status(3), PackButtonStatus::Enabled);
+    ui().DisableAllPopUps(PopUpPanels::None);
+    ClickPack(3);
+    EXPECT_EQ(ui().currentMainUIPanel, MainUIPanels::Levels);
 }
 
 }  // namespace
