@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -178,7 +179,11 @@ void App::BuildScene(const AppOptions& options, const Settings& settings, Scene&
             Log::Error("there is no scene " + std::string(name));
             return nullptr;
         }
-        return GameScene::LoadAsync(caller, parent);
+        AsyncSceneLoad* load = GameScene::LoadAsync(caller, parent);
+        // Tests that look at the loading screen part-way hold it there, however fast the machine.
+        if (const char* step = std::getenv("HALVORY_TEST_HOLD_LOAD"))
+            load->holdBefore = step;
+        return load;
     };
     LoadingScreenLayout::Build(parent, loading);
 }

@@ -76,10 +76,10 @@ std::optional<ScriptStep> ParseLine(std::string_view command, std::string_view a
             step.op = Op::WaitFrames;
             step.frames = *n;
         }
-    } else if (cmd == "waitfor" || cmd == "waitgone") {
-        if (!needArg("a node path"))
+    } else if (cmd == "waitfor" || cmd == "waitgone" || cmd == "waitlog") {
+        if (!needArg(cmd == "waitlog" ? "the text of a log line" : "a node path"))
             return std::nullopt;
-        step.op = cmd == "waitfor" ? Op::WaitFor : Op::WaitGone;
+        step.op = cmd == "waitfor" ? Op::WaitFor : cmd == "waitgone" ? Op::WaitGone : Op::WaitLog;
         step.seconds = kWaitForLimit;
         step.text = std::string(arg);
         // A last word that is a number (or seconds such as 5s) is the time limit.

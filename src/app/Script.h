@@ -19,6 +19,8 @@ namespace halvory {
 //                        was a frame before (an opening window has grown to its size); when
 //                        it is not after that many seconds (20 unless given) the run fails
 //     waitgone Intro [20] until no such node is shown (a cover has faded away), as above
+//     waitlog TEXT [20]  until a log line holding TEXT has been written since the replay began
+//                        (a state with no node of its own, such as a held load), as above
 //     key Return         a key pressed, released in the next frame
 //     keydown A          keyup A
 //     type HELLO         one character a frame: key down, the typed text, key up
@@ -37,6 +39,7 @@ struct ScriptStep {
         WaitSeconds,
         WaitFor,
         WaitGone,
+        WaitLog,
         Key,
         KeyDown,
         KeyUp,

@@ -1,5 +1,6 @@
 #include "app/ScriptPlayer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -19,7 +20,24 @@ bool Near(const RectF& a, const RectF& b) {
 }  // namespace
 
 ScriptPlayer::ScriptPlayer(Script script, Hooks hooks)
-    : script_(std::move(script)), hooks_(std::move(hooks)) {}
+    : script_(std::move(script)), hooks_(std::move(hooks)) {
+    const auto& steps = script_.steps();
+    if (std::none_of(steps.begin(), steps.end(),
+                     [](const ScriptStep& s) { return s.op == ScriptStep::Op::WaitLog; }))
+        return;
+    // Heard from the start: a line logged before its step is reached still counts.
+    logged_ = std::make_shared<std::vector<bool>>(steps.size(), false);
+    onLog_ = Subscription(Log::OnMessage(), [logged = logged_, steps, own = script_.name() + ":"](
+                                                LogType, const std::string& message, const std::string&) {
+        if (message.starts_with(own))  // the player's own lines quote what it waits for
+            return;
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            if (steps[i].op == ScriptStep::Op::WaitLog && !(*logged)[i] &&
+                message.find(steps[i].text) != std::string::npos)
+                (*logged)[i] = true;
+        }
+    });
+}
 
 bool ScriptPlayer::Finished() const {
     return failed_ ||
@@ -99,11 +117,27 @@ void ScriptPlayer::PushFrameInput() {
                 std::snprintf(seconds, sizeof seconds, "%g", step.seconds);
                 Log::Error(Where(step) + "the node \"" + step.text + "\" was " + (gone ? "still" : "not") +
                            " shown after " + seconds + " s; the script stops and the run fails");
-                failed_ = true;
-                waitForSince_ = -1;
-                lastPlace_.reset();
-                if (hooks_.quit)
-                    hooks_.quit();
+                Fail();
+                return;
+            }
+            case Op::WaitLog: {
+                const double now = hooks_.now ? hooks_.now() : 0.0;
+                if (waitForSince_ < 0)
+                    waitForSince_ = now;
+                char seconds[32];
+                if (logged_ && (*logged_)[cursor_]) {
+                    std::snprintf(seconds, sizeof seconds, "%.2f", now - waitForSince_);
+                    Log::Info(Where(step) + "\"" + step.text + "\" logged after " + seconds + " s");
+                    waitForSince_ = -1;
+                    ++cursor_;
+                    continue;
+                }
+                if (now - waitForSince_ < step.seconds)
+                    return;
+                std::snprintf(seconds, sizeof seconds, "%g", step.seconds);
+                Log::Error(Where(step) + "no log line held \"" + step.text + "\" after " + seconds +
+                           " s; the script stops and the run fails");
+                Fail();
                 return;
             }
             case Op::Key:
@@ -162,6 +196,14 @@ void ScriptPlayer::PushFrameInput() {
                 return;
         }
     }
+}
+
+void ScriptPlayer::Fail() {
+    failed_ = true;
+    waitForSince_ = -1;
+    lastPlace_.reset();
+    if (hooks_.quit)
+        hooks_.quit();
 }
 
 void ScriptPlayer::AfterRender() {

@@ -3,12 +3,14 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
 
 #include "app/Script.h"
 #include "platform/input/InputEvent.h"
 #include "platform/render/DrawList.h"
+#include "platform/runtime/Event.h"
 #include "platform/runtime/Vec.h"
 
 namespace halvory {
@@ -42,6 +44,8 @@ public:
 private:
     bool Point(const ScriptStep& step, Vec2* at);
     std::string Where(const ScriptStep& step) const;
+    // A wait ran out of time: the script stops and the run fails.
+    void Fail();
 
     Script script_;
     Hooks hooks_;
@@ -54,6 +58,10 @@ private:
     bool failed_ = false;
     std::optional<std::filesystem::path> shot_;
     std::optional<InputEvent> release_;  // the second half of a key press or click
+    // Per step, whether its `waitlog` text has been logged; shared with the log handler so
+    // the player may move.
+    std::shared_ptr<std::vector<bool>> logged_;
+    Subscription onLog_;
 };
 
 }  // namespace halvory

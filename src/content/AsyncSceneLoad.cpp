@@ -64,6 +64,12 @@ void AsyncSceneLoad::Update() {
 
 bool AsyncSceneLoad::RunNextStep() {
     Step& step = steps_[next_];
+    if (!holdBefore.empty() && step.what == holdBefore) {
+        if (!heldLogged_)
+            Log::Info(">>> Scene " + sceneName_ + " held before " + step.what);
+        heldLogged_ = true;
+        return false;
+    }
     float fraction = 1.0f;
     try {
         fraction = step.run ? step.run() : 1.0f;

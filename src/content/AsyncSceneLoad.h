@@ -41,6 +41,9 @@ public:
     static Step Once(std::string what, float weight, std::function<void()> work);
 
     bool allowSceneActivation = true;
+    // For tests that need the loading screen part-way: the load stops before the step of this
+    // name, and says so in the log once.
+    std::string holdBefore;
     // Seconds of steps a frame may hold, on the frame loop's clock; 0: one step a frame.
     double frameBudget = kDefaultFrameBudget;
     // Most of a 60 fps frame: what is left draws the loading screen.
@@ -74,6 +77,7 @@ private:
     bool startFrame_ = true;
     int frames_ = 0;
     bool done_ = false;
+    bool heldLogged_ = false;
 };
 
 }  // namespace halvory

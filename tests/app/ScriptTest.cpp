@@ -47,11 +47,13 @@ TEST(ScriptTest, ParsesEveryCommandAndSkipsBadLinesWithTheirNumber) {
         "waitfor Panel/A\n"
         "waitfor Panel/B 5\n"
         "waitfor Panel/C 2.5s\n"
-        "waitgone Cover 3\n",
+        "waitgone Cover 3\n"
+        "waitlog >>> Scene held 4\n",
         "bug.txt");
-    const std::vector<Op> ops = {Op::WaitFrames, Op::WaitSeconds, Op::Key,     Op::KeyDown, Op::KeyUp,
-                                 Op::Type,       Op::Click,       Op::Hover,   Op::Scroll,  Op::Screenshot,
-                                 Op::Quit,       Op::WaitFor,     Op::WaitFor, Op::WaitFor, Op::WaitGone};
+    const std::vector<Op> ops = {Op::WaitFrames, Op::WaitSeconds, Op::Key,      Op::KeyDown,
+                                 Op::KeyUp,      Op::Type,        Op::Click,    Op::Hover,
+                                 Op::Scroll,     Op::Screenshot,  Op::Quit,     Op::WaitFor,
+                                 Op::WaitFor,    Op::WaitFor,     Op::WaitGone, Op::WaitLog};
     ASSERT_EQ(s.steps().size(), ops.size());
     for (std::size_t i = 0; i < ops.size(); ++i)
         EXPECT_EQ(s.steps()[i].op, ops[i]) << i;
@@ -65,10 +67,10 @@ TEST(ScriptTest, ParsesEveryCommandAndSkipsBadLinesWithTheirNumber) {
     EXPECT_EQ(s.steps()[8].text, "Panel/List");
     EXPECT_EQ(s.steps()[8].amount, -3.0f);
     EXPECT_EQ(s.steps()[9].text, "out dir/shot.png");
-    // waitfor, waitgone: the path, and the time limit when a last word gives one.
+    // waitfor, waitgone, waitlog: the path or text, and the time limit when a last word gives one.
     const std::pair<std::string, double> waits[] = {
-        {"Panel/A", 20}, {"Panel/B", 5}, {"Panel/C", 2.5}, {"Cover", 3}};
-    for (std::size_t i = 0; i < 4; ++i) {
+        {"Panel/A", 20}, {"Panel/B", 5}, {"Panel/C", 2.5}, {"Cover", 3}, {">>> Scene held", 4}};
+    for (std::size_t i = 0; i < 5; ++i) {
         EXPECT_EQ(s.steps()[11 + i].text, waits[i].first);
         EXPECT_EQ(s.steps()[11 + i].seconds, waits[i].second);
     }
@@ -228,6 +230,23 @@ TEST_F(ScriptPlayerTest, WaitForGoesOnOnceTheNodeIsShownAndStillWaitGoneOnceItIs
               std::string::npos)
         << errors[0];
     Frame(p);  // what follows never runs
+    EXPECT_FALSE(Input::GetKeyDown(Key::A));
+}
+
+TEST_F(ScriptPlayerTest, WaitLogGoesOnOnceTheLineIsLoggedEvenBeforeItsTurnAndTimeUpFailsTheRun) {
+    ScriptPlayer p = Make("wait 3\nwaitlog load held\nkey Return\nwaitlog never said 0.25\nkey A\n");
+    Log::Info("the load held before pictures");  // before its step is reached
+    for (int i = 0; i < 4; ++i)
+        Frame(p);
+    EXPECT_TRUE(Input::GetKeyDown(Key::Return));
+    EXPECT_FALSE(p.Failed());
+    for (int i = 0; i < 4; ++i)  // the release, then less than 0.25 s at 0.1 s a frame
+        Frame(p);
+    EXPECT_FALSE(p.Failed());
+    Frame(p);
+    EXPECT_TRUE(p.Failed());
+    EXPECT_EQ(quitAt, frame);
+    Frame(p);
     EXPECT_FALSE(Input::GetKeyDown(Key::A));
 }
 

@@ -134,21 +134,34 @@ void ExpectMainScreen(const Picture& png, const Picture& loading, const GameRun&
 
 TEST(GameBinaryTest, NormalStartFillsTheLoadingBarThenShowsTheMainScreen) {
     TempDir dir;
-    const std::filesystem::path loading = dir / "loading.png", main = dir / "main.png";
+    const std::filesystem::path loading = dir / "loading.png", main = dir / "main.png",
+                                held = dir / "held.txt", home = dir / "home.txt";
     const std::string data = (dir / "d").string();
-    GameRun early = RunGame(dir, {"--frames", "4", "--screenshot", loading.string(), "--data-dir", data},
-                            Locale("es_ES.UTF-8"));
+    // The load held part-way, so the bar is caught mid-fill however quick loading is.
+    {
+        std::ofstream script(held);
+        script << "waitlog >>> Scene Juego held before first pictures\nscreenshot " << loading.string()
+               << "\nquit\n";
+    }
+    std::vector<std::string> env = Locale("es_ES.UTF-8");
+    env.push_back("HALVORY_TEST_HOLD_LOAD=first pictures");
+    GameRun early = RunGame(dir, {"--script", held.string(), "--data-dir", data}, env);
     ASSERT_EQ(early.code, 0) << early.err;
+    EXPECT_EQ(early.err.find("Scene Juego activated"), std::string::npos) << early.err;
     Picture bar(loading);
-    ASSERT_TRUE(bar.Valid());
+    ASSERT_TRUE(bar.Valid()) << early.err;
     ExpectLoadingScreen(bar);
 
-    GameRun run = RunGame(dir, {"--frames", "150", "--screenshot", main.string(), "--data-dir", data},
-                          Locale("es_ES.UTF-8"));
+    {
+        std::ofstream script(home);
+        script << "waitfor Juego/Canvas/MainPanel/PlayButton\nwaitgone " << kIntro << "\nscreenshot "
+               << main.string() << "\nquit\n";
+    }
+    GameRun run = RunGame(dir, {"--script", home.string(), "--data-dir", data}, Locale("es_ES.UTF-8"));
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.err.find("[Error]"), std::string::npos) << run.err;
     Picture png(main);
-    ASSERT_TRUE(png.Valid());
+    ASSERT_TRUE(png.Valid()) << run.err;
     ExpectMainScreen(png, bar, run);
 }
 
