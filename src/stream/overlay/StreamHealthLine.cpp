@@ -11,6 +11,7 @@
 #include "platform/scene/Text.h"
 #include "stream/connectors/StreamConnector.h"
 #include "stream/connectors/StreamManager.h"
+#include "stream/play/StreamUI.h"
 #include "ui/layout/LayoutKit.h"
 
 namespace halvory {
@@ -22,7 +23,8 @@ StreamHealthLine* StreamHealthLine::Create(Node* gamePanel) {
     // would stay as a strip under the top bar.
     LayoutKit::Paint(box, Color{0, 0, 0, 0.6f}, 0, false)->SetEnabled(false);
     Node* label = LayoutKit::Fill(box, "Text", 14, 2, 14, 2);
-    LayoutKit::Label(label, "", 24, Color{1, 1, 1, 1}, TextAlign::Left, false, true)->SetEnabled(false);
+    LayoutKit::Label(label, "", kFontSize, Color{1, 1, 1, 1}, TextAlign::Left, false, true)
+        ->SetEnabled(false);
     return box->AddComponent<StreamHealthLine>();
 }
 
@@ -79,12 +81,19 @@ void StreamHealthLine::Refresh() {
     if (text_)
         text_->SetText(text);
     if (Image* image = background_->GetComponent<Image>()) {
-        const int lines = text.empty() ? 0 : 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-        background_->rect().sizeDelta.y = 8.0f + 32.0f * static_cast<float>(lines);
+        // A line too long for the width wraps; the box grows with it.
+        const float width = background_->rect().sizeDelta.x - 28.0f;
+        const float height = text.empty() || !text_ ? 0.0f : text_->PreferredSize(width).y;
+        background_->rect().sizeDelta.y = text.empty() ? 0.0f : 8.0f + height;
         image->SetEnabled(!text.empty());
     }
     if (text_)
         text_->SetEnabled(!text.empty());
+    // The winner column starts under the line, so neither hides the other.
+    if (StreamUI::instance) {
+        const RectTransform& box = background_->rect();
+        StreamUI::instance->KeepPopUpsBelow(text.empty() ? 0.0f : box.anchoredPosition.y + box.sizeDelta.y);
+    }
 }
 
 }  // namespace halvory

@@ -18,6 +18,8 @@ class Text;
 class StreamHealthLine : public Behaviour {
 public:
     static constexpr float kRefreshPeriod = 1.0f;
+    // 16 px tall in a 1280 x 720 window.
+    static constexpr float kFontSize = 44.0f;
 
     // Puts the line's node over `gamePanel` and returns its behaviour.
     static StreamHealthLine* Create(Node* gamePanel);

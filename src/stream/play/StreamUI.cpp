@@ -11,6 +11,8 @@
 #include "platform/prefs/Prefs.h"
 #include "platform/runtime/Node.h"
 #include "platform/runtime/Scene.h"
+#include "platform/runtime/Time.h"
+#include "platform/scene/CanvasGroup.h"
 #include "platform/scene/InputField.h"
 #include "platform/scene/Text.h"
 #include "platform/text/CaseMap.h"
@@ -112,6 +114,33 @@ void StreamUI::SubscribeToHub() {
 void StreamUI::Update() {
     // The hub may come after the panels.
     SubscribeToHub();
+    FadeOutPopUpsOffTheLevel();
+}
+
+bool StreamUI::AnyPopUpShown() const {
+    for (const StreamPopUpBoxTimer* box : streamPopUpBoxTimers)
+        if (box->IsShown())
+            return true;
+    return false;
+}
+
+void StreamUI::FadeOutPopUpsOffTheLevel() {
+    const bool onLevel = UIManager::instance && UIManager::instance->currentMainUIPanel == MainUIPanels::Game;
+    if (!fadingPopUps_) {
+        if (onLevel || !popUpsPanel || !popUpsPanel->activeInHierarchy() || !AnyPopUpShown())
+            return;
+        fadingPopUps_ = true;
+    }
+    // The fading column lets every click through to the screen beneath.
+    if (popUpsGroup) {
+        popUpsGroup->blocksRaycasts = false;
+        popUpsGroup->alpha =
+            std::max(0.0f, popUpsGroup->alpha - Time::unscaledDeltaTime / kPopUpsFadeSeconds);
+        if (popUpsGroup->alpha > 0.0f)
+            return;
+    }
+    DisableAllPopUps();
+    DisablePopUpsTimer();
 }
 
 void StreamUI::ReadTexts() {
@@ -460,6 +489,16 @@ void StreamUI::EnablePopUpSystem(bool enable) {
 void StreamUI::DisableAllPopUps() {
     for (StreamPopUpBoxTimer* box : streamPopUpBoxTimers)
         box->HidePopUp();
+    fadingPopUps_ = false;
+    if (popUpsGroup) {
+        popUpsGroup->alpha = 1.0f;
+        popUpsGroup->blocksRaycasts = true;
+    }
+}
+
+void StreamUI::KeepPopUpsBelow(float canvasY) {
+    if (popUpsPanel)
+        popUpsPanel->rect().anchoredPosition.y = std::max(kPopUpsTop, canvasY + 12.0f);
 }
 
 void StreamUI::DisablePopUpsTimer() {

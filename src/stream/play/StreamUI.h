@@ -12,6 +12,7 @@
 
 namespace halvory {
 
+class CanvasGroup;
 class InputField;
 class Node;
 class StreamGameManager;
@@ -38,6 +39,9 @@ public:
     static constexpr int scoresShownLimit = 100;
     static constexpr float secondsInScreen = 3600.0f;
     static constexpr int kLoginLooks = 5;
+    static constexpr float kPopUpsFadeSeconds = 0.3f;
+    // Just under the top bar (Theme::kTopBarHeight).
+    static constexpr float kPopUpsTop = 170.0f;
 
     StreamMerge* streamMerge = nullptr;
     StreamGameManager* streamGameManager = nullptr;
@@ -64,6 +68,8 @@ public:
     Node* popUpsPanel = nullptr;
     Node* popUpsParent = nullptr;
     Node* popUpsTimer = nullptr;
+    // Fades the column out when its level leaves the screen.
+    CanvasGroup* popUpsGroup = nullptr;
 
     StreamingPanel currentStreamingPanel = StreamingPanel::None;
     StreamingScorePanel currentScorePanel = StreamingScorePanel::Level;
@@ -92,6 +98,9 @@ public:
     void EnablePopUpSystem(bool enable);
     void DisableAllPopUps();
     void DisablePopUpsTimer();
+    // The pop-up column starts below this canvas height (the health line's bottom), and never
+    // over the top bar.
+    void KeepPopUpsBelow(float canvasY);
     void OnConnection(StreamingPlatform platform, ConnectionState connectionState,
                       const std::string& extraInfo);
     void UpdateLoginButton(LoginButtonState state);
@@ -109,6 +118,7 @@ protected:
 
 private:
     void SubscribeToHub();
+    bool AnyPopUpShown() const;
     void SetUpLoginPanel();
     void ReadTexts();
     void ShowLevelList();
@@ -124,6 +134,9 @@ private:
     StreamManager* subscribedHub_ = nullptr;
     Subscription langChanged_;
     Subscription levelLoad_;
+    // The pop-ups belong to the level they were won on: off the game screen they fade out.
+    void FadeOutPopUpsOffTheLevel();
+    bool fadingPopUps_ = false;
 };
 
 }  // namespace halvory

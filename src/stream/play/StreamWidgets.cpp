@@ -5,6 +5,7 @@
 #include "device/AudioManager.h"
 #include "platform/runtime/Node.h"
 #include "platform/runtime/Time.h"
+#include "platform/scene/Button.h"
 #include "platform/scene/Image.h"
 #include "platform/scene/Text.h"
 #include "platform/text/Format.h"
@@ -114,20 +115,36 @@ void StreamPopUpBoxTimer::HidePopUp() {
 void StreamPopUpBoxTimer::Refit() {
     if (!text)
         return;
-    const float wanted = text->PreferredSize(0).x + 2 * padding + 48;
+    const float wanted = text->PreferredSize(0).x + 2 * padding;
     node()->rect().sizeDelta.x = std::clamp(wanted, minWidth, maxWidth);
 }
 
 void StreamPopUpBoxTimer::OnHover() {
-    padding = kHoverPadding;
-    Refit();
+    leftPending_ = false;
     for (Node* n : goToEnableOnHover)
         Show(n, true);
 }
 
 void StreamPopUpBoxTimer::OnUnhover() {
-    padding = 0;
+    leftPending_ = false;
     Refit();
+    for (Node* n : goToEnableOnHover)
+        Show(n, false);
+}
+
+void StreamPopUpBoxTimer::OnPointerLeft() {
+    // The event system leaves the old target before it enters the new one, so the answer waits
+    // for the next frame.
+    leftPending_ = true;
+}
+
+void StreamPopUpBoxTimer::Update() {
+    if (!leftPending_)
+        return;
+    leftPending_ = false;
+    for (const Button* target : hoverTargets)
+        if (target && target->IsHovered())
+            return;
     for (Node* n : goToEnableOnHover)
         Show(n, false);
 }

@@ -12,6 +12,7 @@
 namespace halvory {
 
 class Animator;
+class Button;
 class Image;
 class Node;
 class Text;
@@ -42,15 +43,16 @@ private:
     Subscription langChanged_;
 };
 
-// One winner pop-up; the column reuses the oldest box.
+// One winner pop-up; the column reuses the oldest box. Its buttons sit inside it, in room kept
+// beside the text, so showing them on hover neither moves nor widens the box under the pointer.
 class StreamPopUpBoxTimer : public Behaviour {
 public:
-    static constexpr float kHoverPadding = 45.0f;
-
     Animator* anim = nullptr;
     Text* text = nullptr;
     std::vector<Node*> goToEnableOnHover;
-    // Horizontal padding around the text; the box fits the text plus it.
+    // The box and its buttons: the pointer moving from one to another keeps the buttons shown.
+    std::vector<Button*> hoverTargets;
+    // Room each side of the text (for the hover buttons); the box fits the text plus it.
     float padding = 0.0f;
     float minWidth = 0.0f;
     float maxWidth = 1000.0f;
@@ -59,14 +61,20 @@ public:
     void HidePopUp();
     void OnHover();
     void OnUnhover();
+    // One of the hover targets lost the pointer; the buttons go unless another one has it.
+    void OnPointerLeft();
     void PressSeeSolution();
     void PressDelete();
     bool IsShown() const;
 
     static constexpr std::string_view kHideCall = "HidePopUp";
 
+protected:
+    void Update() override;
+
 private:
     void Refit();
+    bool leftPending_ = false;
 };
 
 // Shows some objects while a stream is connected and others while none is.

@@ -4,6 +4,7 @@
 
 #include "platform/runtime/Node.h"
 #include "platform/scene/Button.h"
+#include "platform/scene/CanvasGroup.h"
 #include "platform/scene/ContentSizeFitter.h"
 #include "platform/scene/Image.h"
 #include "platform/scene/InputField.h"
@@ -37,7 +38,12 @@ constexpr float kLoginHeight = 1060.0f;
 constexpr float kScoresWidth = 960.0f;
 constexpr float kScoresHeight = 1560.0f;
 constexpr float kRowHeight = 104.0f;
-constexpr float kBoxHeight = 84.0f;
+constexpr float kBoxHeight = 100.0f;
+constexpr float kTagHeight = 64.0f;
+constexpr float kColumnWidth = 760.0f;
+constexpr float kColumnHeight = kTagHeight + 14 + StreamPanelsLayout::kPopUpBoxes * (kBoxHeight + 10);
+// Text the stream sees: 16 px tall in a 1280 x 720 window, where the canvas is drawn at 0.375.
+constexpr float kStreamTextSize = 44.0f;
 
 Text* Plain(Node* node, std::string text, float size, Color color, TextAlign align = TextAlign::Center,
             bool bold = true, bool wrap = false) {
@@ -251,28 +257,37 @@ StreamUI* StreamPanelsLayout::Build(Node* screenRoot, Node* mainPanel, Node* gam
     CloseButton(scores)->onClick.Subscribe([ui] { ui->PressClose(); });
     scores->SetActive(false);
 
-    // Pop-ups: a column at the top right of the picture, newest last.
-    Node* popUps =
-        K::Box(canvas, "PopUpsPanel", {1, 0}, {1, 0}, {-14, Theme::kTopBarHeight + 20}, {760, 560});
+    // Pop-ups: a column at the top right of the picture, newest last, kept clear of the level's
+    // side arrows and the top bar.
+    const float columnRight = Theme::kSideArrowWidth + 4 + 12;
+    Node* popUps = K::Box(canvas, "PopUpsPanel", {1, 0}, {1, 0}, {-columnRight, StreamUI::kPopUpsTop},
+                          {kColumnWidth, kColumnHeight});
     ui->popUpsPanel = popUps;
-    Node* timer = K::Box(popUps, "Timer", {1, 0}, {1, 0}, {0, 0}, {300, 56});
-    K::Paint(timer, kConnectReady, K::Rounded({300, 56}, 28), false);
-    Localised(K::Fill(timer, "Label", 12, 0, 12, 2), "Stream_Winners", 34, Theme::kTextLight);
+    ui->popUpsGroup = popUps->AddComponent<CanvasGroup>();
+    Node* timer = K::Box(popUps, "Timer", {1, 0}, {1, 0}, {0, 0}, {300, kTagHeight});
+    K::Paint(timer, kConnectReady, K::Rounded({300, kTagHeight}, kTagHeight / 2), false);
+    Localised(K::Fill(timer, "Label", 12, 0, 12, 2), "Stream_Winners", kStreamTextSize, Theme::kTextLight);
     ui->popUpsTimer = timer;
-    Node* boxes = K::Fill(popUps, "Boxes", 0, 70, 0, 0);
+    Node* boxes = K::Fill(popUps, "Boxes", 0, kTagHeight + 14, 0, 0);
     auto* boxColumn = boxes->AddComponent<VerticalLayoutGroup>();
     boxColumn->spacing = 10;
     boxColumn->childAlignment = ChildAlignment::UpperRight;
     ui->popUpsParent = boxes;
+    constexpr float kButton = 64;
+    constexpr float kRoom = 14 + kButton + 14;
     for (int i = 0; i < kPopUpBoxes; ++i) {
         const Vec2 size{420, kBoxHeight};
         Node* box = K::Box(boxes, "Box" + std::to_string(i), {0, 0}, {0, 0}, {0, 0}, size);
-        Image* face = K::Paint(box, kPopUpFace, K::Rounded({760, kBoxHeight}, 42));
+        Image* face = K::Paint(box, kPopUpFace, K::Rounded({kColumnWidth, kBoxHeight}, kBoxHeight / 2));
         face->raycastTarget = true;
         auto* timerBox = box->AddComponent<StreamPopUpBoxTimer>();
+        timerBox->padding = kRoom;
         timerBox->minWidth = 240;
-        timerBox->maxWidth = 760;
-        timerBox->text = Plain(K::Fill(box, "Text", 24, 0, 24, 4), "", 40, Theme::kTextLight);
+        timerBox->maxWidth = kColumnWidth;
+        Text* text = Plain(K::Fill(box, "Text", kRoom, 0, kRoom, 4), "", kStreamTextSize, Theme::kTextLight);
+        text->style.autoSize = true;
+        text->style.minFontSize = kStreamTextSize * 0.75f;
+        timerBox->text = text;
         timerBox->anim = box->AddComponent<Animator>();
         timerBox->anim->AddState("Idle", 0.01f, [](Node& n, ClipTime) { n.rect().localScale = {1, 1, 1}; });
         timerBox->anim->AddTransition(std::string(Animator::kAnyState), "PopUp", "Bounce");
@@ -283,15 +298,19 @@ StreamUI* StreamPanelsLayout::Build(Node* screenRoot, Node* mainPanel, Node* gam
                            n.rect().localScale = {s, s, 1};
                        })
             .next = "Idle";
-        Button* see = RoundButton(box, "SeeButton", {0, 0.5f}, {-40, 0}, 64, kConnectReady, "👁");
+        const float inset = 14 + kButton / 2;
+        Button* see = RoundButton(box, "SeeButton", {0, 0.5f}, {inset, 0}, kButton, kConnectReady, "👁");
         see->onClick.Subscribe([timerBox] { timerBox->PressSeeSolution(); });
-        Button* del = RoundButton(box, "DeleteButton", {1, 0.5f}, {20, 0}, 64, Theme::kAccent, "✕");
+        Button* del = RoundButton(box, "DeleteButton", {1, 0.5f}, {-inset, 0}, kButton, Theme::kAccent, "✕");
         del->onClick.Subscribe([timerBox] { timerBox->PressDelete(); });
         timerBox->goToEnableOnHover = {see->node(), del->node()};
         auto* hover = box->AddComponent<Button>();
         hover->targetGraphic = face;
-        hover->onPointerEnter.Subscribe([timerBox] { timerBox->OnHover(); });
-        hover->onPointerExit.Subscribe([timerBox] { timerBox->OnUnhover(); });
+        timerBox->hoverTargets = {hover, see, del};
+        for (Button* target : timerBox->hoverTargets) {
+            target->onPointerEnter.Subscribe([timerBox] { timerBox->OnHover(); });
+            target->onPointerExit.Subscribe([timerBox] { timerBox->OnPointerLeft(); });
+        }
         see->node()->SetActive(false);
         del->node()->SetActive(false);
         box->SetActive(false);

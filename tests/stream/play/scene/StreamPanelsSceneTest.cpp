@@ -229,6 +229,85 @@ TEST_F(StreamPanels, WinnerPopUpsStackReuseTheOldestAndGoAway) {
     EXPECT_EQ(ShownPopUps(), 0);
 }
 
+bool Overlaps(const RectF& a, const RectF& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+TEST_F(StreamPanels, WinnerPopUpsLeaveWithTheirLevelAndLetClicksThroughMeanwhile) {
+    Connect();
+    OpenLevel("0:01_MARIO");
+    for (const char* v : {"A", "B", "C"})
+        Chat(v, "mario");
+    screen->Step();
+    ASSERT_EQ(ShownPopUps(), 3);
+    const Vec2 boxCentre = GetCanvasCenter(panels().streamPopUpBoxTimers[0]->node());
+
+    screen->PressKey(Key::Escape);
+    ASSERT_EQ(ui().currentMainUIPanel, MainUIPanels::Levels);
+    // While they fade, the pointer already reaches the screen beneath.
+    screen->Step();
+    Node* hit = screen->HitTest(boxCentre);
+    EXPECT_TRUE(hit == nullptr || hit->Path().find("StreamUI") == std::string::npos) << hit->Path();
+    for (int i = 0; i < 600 && ShownPopUps() > 0; ++i)
+        screen->Step();
+    EXPECT_EQ(ShownPopUps(), 0);
+    EXPECT_FALSE(panels().popUpsTimer->activeSelf());
+    EXPECT_EQ(panels().popUpsGroup->alpha, 1.0f) << "the next pop-up shows at full strength";
+
+    // The next level's winners show again.
+    OpenLevel("0:02_ÉLÉPHANT");
+    Chat("D", "elephant");
+    EXPECT_EQ(PopUpTexts(), (std::vector<std::string>{"WIN D"}));
+}
+
+TEST_F(StreamPanels, APopUpsButtonsStayPutUnderARealPointerAndClick) {
+    Connect();
+    OpenLevel("0:01_MARIO");
+    Chat("ANNA", "mario");
+    screen->Step();
+    StreamPopUpBoxTimer* box = nullptr;
+    for (StreamPopUpBoxTimer* b : panels().streamPopUpBoxTimers)
+        if (b->IsShown())
+            box = b;
+    ASSERT_NE(box, nullptr);
+    const RectF before = GetCanvasBounds(box->node());
+    screen->MovePointer(GetCanvasCenter(box->node()));
+    screen->Steps(2);
+    Node* del = box->goToEnableOnHover[1];
+    ASSERT_TRUE(del->activeInHierarchy());
+    EXPECT_EQ(GetCanvasBounds(box->node()).w, before.w) << "the box does not widen under the pointer";
+    const RectF delBounds = GetCanvasBounds(del);
+    EXPECT_LE(delBounds.x + delBounds.w, 1080.0f) << "the delete button is on screen";
+
+    // Moving onto a button keeps both shown; a click there deletes the box.
+    screen->MovePointer(GetCanvasCenter(del));
+    screen->Steps(2);
+    EXPECT_TRUE(del->activeInHierarchy());
+    EXPECT_TRUE(box->goToEnableOnHover[0]->activeInHierarchy());
+    ASSERT_TRUE(screen->Click(del));
+    EXPECT_FALSE(box->IsShown());
+    EXPECT_EQ(Count(SoundId::Erase), 1);
+}
+
+TEST_F(StreamPanels, AFullColumnCoversNeitherTheArrowsNorTheTopBar) {
+    Connect();
+    OpenLevel("0:01_MARIO");
+    for (const char* v : {"A", "B", "C", "D", "E"})
+        Chat(v, "mario");
+    // A long name makes the widest box.
+    Chat("AVERYLONGVIEWERNAMETHATGOESONANDONFOREVER", "mario");
+    screen->Step();
+    ASSERT_EQ(ShownPopUps(), 5);
+    const RectF arrows[] = {GetCanvasBounds(ui().gameRightArrow), GetCanvasBounds(ui().gameLeftArrow)};
+    const RectF topBar = GetCanvasBounds(Find("TopBar"));
+    for (StreamPopUpBoxTimer* box : panels().streamPopUpBoxTimers) {
+        const RectF r = GetCanvasBounds(box->node());
+        for (const RectF& arrow : arrows)
+            EXPECT_FALSE(Overlaps(r, arrow)) << box->text->text();
+        EXPECT_FALSE(Overlaps(r, topBar)) << box->text->text();
+    }
+}
+
 TEST_F(StreamPanels, TheEllipsisShowsOneDotAtOnce) {
     panels().PressOpenStreamingConfig();
     panels().UpdateLoginButton(LoginButtonState::Connecting);
