@@ -14,6 +14,7 @@
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/runtime/BootClock.h"
 #include "platform/runtime/Node.h"
 #include "platform/runtime/Scene.h"
 #include "platform/runtime/Time.h"
@@ -55,6 +56,7 @@ void TopHintDisplayer::Start() {
     if (hintTextFormat.empty())
         hintTextFormat = "{0} / {1}";
     FindTexts();
+    refill_.emplace(secondsPerHint, HintManager::instance ? HintManager::instance->maxHints() : 0);
     syncRoutine_ = StartRoutine(SyncInternetDate());
     StartRoutine(LocalTimer());
     if (HintManager::instance)
@@ -81,41 +83,38 @@ void TopHintDisplayer::OnDestroy() {
 
 void TopHintDisplayer::OnHintsChanged() {
     HintManager* hints = HintManager::instance;
-    if (!hints)
+    if (!hints || !refill_)
         return;
-    const bool wasMaxed = hintsAreMaxed;
-    hintsAreMaxed = hints->CurrentHints() >= hints->maxHints();
-    if (wasMaxed && !hintsAreMaxed) {
-        // Before the first sync the game clock holds the zero date; a period started there
-        // would never end.
-        if (everSynced_) {
-            SaveLastHintReceived(currentDateTime);
-        } else {
-            periodStartsAtSync_ = true;
-        }
-    }
+    MirrorClock();
+    if (refill_->StockChanged(hints->CurrentHints(), BootClock::Now()) && refill_->PeriodStart())
+        SaveLastHintReceived(FromUnixSeconds(*refill_->PeriodStart()));
+    hintsAreMaxed = refill_->Maxed();
     UpdateHintVisuals();
     RefreshTimerText();
 }
 
-void TopHintDisplayer::LoadLastHintReceived() {
+std::optional<int64_t> TopHintDisplayer::StoredPeriodStart() const {
     const std::string stored = Prefs::GetString(PrefNames::lastHintReceivedDT, "");
-    std::optional<DateTime> parsed = stored.empty() ? std::nullopt : ParseDate(stored, kDatePattern);
-    if (!stored.empty() && !parsed)
+    if (stored.empty())
+        return std::nullopt;
+    const std::optional<DateTime> parsed = ParseDate(stored, kDatePattern);
+    if (!parsed) {
         Log::Warning(">>> lastHintReceivedDateTime \"" + stored + "\" does not parse; the period restarts");
-    if (parsed && Unix(*parsed) > Unix(currentDateTime) + kClockSlackSeconds) {
-        // Set by a clock that ran ahead: waiting for it would hold the refill for as long.
-        Log::Warning(">>> lastHintReceivedDateTime " + stored + " is ahead of the internet clock (" +
-                     Shown(currentDateTime) + "); the period restarts");
-        parsed.reset();
+        return std::nullopt;
     }
-    SaveLastHintReceived(parsed ? *parsed : currentDateTime);
+    return Unix(*parsed);
 }
 
 void TopHintDisplayer::SaveLastHintReceived(const DateTime& value) {
     lastHintReceivedDateTime = value;
     Prefs::SetString(PrefNames::lastHintReceivedDT, FormatDate(value, kDatePattern));
     Prefs::Save();
+}
+
+void TopHintDisplayer::MirrorClock() {
+    if (const std::optional<int64_t> now = refill_ ? refill_->Now(BootClock::Now()) : std::nullopt)
+        currentDateTime = FromUnixSeconds(*now);
+    hasInternetConnection = refill_ && refill_->Online();
 }
 
 // ---- Internet clock ------------------------------------------------------------------------
@@ -134,52 +133,35 @@ void TopHintDisplayer::RestartInternetClock() {
     syncRoutine_ = StartRoutine(SyncInternetDate());
 }
 
-TopHintDisplayer::DateVerdict TopHintDisplayer::JudgeDate(const DateTime& date) {
+void TopHintDisplayer::TakeDate(const DateTime& date) {
+    HintManager* hints = HintManager::instance;
+    const int32_t stock = hints ? hints->CurrentHints() : 0;
+    const std::optional<int64_t> stored = StoredPeriodStart();
     const int64_t now = Unix(date);
-    const double real = Time::realtimeAsDouble;
-    // A good clock moves on as much as the time that passed here: one that stands still or
-    // runs back is as wrong as one that leaps ahead.
-    auto fits = [&](int64_t since, double sinceReal) {
-        const auto passed = static_cast<int64_t>(std::llround(std::max(0.0, real - sinceReal)));
-        return std::llabs(now - (since + passed)) <= kClockSlackSeconds;
-    };
-    // The first answer of a run may be any time after the running period's start; later
-    // answers must keep to the time that passed here since the last one.
-    bool ok = true;
-    if (syncedUnix_) {
-        ok = fits(*syncedUnix_, syncedRealtime_);
-    } else if (HintManager::instance &&
-               HintManager::instance->CurrentHints() < HintManager::instance->maxHints()) {
-        const std::string stored = Prefs::GetString(PrefNames::lastHintReceivedDT, "");
-        if (const std::optional<DateTime> since = ParseDate(stored, kDatePattern))
-            ok = now >= Unix(*since) - kClockSlackSeconds;
-    }
-    DateVerdict verdict = ok ? DateVerdict::Accepted : DateVerdict::Rejected;
-    if (!ok && doubtedUnix_ && fits(*doubtedUnix_, doubtedRealtime_)) {
+    const std::optional<int64_t> before = refill_->Now(BootClock::Now());
+    const HintRefill::Verdict verdict = refill_->Sync(now, BootClock::Now(), stock, stored);
+    if (verdict == HintRefill::Verdict::Rejected) {
+        Log::Warning(">>> The time source says " + Shown(date) +
+                     (before ? ", which does not follow from its last answer (the game clock reads " +
+                                   Shown(FromUnixSeconds(*before)) + ")"
+                             : ", before the running refill period began") +
+                     "; taken as no answer");
+    } else if (verdict == HintRefill::Verdict::Jumped) {
         Log::Warning(">>> The time source's clock moved to " + Shown(date) +
                      " and keeps to it; the running period restarts there");
-        verdict = DateVerdict::Jumped;
+    } else if (stored && refill_->PeriodStart() != stored) {
+        Log::Warning(">>> lastHintReceivedDateTime " + Shown(FromUnixSeconds(*stored)) +
+                     " is ahead of the internet clock (" + Shown(date) + "); the period restarts");
     }
-    if (verdict != DateVerdict::Rejected) {
-        syncedUnix_ = now;
-        syncedRealtime_ = real;
-        doubtedUnix_.reset();
-        return verdict;
-    }
-    Log::Warning(">>> The time source says " + Shown(date) +
-                 (syncedUnix_ ? ", which does not follow from its last answer (" +
-                                    Shown(FromUnixSeconds(*syncedUnix_)) + ")"
-                              : ", before the running refill period began") +
-                 "; taken as no answer");
-    doubtedUnix_ = now;
-    doubtedRealtime_ = real;
-    return DateVerdict::Rejected;
+    if (verdict != HintRefill::Verdict::Rejected && refill_->PeriodStart())
+        SaveLastHintReceived(FromUnixSeconds(*refill_->PeriodStart()));
+    MirrorClock();
 }
 
 Routine TopHintDisplayer::SyncInternetDate() {
     while (true) {
         if (!DeviceInfo::Current().IsReachable() || timeSourceUrl.empty()) {
-            hasInternetConnection = false;
+            refill_->Offline();
         } else {
             auto request = http_.Get(timeSourceUrl);
             request_ = request;
@@ -192,21 +174,13 @@ Routine TopHintDisplayer::SyncInternetDate() {
             else if (!header.empty() && !date)
                 Log::Warning(">>> The time source's date header does not parse: \"" + header.substr(0, 60) +
                              "\"");
-            const DateVerdict verdict = date ? JudgeDate(*date) : DateVerdict::Rejected;
-            if (verdict == DateVerdict::Rejected) {
-                hasInternetConnection = false;
+            if (date) {
+                TakeDate(*date);
             } else {
-                currentDateTime = *date;
-                hasInternetConnection = true;
-                everSynced_ = true;
-                if (periodStartsAtSync_ || verdict == DateVerdict::Jumped) {
-                    periodStartsAtSync_ = false;
-                    SaveLastHintReceived(currentDateTime);
-                } else {
-                    LoadLastHintReceived();
-                }
+                refill_->Offline();
             }
         }
+        MirrorClock();
         OnHintsChanged();
         co_await Seconds(hasInternetConnection ? kSyncPeriodOnline : kSyncPeriodOffline);
     }
@@ -222,22 +196,15 @@ Routine TopHintDisplayer::LocalTimer() {
         co_await Seconds(static_cast<float>(std::max(0.0, next - Time::timeAsDouble - 1e-4)));
         next = std::max(next + 1.0, Time::timeAsDouble + 0.5);
         HintManager* hints = HintManager::instance;
-        if (hasInternetConnection && !hintsAreMaxed && hints) {
-            currentDateTime = FromUnixSeconds(Unix(currentDateTime) + 1);
-            const int64_t elapsed = Unix(currentDateTime) - Unix(lastHintReceivedDateTime);
-            const bool fits = elapsed >= std::numeric_limits<int32_t>::min() &&
-                              elapsed <= std::numeric_limits<int32_t>::max();
-            timeSinceReceiveLastHint = fits ? static_cast<int32_t>(elapsed) : 0;
-            const int32_t period = std::max(secondsPerHint, 1);
-            if (timeSinceReceiveLastHint >= period) {
-                const int32_t room = std::max(0, hints->maxHints() - hints->CurrentHints());
-                const int32_t earned = std::clamp(timeSinceReceiveLastHint / period, 0, room);
-                const int32_t remainder = hints->CurrentHints() + earned >= hints->maxHints()
-                                              ? 0
-                                              : timeSinceReceiveLastHint % period;
-                SaveLastHintReceived(FromUnixSeconds(Unix(currentDateTime) - remainder));
-                hints->AddNewHints(earned);
-            }
+        MirrorClock();
+        if (hints && hasInternetConnection && !hintsAreMaxed) {
+            const std::optional<int64_t> before = refill_->PeriodStart();
+            const HintRefill::Tick tick = refill_->Advance(BootClock::Now(), hints->CurrentHints());
+            timeSinceReceiveLastHint = tick.elapsed;
+            if (refill_->PeriodStart() && refill_->PeriodStart() != before)
+                SaveLastHintReceived(FromUnixSeconds(*refill_->PeriodStart()));
+            if (tick.earned > 0)
+                hints->AddNewHints(tick.earned);
         }
         RefreshTimerText();
     }

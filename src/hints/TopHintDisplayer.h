@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "hints/HintRefill.h"
 #include "platform/net/HttpClient.h"
 #include "platform/runtime/Behaviour.h"
 #include "platform/runtime/Event.h"
@@ -16,10 +17,10 @@ namespace halvory {
 class HttpRequest;
 class Text;
 
-// Runs the hint refill on a clock taken from the internet (the "date" header of a time
-// source's answers, advanced by a local one-second timer), grants the hints earned while the
-// game was away, and shows the stock and the countdown in the top bar, counting up visibly
-// when hints arrive. The device's own clock is never used.
+// Asks the time source for its "date" header, hands the answers and the stock's changes to
+// HintRefill (which holds the rules), grants what it says is earned, keeps the period start in
+// the store, and shows the stock and the countdown in the top bar, counting up visibly when
+// hints arrive. The device's own date is never used; elapsed time comes from BootClock.
 //
 // Sections: start and the change handler; internet clock; local timer; texts; count-up.
 class TopHintDisplayer : public Behaviour {
@@ -34,9 +35,6 @@ public:
     static constexpr float kSyncPeriodOnline = 240.0f;
     static constexpr float kSyncPeriodOffline = 10.0f;
     static constexpr float kCountUpStep = 0.1f;
-    // How far an answer of the time source may stray from the time that passed here before
-    // it is doubted (the header has whole seconds, and answers take a while to arrive).
-    static constexpr int64_t kClockSlackSeconds = 5;
     static constexpr const char* kDatePattern = "yyyy/MM/dd - HH:mm:ss";
 
     std::string hintTextFormat;
@@ -74,12 +72,11 @@ protected:
 
 private:
     void OnHintsChanged();
-    void LoadLastHintReceived();
+    // The stored period start, when it reads (an unreadable one is logged).
+    std::optional<int64_t> StoredPeriodStart() const;
     void SaveLastHintReceived(const DateTime& value);
-    // Whether an answer's date fits the time that passed; doubts are logged. A clock that
-    // jumped and keeps to its new time is believed, but its jump earns nothing.
-    enum class DateVerdict { Rejected, Accepted, Jumped };
-    DateVerdict JudgeDate(const DateTime& date);
+    void TakeDate(const DateTime& date);
+    void MirrorClock();
     void RestartInternetClock();
     Routine SyncInternetDate();
     Routine LocalTimer();
@@ -94,15 +91,8 @@ private:
     RoutineHandle syncRoutine_;
     RoutineHandle countRoutine_;
     Subscription hintsChanged_;
-    bool everSynced_ = false;
-    // The stock fell below its ceiling before the first sync: its period starts at that sync.
-    bool periodStartsAtSync_ = false;
-    // The last accepted answer, and the real time it came at.
-    std::optional<int64_t> syncedUnix_;
-    double syncedRealtime_ = 0;
-    // The last doubted answer: a clock that jumped once and keeps to its new time is believed.
-    std::optional<int64_t> doubtedUnix_;
-    double doubtedRealtime_ = 0;
+    // Made at Start, when the device's period and ceiling are known.
+    std::optional<HintRefill> refill_;
 };
 
 }  // namespace halvory

@@ -11,6 +11,7 @@
 #include "hints/HintManager.h"
 #include "hints/TopHintDisplayer.h"
 #include "platform/input/Input.h"
+#include "platform/runtime/BootClock.h"
 #include "platform/runtime/Time.h"
 #include "platform/text/DateTimeFormat.h"
 #include "support/LocalHttpServer.h"
@@ -53,6 +54,8 @@ protected:
         EXPECT_TRUE(server.Start());
         settings.Set("time_source_url", server.Url("/"), Settings::Source::Flag);
         Settings::InstallActive(&settings);
+        // The boot clock is the game's clock plus the time the machine slept.
+        BootClock::Install([this] { return Time::timeAsDouble + slept.load(); });
         device.reachable = true;
         warnings_ =
             Log::OnMessage().Subscribe([this](LogType type, const std::string& message, const std::string&) {
@@ -66,6 +69,7 @@ protected:
         server.Stop();
         Log::OnMessage().Unsubscribe(warnings_);
         Settings::InstallActive(nullptr);
+        BootClock::Install({});
     }
 
     // A player who last played with `stock` hints and whose period began `agoSeconds` before
@@ -76,6 +80,7 @@ protected:
     }
     void Start(Device profile = Device::PC) {
         gameSeconds = 0;  // a new run's clock starts at 0
+        slept = 0;
         Build(profile);
         Settle();
     }
@@ -122,6 +127,12 @@ protected:
         ASSERT_GT(served.load(), before) << "no request";
         Settle();
     }
+    // The machine sleeps with the game open: no frames, but the time source's clock and the
+    // boot clock move on.
+    void Sleep(double seconds) {
+        slept = slept.load() + seconds;
+        offset = offset.load() + static_cast<int64_t>(seconds);
+    }
     int64_t GameClock() { return ToUnixSeconds(clock().currentDateTime); }
     std::string StoredPeriodStart() { return store.GetString(PrefNames::lastHintReceivedDT, ""); }
     std::string Timer() { return clock().hintTimerTxt ? clock().hintTimerTxt->text() : "<none>"; }
@@ -144,6 +155,7 @@ protected:
     std::atomic<bool> sendDate{true};
     std::atomic<int64_t> offset{0};
     std::atomic<double> gameSeconds{0};
+    std::atomic<double> slept{0};
     std::vector<std::string> warnings;
 
 private:
@@ -216,8 +228,9 @@ TEST_F(RefillScene, SpendingFromAFullStockStartsThePeriodThen) {
     Start();
     Advance(2);
     EXPECT_EQ(Timer(), "MAX");
-    const int64_t spentAt = GameClock();
     hints().SetCurrentHints(39);
+    const int64_t spentAt = GameClock();
+    EXPECT_EQ(spentAt, kStart + 2);
     EXPECT_EQ(StoredPeriodStart(), Stored(spentAt));
     EXPECT_EQ(Timer(), "00:45");
     Tick();
@@ -227,17 +240,43 @@ TEST_F(RefillScene, SpendingFromAFullStockStartsThePeriodThen) {
     EXPECT_EQ(Timer(), "MAX");
 }
 
-TEST_F(RefillScene, ABonusAboveTheCeilingShowsMaxAndHoldsTheClock) {
+TEST_F(RefillScene, ABonusAboveTheCeilingShowsMaxAndTheClockRunsOn) {
     Start();
     hints().SetCurrentHints(50);
     Advance(3);
     EXPECT_EQ(Timer(), "MAX");
-    const int64_t held = GameClock();
-    Advance(5);
-    EXPECT_EQ(GameClock(), held);
-    hints().SetCurrentHints(39);
-    EXPECT_EQ(StoredPeriodStart(), Stored(held));
+    // Idle at the ceiling for minutes: spending starts the period then, not at the last sync.
+    Advance(207);
+    hints().SetCurrentHints(38);
+    const int64_t spentAt = GameClock();
+    EXPECT_EQ(spentAt, kStart + 210);
+    EXPECT_EQ(StoredPeriodStart(), Stored(spentAt));
     EXPECT_EQ(Timer(), "00:45");
+    AwaitSync();  // 240 s after the first
+    Advance(13);
+    EXPECT_EQ(hints().CurrentHints(), 38);
+    Advance(3);
+    EXPECT_EQ(hints().CurrentHints(), 39) << "one period after the spend";
+}
+
+TEST_F(RefillScene, TimeAsleepWithTheGameOpenCounts) {
+    Returning(35, 0);
+    Start();
+    ASSERT_TRUE(clock().hasInternetConnection);
+    Advance(20);
+    Sleep(600);
+    Tick();
+    EXPECT_EQ(hints().CurrentHints(), 40) << "the ten minutes asleep are thirteen periods";
+    // The source's answers agree with the time that passed, sleep included.
+    hints().SetCurrentHints(39);
+    Input::Push(FocusEvent{true});
+    AwaitSync();
+    EXPECT_TRUE(clock().hasInternetConnection);
+    Sleep(50);
+    Tick();
+    EXPECT_EQ(hints().CurrentHints(), 40);
+    for (const std::string& line : warnings)
+        EXPECT_EQ(line.find("taken as no answer"), std::string::npos) << line;
 }
 
 TEST_F(RefillScene, OfflineShowsOfflineAndTheRefillStandsStill) {
