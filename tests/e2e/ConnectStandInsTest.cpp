@@ -52,7 +52,9 @@ TEST(ConnectStandInsTest, AKickChannelAddress) {
     GameProcess game(dir, Args("https://kick.com/Streamer?ref=x", {"--kick-origin=" + site.Origin()}));
     ASSERT_TRUE(game.Started());
     ASSERT_TRUE(game.WaitForLog("Kick CONNECTED to streamer")) << game.ErrSoFar();
-    std::this_thread::sleep_for(std::chrono::seconds(2));  // the first list is history
+    // The first list is history: a new line goes in once a later poll has begun.
+    ASSERT_TRUE(WaitUntil([&] { return site.Count("/api/v2/channels/668/messages") >= 2; }))
+        << game.ErrSoFar();
     site.SetMessages("668", {{.id = "h",
                               .createdAt = "2026-12-25T04:12:07Z",
                               .username = "old",

@@ -144,6 +144,16 @@ bool GameProcess::WaitForLog(const std::string& text, int timeoutSeconds) {
     return false;
 }
 
+bool WaitUntil(const std::function<bool()>& done, int timeoutSeconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
 GameRun RunGame(const TempDir& dir, std::vector<std::string> args, const std::vector<std::string>& extraEnv,
                 int timeoutSeconds) {
     GameProcess game(dir, std::move(args), extraEnv);

@@ -70,6 +70,10 @@ private:
     std::string origin_;
 };
 
+// Polls `done` until it holds; false after `timeoutSeconds`. For states outside the game's log
+// (a file written, a stand-in's request count).
+bool WaitUntil(const std::function<bool()>& done, int timeoutSeconds = 30);
+
 // The game binary with `args`, run to its end.
 GameRun RunGame(const TempDir& dir, std::vector<std::string> args,
                 const std::vector<std::string>& extraEnv = {}, int timeoutSeconds = 60);
@@ -129,6 +133,10 @@ std::optional<std::string> StoredString(const std::filesystem::path& file, const
 inline constexpr const char* kIntro = "Juego/Canvas/Intro";
 // The game screen's keyboard: shown once a level is on screen.
 inline constexpr const char* kGameKeyboard = "Juego/Canvas/GamePanel/ContentArea/Content/Answer/Keyboard";
+// Shown once a level is solved; the flash over the game screen fades out after it.
+inline constexpr const char* kSolvedBorder =
+    "Juego/Canvas/GamePanel/ContentArea/Content/PictureHolder/SolvedBorder";
+inline constexpr const char* kLightPanel = "Juego/Canvas/GamePanel/LightPanel";
 
 // A new player's way in: the main screen's play button, the first pack (content with one pack
 // has no packs screen), the first level of its (per device shuffled) order, each step once its

@@ -40,7 +40,7 @@ TEST(GameBinaryTest, GalleryThroughAScriptDrawsEveryComponent) {
     {
         std::ofstream script(dir / "gallery.txt");
         script << "# the gallery, played\n"
-                  "wait 5\n"
+                  "waitfor Canvas/PunchButton\n"
                   "click Canvas/PunchButton\n"
                   "click Canvas/Input\n"
                   "type HALVORY\n"
@@ -132,6 +132,13 @@ void ExpectMainScreen(const Picture& png, const Picture& loading, const GameRun&
     EXPECT_GT(Differing(png, loading), 0.1);
 }
 
+// A script that waits for the main screen at rest (the intro's cover gone), then shoots it.
+void WriteHomeScript(const std::filesystem::path& file, const std::filesystem::path& shot,
+                     const std::string& before = "") {
+    std::ofstream(file) << before << "waitfor Juego/Canvas/MainPanel/PlayButton\nwaitgone " << kIntro
+                        << "\nscreenshot " << shot.string() << "\nquit\n";
+}
+
 TEST(GameBinaryTest, NormalStartFillsTheLoadingBarThenShowsTheMainScreen) {
     TempDir dir;
     const std::filesystem::path loading = dir / "loading.png", main = dir / "main.png",
@@ -152,11 +159,7 @@ TEST(GameBinaryTest, NormalStartFillsTheLoadingBarThenShowsTheMainScreen) {
     ASSERT_TRUE(bar.Valid()) << early.err;
     ExpectLoadingScreen(bar);
 
-    {
-        std::ofstream script(home);
-        script << "waitfor Juego/Canvas/MainPanel/PlayButton\nwaitgone " << kIntro << "\nscreenshot "
-               << main.string() << "\nquit\n";
-    }
+    WriteHomeScript(home, main);
     GameRun run = RunGame(dir, {"--script", home.string(), "--data-dir", data}, Locale("es_ES.UTF-8"));
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.err.find("[Error]"), std::string::npos) << run.err;
@@ -169,50 +172,48 @@ TEST(GameBinaryTest, FirstPhoneLaunchShowsThePrivacyNoticeUntilItIsAccepted) {
     TempDir dir;
     const std::string data = (dir / "phone").string();
     const std::filesystem::path notice = dir / "notice.png", accepted = dir / "accepted.png",
-                                again = dir / "again.png";
-    GameRun first = RunGame(
-        dir, {"--device", "mobile", "--data-dir", data, "--frames", "60", "--screenshot", notice.string()},
-        Locale("pt_BR.UTF-8"));
+                                again = dir / "again.png", script = dir / "phone.txt";
+    const std::string accept = "CargarJuego/PanelPO/Card/AcceptButton";
+    auto launch = [&] {
+        return RunGame(dir, {"--device", "mobile", "--data-dir", data, "--script", script.string()},
+                       Locale("pt_BR.UTF-8"));
+    };
+    std::ofstream(script) << "waitfor " << accept << "\nscreenshot " << notice.string() << "\nquit\n";
+    GameRun first = launch();
     ASSERT_EQ(first.code, 0) << first.err;
     EXPECT_EQ(first.err.find("Scene Juego activated"), std::string::npos) << "held back: " << first.err;
     Picture png(notice);
-    ASSERT_TRUE(png.Valid());
+    ASSERT_TRUE(png.Valid()) << first.err;
     EXPECT_TRUE(Near(png.At(20, 1900), "#0C0E15")) << "dimmed " << Describe(png.At(20, 1900));
     EXPECT_TRUE(Near(png.At(540, 600), "#2A2E48")) << "card " << Describe(png.At(540, 600));
     EXPECT_TRUE(IsAccent(png.At(300, 1430))) << "accept button " << Describe(png.At(300, 1430));
 
-    {
-        std::ofstream script(dir / "accept.txt");
-        script << "waitfor CargarJuego/PanelPO/Card/AcceptButton\nclick "
-                  "CargarJuego/PanelPO/Card/AcceptButton\nwait 120\nscreenshot "
-               << accepted.string() << "\nquit\n";
-    }
-    GameRun accept = RunGame(dir,
-                             {"--device", "mobile", "--data-dir", data, "--script",
-                              (dir / "accept.txt").string(), "--frames", "1000"},
-                             Locale("pt_BR.UTF-8"));
-    ASSERT_EQ(accept.code, 0) << accept.err;
-    EXPECT_EQ(accept.err.find("[Warning] script"), std::string::npos) << accept.err;
+    WriteHomeScript(script, accepted, "waitfor " + accept + "\nclick " + accept + "\n");
+    GameRun yes = launch();
+    ASSERT_EQ(yes.code, 0) << yes.err;
+    EXPECT_EQ(yes.err.find("[Warning] script"), std::string::npos) << yes.err;
     Picture home(accepted);
-    ASSERT_TRUE(home.Valid()) << accept.err;
-    ExpectMainScreen(home, png, accept);
+    ASSERT_TRUE(home.Valid()) << yes.err;
+    ExpectMainScreen(home, png, yes);
 
     // Accepted once: the next launch goes straight in.
-    GameRun later = RunGame(
-        dir, {"--device", "mobile", "--data-dir", data, "--frames", "150", "--screenshot", again.string()},
-        Locale("pt_BR.UTF-8"));
+    WriteHomeScript(script, again);
+    GameRun later = launch();
     ASSERT_EQ(later.code, 0) << later.err;
     EXPECT_EQ(later.err.find("[Warning]"), std::string::npos) << later.err;
     Picture next(again);
-    ASSERT_TRUE(next.Valid());
+    ASSERT_TRUE(next.Valid()) << later.err;
     ExpectMainScreen(next, png, later);
 }
 
 TEST(GameBinaryTest, TheLevelFlagOpensTheGameScreenAtOnce) {
     TempDir dir;
     const std::filesystem::path shot = dir / "level.png";
-    GameRun run = RunGame(dir, {"--level", "0:0", "--frames", "90", "--screenshot", shot.string(),
-                                "--data-dir", (dir / "d").string()});
+    const std::filesystem::path script = dir / "level.txt";
+    std::ofstream(script) << "waitfor " << kGameKeyboard << "\nwaitgone " << kIntro << "\nscreenshot "
+                          << shot.string() << "\nquit\n";
+    GameRun run =
+        RunGame(dir, {"--level", "0:0", "--script", script.string(), "--data-dir", (dir / "d").string()});
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_NE(run.err.find(">>> --level 0:0"), std::string::npos) << run.err;
     Picture png(shot);
@@ -248,8 +249,9 @@ TEST(GameBinaryTest, ANewPlayerSolvesTheFirstLevelAndItStaysSolved) {
     const std::string keys = TypedAnswer(id);
     ASSERT_FALSE(keys.empty()) << "no English answer for " << id;
 
-    WriteFirstLevelScript(script, "screenshot " + open.string() + "\ntype " + keys +
-                                      "\nwait 2s\nscreenshot " + solved.string() + "\n");
+    WriteFirstLevelScript(script, "screenshot " + open.string() + "\ntype " + keys + "\nwaitfor " +
+                                      kSolvedBorder + "\nwaitgone " + kLightPanel + "\nscreenshot " +
+                                      solved.string() + "\n");
     GameRun solve = play();
     ASSERT_EQ(solve.code, 0) << solve.err;
     EXPECT_EQ(solve.err.find("[Warning] script"), std::string::npos) << solve.err;

@@ -37,7 +37,8 @@ TEST(HintsBinaryTest, AHintBoughtOnTheGameScreenStaysSpentAfterARestart) {
     };
 
     WriteFirstLevelScript(script, "screenshot " + before.string() + "\nclick " + kHintButton +
-                                      "\nwait 1s\nscreenshot " + after.string() + "\n");
+                                      "\nwaitlog >>> Hint bought on\nwaitfor " + kHintButton +
+                                      "\nscreenshot " + after.string() + "\n");
     GameRun buy = play();
     ASSERT_EQ(buy.code, 0) << buy.err;
     EXPECT_EQ(buy.err.find("[Warning] script"), std::string::npos) << buy.err;

@@ -40,7 +40,6 @@ fs::path SmallAssets(const TempDir& dir) {
     return assets;
 }
 
-constexpr const char* kSolvedBorder = "Juego/Canvas/GamePanel/ContentArea/Content/PictureHolder/SolvedBorder";
 constexpr const char* kSecondLevel = "Juego/Canvas/LevelsPanel/Content/#1";
 constexpr const char* kScoresLine = "Juego/Canvas/PopUps/ScoresPopUp/PopUp/Window/List/Content/Line0";
 
@@ -68,13 +67,14 @@ TEST(OnlineEndToEnd, ACompletedGameAndANicknameReachTheBoardOnceAcrossRestarts) 
         _exit(127);
     }
     std::string origin;
-    for (int i = 0; i < 500 && origin.empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // The server says where it listens once it does.
+    WaitUntil([&] {
         const std::string line = Slurp(serverOut);
         const std::size_t start = line.find("http://");
         if (start != std::string::npos && line.find(' ', start) != std::string::npos)
             origin = line.substr(start, line.find(' ', start) - start);
-    }
+        return !origin.empty();
+    });
     ASSERT_FALSE(origin.empty()) << Slurp(serverOut);
     const std::vector<std::string> online = {"--maker-server", origin};
     auto argsFor = [&](const fs::path& script) {

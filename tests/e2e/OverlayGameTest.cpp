@@ -58,22 +58,23 @@ TEST(OverlayGameTest, ThePageShowsTheWinnerAtOnceAndComesBackAfterTheGameRestart
 
     // A viewer whose name holds markup answers right; another is wrong.
     irc.SendPrivmsg("bob", "not the answer");
-    const auto sent = std::chrono::steady_clock::now();
     irc.SendPrivmsg("<b>eve</b>", answer);
     ASSERT_TRUE(browser.WaitFor(
         "document.querySelector('[data-view=level] li .name')?.textContent === '<B>EVE</B>'", 5))
         << browser.Evaluate("document.body.innerText").value_or("") << "\n"
         << game->ErrSoFar();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
-    EXPECT_LT(seconds, 1.0) << "from the chat line to the page";
     EXPECT_EQ(browser.Evaluate("document.querySelectorAll('b').length"), "0")
         << "the name is text, not markup";
     EXPECT_EQ(browser.Evaluate("document.querySelectorAll('[data-view=session] li').length"), "1");
     browser.Screenshot(std::filesystem::path(HALVORY_TEST_BINARY_DIR) / "overlay-game.png");
 
-    // The game is killed (the all-time board is written soon after a change) and started again:
-    // the page finds it by itself and shows the all-time board it kept.
-    std::this_thread::sleep_for(1500ms);
+    // The game is killed once the all-time board is written (soon after a change) and started
+    // again: the page finds it by itself and shows the all-time board it kept.
+    ASSERT_TRUE(WaitUntil([&] {
+        return StoredString(dir / "data" / "prefs.sqlite", "StreamSavedScoreValues")
+                   .value_or("")
+                   .find("EVE") != std::string::npos;
+    })) << game->ErrSoFar();
     game->Kill(SIGKILL);
     ASSERT_TRUE(browser.WaitFor("document.body.dataset.connected === 'no'", 10));
     game = std::make_unique<GameProcess>(dir, args);

@@ -83,7 +83,8 @@ TEST(CompletedPackTest, TheLastLevelOfAPackPaysItsHintsAndTheyAreKept) {
         << "waitfor " << kGameKeyboard << "\ntype " << keys
         << "\nwaitfor Juego/Canvas/PopUps/CompletedPackPopUp/PopUp/Window/ClaimButton\nwaitgone " << kIntro
         << "\nscreenshot " << shot.string()
-        << "\nclick Juego/Canvas/PopUps/CompletedPackPopUp/PopUp/Window/ClaimButton\nwait 1s\nquit\n";
+        << "\nclick Juego/Canvas/PopUps/CompletedPackPopUp/PopUp/Window/ClaimButton\nwaitgone "
+           "Juego/Canvas/PopUps/CompletedPackPopUp/PopUp/Window\nquit\n";
     GameRun solve = RunGame(dir, with({"--level", "0:0", "--script", script.string(), "--frames", "2000"}));
     ASSERT_EQ(solve.code, 0) << solve.err;
     EXPECT_EQ(solve.err.find("[Warning] script"), std::string::npos) << solve.err;

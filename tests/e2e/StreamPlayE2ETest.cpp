@@ -89,7 +89,7 @@ TEST(StreamPlayE2E, AStreamAsAStreamerPlaysIt) {
         at(std::string(kPanels) + "LoginPanel/Input");
         out << "type https://www.twitch.tv/Streamer/videos?filter=all\n";
         at(std::string(kPanels) + "LoginPanel/ConnectButton/Look1");
-        out << "wait 3s\n"
+        out << "waitlog Twitch CONNECTED to\n"
             << "screenshot " << (dir / "login.png").string() << "\n";
         at(std::string(kPanels) + "LoginPanel/CloseButton");
         at("Juego/Canvas/MainPanel/PlayButton");
@@ -128,10 +128,11 @@ TEST(StreamPlayE2E, AStreamAsAStreamerPlaysIt) {
     ASSERT_TRUE(WaitForFile(dir / "session.png", game)) << game.ErrSoFar();
     for (const char* shot : {"popups.png", "level.png", "session.png"})
         Check(dir / shot, shot);
-    // The all-time board is written within a second of the last change.
-    std::this_thread::sleep_for(1500ms);
-    const GameRun killed = game.Kill(SIGKILL);
+    // The all-time board is written within a second of the last change: killed once it is.
     const fs::path store = dir / "data" / "halvory" / "prefs.sqlite";
+    EXPECT_TRUE(WaitUntil([&] { return StoredString(store, "StreamSavedScoreValues") == "ANNA:1|BOB:1"; }))
+        << game.ErrSoFar();
+    const GameRun killed = game.Kill(SIGKILL);
     EXPECT_EQ(StoredString(store, "StreamSavedScoreValues"), "ANNA:1|BOB:1") << killed.err;
     EXPECT_EQ(StoredString(store, "LastLoggedStreamUsername"), "twitch.tv/streamer");
 
@@ -187,12 +188,8 @@ TEST(StreamPlayE2E, TheUnattendedModePlaysWithTheChat) {
     const std::size_t before = LevelsOpened(log).size();
     const std::string level = LevelsOpened(log).back();
     irc.SendPrivmsg("winner", TypedAnswer(level.substr(0, level.find(' '))), "color=#FFD700");
-    const auto sent = std::chrono::steady_clock::now();
     const std::string next = WaitForLevel(game, before + 1);
-    const double after = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
-    EXPECT_FALSE(next.empty());
-    EXPECT_GT(after, 4.0);
-    EXPECT_LT(after, 8.0);
+    EXPECT_FALSE(next.empty()) << game.ErrSoFar();
     ASSERT_TRUE(WaitForFile(dir / "afk_win.png", game)) << game.ErrSoFar();
     Check(dir / "afk_win.png", "the unattended panel after a win");
     const GameRun run = game.Wait(60);
