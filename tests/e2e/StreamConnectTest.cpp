@@ -28,7 +28,7 @@ TEST(StreamConnectTest, TheConnectFlagJoinsTheChannelAndALostLinkComesBack) {
     irc.SendPrivmsg("viewer", "hola", "badges=subscriber/1;color=#FF0000;display-name=Viewer");
 
     irc.CloseAll();
-    ASSERT_TRUE(game.WaitForLog("Twitch DISCONNECTED due to ConnectionLost")) << game.ErrSoFar();
+    ASSERT_TRUE(game.WaitForLog("Twitch RECONNECTING due to ConnectionLost")) << game.ErrSoFar();
     ASSERT_TRUE(irc.WaitForConnections(2, 20s)) << game.ErrSoFar();
     ASSERT_TRUE(irc.WaitForJoin("#somestreamer", 20s)) << game.ErrSoFar();
     EXPECT_TRUE(game.Running());

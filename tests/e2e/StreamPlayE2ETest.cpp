@@ -163,7 +163,9 @@ TEST(StreamPlayE2E, TheUnattendedModePlaysWithTheChat) {
     const fs::path script = dir / "afk.txt";
     {
         std::ofstream out(script);
+        // The how-to-play notice of the unattended mode needs the channel to have answered.
         out << "waitfor Juego/Canvas/MainPanel/AfkButton\n"
+            << "waitfor " << kPanels << "PopUpsPanel\n"
             << "click Juego/Canvas/MainPanel/AfkButton\n"
             << "waitfor Juego/Canvas/PopUps/HowToPlayPopUp/PopUp/Window/CloseButton\n"
             << "click Juego/Canvas/PopUps/HowToPlayPopUp/PopUp/Window/CloseButton\n"

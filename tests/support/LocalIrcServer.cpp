@@ -14,6 +14,7 @@
 #include <boost/asio/write.hpp>
 #include <deque>
 #include <fstream>
+#include <map>
 #include <utility>
 
 namespace halvory::test {
@@ -94,6 +95,10 @@ struct LocalIrcServer::Impl : std::enable_shared_from_this<Impl> {
         bool writing = false;
         bool open = true;
         bool frozen = false;
+        bool closeWhenWritten = false;
+        Greeting greeting = Greeting::Welcome;  // the server's when it was accepted
+        bool tags = false;
+        bool commands = false;
         std::string nick;
         std::string channel;
 
@@ -140,6 +145,8 @@ struct LocalIrcServer::Impl : std::enable_shared_from_this<Impl> {
         void WriteNext() {
             if (outgoing.empty() || !open || frozen) {
                 writing = false;
+                if (closeWhenWritten && outgoing.empty())
+                    Close();
                 return;
             }
             writing = true;
@@ -182,6 +189,18 @@ struct LocalIrcServer::Impl : std::enable_shared_from_this<Impl> {
     std::vector<std::shared_ptr<Session>> sessions;
     Greeting greeting = Greeting::Welcome;
     bool answerPings = true;
+    std::map<std::string, ChannelKind> channels;
+    ChannelKind unlisted = ChannelKind::Live;
+
+    ChannelKind KindOf(const std::string& channel) const {
+        const auto found = channels.find(channel.substr(channel.starts_with('#') ? 1 : 0));
+        return found == channels.end() ? unlisted : found->second;
+    }
+
+    // A line as this session gets it: tags only when it asked for them.
+    static std::string ForSession(const Session& s, const std::string& tags, const std::string& rest) {
+        return (s.tags && !tags.empty() ? "@" + tags + " " : std::string()) + rest + "\r\n";
+    }
 
     mutable std::mutex mutex;
     std::condition_variable changed;
@@ -206,6 +225,7 @@ struct LocalIrcServer::Impl : std::enable_shared_from_this<Impl> {
             if (ec)
                 return;
             auto session = std::make_shared<Session>(*self, std::move(socket));
+            session->greeting = self->greeting;
             self->sessions.push_back(session);
             {
                 std::lock_guard lock(self->mutex);
@@ -237,6 +257,7 @@ struct LocalIrcServer::Impl : std::enable_shared_from_this<Impl> {
             received.push_back(line);
             changed.notify_all();
         }
+        const Greeting greeting = session.greeting;
         if (greeting == Greeting::Silent)
             return;
         if (greeting == Greeting::CloseAtOnce) {
@@ -258,13 +279,43 @@ struct LocalIrcServer::Impl : std::enable_shared_from_this<Impl> {
                          n + "-\r\n:tmi.twitch.tv 372" + n +
                          "You are in a maze of twisty passages.\r\n:tmi.twitch.tv 376" + n + ">\r\n");
         } else if (line.rfind("CAP REQ ", 0) == 0) {
-            session.Send(":tmi.twitch.tv CAP * ACK " + line.substr(8) + "\r\n");
+            const std::string asked = line.substr(8);
+            session.tags = session.tags || asked.find("twitch.tv/tags") != std::string::npos;
+            session.commands = session.commands || asked.find("twitch.tv/commands") != std::string::npos;
+            session.Send(":tmi.twitch.tv CAP * ACK " + asked + "\r\n");
         } else if (std::string channel = FieldAfter(line, "JOIN"); !channel.empty()) {
-            session.channel = channel;
             const std::string& n = session.nick;
+            switch (KindOf(channel)) {
+                case ChannelKind::Unknown:
+                    // The real service takes the JOIN and never says a word about it.
+                    return;
+                case ChannelKind::Suspended:
+                    if (session.commands)
+                        session.Send(ForSession(
+                            session, "msg-id=msg_channel_suspended",
+                            ":tmi.twitch.tv NOTICE " + channel + " :This channel has been suspended."));
+                    return;
+                case ChannelKind::Banned:
+                    if (session.commands)
+                        session.Send(ForSession(session, "msg-id=msg_banned",
+                                                ":tmi.twitch.tv NOTICE " + channel +
+                                                    " :You are permanently banned from talking in " +
+                                                    channel.substr(1) + "."));
+                    return;
+                case ChannelKind::Live:
+                    break;
+            }
+            session.channel = channel;
             session.Send(":" + n + "!" + n + "@" + n + ".tmi.twitch.tv JOIN " + channel + "\r\n:" + n +
                          ".tmi.twitch.tv 353 " + n + " = " + channel + " :" + n + "\r\n:" + n +
                          ".tmi.twitch.tv 366 " + n + " " + channel + " :End of /NAMES list\r\n");
+            if (session.commands) {
+                session.Send(ForSession(session, "badge-info=;badges=;color=;display-name=" + n + ";mod=0",
+                                        ":tmi.twitch.tv USERSTATE " + channel));
+                session.Send(ForSession(session,
+                                        "emote-only=0;followers-only=-1;r9k=0;room-id=1;slow=0;subs-only=0",
+                                        ":tmi.twitch.tv ROOMSTATE " + channel));
+            }
             Changed();
         } else if (line.rfind("PING", 0) == 0 && answerPings) {
             session.Send("PONG :tmi.twitch.tv\r\n");
@@ -317,6 +368,10 @@ struct LocalIrcServer::Impl : std::enable_shared_from_this<Impl> {
             if (s->open && !s->channel.empty())
                 channel = s->channel;
         }
+        return FloodPrivmsg(channel, v, i);
+    }
+
+    std::string FloodPrivmsg(const std::string& channel, int v, int i) {
         return PrivmsgLine(channel, "viewer" + std::to_string(v), "line " + std::to_string(i),
                            "badge-info=;badges=subscriber/3;color=#1E90FF;display-name=Viewer" +
                                std::to_string(v) +
@@ -344,8 +399,10 @@ bool LocalIrcServer::Start() {
         impl_->tlsContext->use_private_key(asio::buffer(key), ssl::context::pem);
     }
     error_code ec;
-    tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), 0);
+    tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(options_.port));
     impl_->acceptor.open(endpoint.protocol(), ec);
+    if (!ec)
+        impl_->acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
     if (!ec)
         impl_->acceptor.bind(endpoint, ec);
     if (!ec)
@@ -388,6 +445,25 @@ void LocalIrcServer::SetGreeting(Greeting greeting) {
 
 void LocalIrcServer::SetAnswerPings(bool answer) {
     asio::post(impl_->context, [impl = impl_, answer] { impl->answerPings = answer; });
+}
+
+void LocalIrcServer::SetChannel(const std::string& name, ChannelKind kind) {
+    asio::post(impl_->context, [impl = impl_, name, kind] { impl->channels[name] = kind; });
+}
+
+void LocalIrcServer::SetUnlistedChannels(ChannelKind kind) {
+    asio::post(impl_->context, [impl = impl_, kind] { impl->unlisted = kind; });
+}
+
+void LocalIrcServer::SendReconnect() {
+    asio::post(impl_->context, [impl = impl_] {
+        impl->ForOpen([](Impl::Session& s) {
+            if (!s.commands)
+                return;
+            s.Send(":tmi.twitch.tv RECONNECT\r\n");
+            s.closeWhenWritten = true;
+        });
+    });
 }
 
 int LocalIrcServer::Connections() const {
@@ -440,7 +516,7 @@ void LocalIrcServer::SendPrivmsg(const std::string& viewer, const std::string& t
     asio::post(impl_->context, [impl = impl_, viewer, text, tags] {
         impl->ForOpen([&](Impl::Session& s) {
             if (!s.channel.empty())
-                s.Send(PrivmsgLine(s.channel, viewer, text, tags) + "\r\n");
+                s.Send(PrivmsgLine(s.channel, viewer, text, s.tags ? tags : std::string()) + "\r\n");
         });
     });
 }

@@ -16,11 +16,15 @@
 namespace halvory::test {
 
 // A chat server speaking the platform's IRC dialect on 127.0.0.1 at a port the system
-// picks, plain or TLS (with a certificate made when it starts), serving from its own
-// thread. It answers the anonymous login, JOIN and PING the way the platform does, relays
-// chat lines and can misbehave on purpose: stay silent, refuse the login, close at once,
-// flood, freeze a link without closing it (half-open), close abruptly, send any bytes.
-// Every method may be called from the test's thread.
+// picks (or a given one, to restart on it), plain or TLS (with a certificate made when it
+// starts), serving from its own thread. It answers the anonymous login, JOIN and PING the
+// way the platform does: a JOIN of a channel it does not know gets no answer at all, a
+// known one gets its JOIN echo, names and (with the commands capability) ROOMSTATE, a
+// suspended or barred one a NOTICE; tags and commands are sent only to a client that asked
+// for them. It relays chat lines and can misbehave on purpose: stay silent, refuse the
+// login, close at once, flood, ask for a reconnect, freeze a link without closing it
+// (half-open), close abruptly, send any bytes. Every method may be called from the test's
+// thread.
 //
 //     LocalIrcServer irc;                    // or LocalIrcServer irc({.tls = true});
 //     irc.Start();                           // irc.port(), irc.caFile() for TLS
@@ -30,6 +34,7 @@ class LocalIrcServer {
 public:
     struct Options {
         bool tls = false;
+        int port = 0;  // 0: the system picks one
     };
     // How the server answers a new connection's login.
     enum class Greeting {
@@ -60,6 +65,11 @@ public:
     void SetGreeting(Greeting greeting);
     // Whether PINGs get their PONG (default true).
     void SetAnswerPings(bool answer);
+    // What a JOIN of a channel ("name", no "#") meets. Channels not set are Live unless
+    // SetUnlistedChannels says otherwise.
+    enum class ChannelKind { Live, Unknown, Suspended, Banned };
+    void SetChannel(const std::string& name, ChannelKind kind);
+    void SetUnlistedChannels(ChannelKind kind);
 
     // Connections accepted so far (every one, whatever became of it).
     int Connections() const;
@@ -90,6 +100,8 @@ public:
     void Freeze();
     // Resets every open connection (no orderly close).
     void CloseAll();
+    // RECONNECT to every open connection that asked for commands, which is then closed.
+    void SendReconnect();
 
     // The tagged PRIVMSG line SendPrivmsg writes.
     static std::string PrivmsgLine(const std::string& channel, const std::string& viewer,

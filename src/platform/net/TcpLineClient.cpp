@@ -1,5 +1,6 @@
 #include "platform/net/TcpLineClient.h"
 
+#include <openssl/err.h>
 #include <openssl/ssl.h>
 
 #include <array>
@@ -43,6 +44,7 @@ struct TcpLineClient::Impl : std::enable_shared_from_this<Impl> {
     int port = 0;
     ConnectHandler done;
     std::string closeReason;
+    Failure failure = Failure::None;
 
     std::array<char, 64 * 1024> buffer{};
     std::string partial;
@@ -65,15 +67,17 @@ struct TcpLineClient::Impl : std::enable_shared_from_this<Impl> {
         timer.expires_after(options.connectTimeout);
         timer.async_wait([self](const error_code& ec) {
             if (!ec && self->state == State::Connecting)
-                self->Fail("no connection within " + std::to_string(self->options.connectTimeout.count()) +
-                           " ms");
+                self->Fail(
+                    "no connection within " + std::to_string(self->options.connectTimeout.count()) + " ms",
+                    Failure::TimedOut);
         });
         resolver.async_resolve(host, std::to_string(port),
                                [self](const error_code& ec, const tcp::resolver::results_type& results) {
                                    if (self->state != State::Connecting)
                                        return;
                                    if (ec) {
-                                       self->Fail("could not resolve the host: " + ec.message());
+                                       self->Fail("could not resolve the host: " + ec.message(),
+                                                  Failure::Unreachable);
                                        return;
                                    }
                                    self->ConnectTo(results);
@@ -86,7 +90,10 @@ struct TcpLineClient::Impl : std::enable_shared_from_this<Impl> {
             if (self->state != State::Connecting)
                 return;
             if (ec) {
-                self->Fail(ec.message());
+                const bool unreachable =
+                    ec == asio::error::connection_refused || ec == asio::error::network_unreachable ||
+                    ec == asio::error::host_unreachable || ec == asio::error::network_down;
+                self->Fail(ec.message(), unreachable ? Failure::Unreachable : Failure::Other);
                 return;
             }
             error_code ignored;
@@ -118,6 +125,7 @@ struct TcpLineClient::Impl : std::enable_shared_from_this<Impl> {
             }
         } catch (const boost::system::system_error& e) {
             why = std::string("TLS could not be prepared: ") + e.what();
+            failure = Failure::Certificate;  // an unreadable authorities file
             return false;
         }
         return true;
@@ -129,7 +137,11 @@ struct TcpLineClient::Impl : std::enable_shared_from_this<Impl> {
             if (self->state != State::Connecting)
                 return;
             if (ec) {
-                self->Fail("TLS handshake failed: " + ec.message());
+                // A certificate that fails its check is told apart from a broken handshake.
+                const bool certificate = ec.category() == asio::error::get_ssl_category() &&
+                                         ERR_GET_REASON(ec.value()) == SSL_R_CERTIFICATE_VERIFY_FAILED;
+                self->Fail("TLS handshake failed: " + ec.message(),
+                           certificate ? Failure::Certificate : Failure::Other);
                 return;
             }
             self->Opened();
@@ -149,7 +161,8 @@ struct TcpLineClient::Impl : std::enable_shared_from_this<Impl> {
             handler(ok, why);
     }
 
-    void Fail(const std::string& why) {
+    void Fail(const std::string& why, Failure kind = Failure::Other) {
+        failure = kind;
         Shut(why);
         Report(false, why);
     }
@@ -290,9 +303,9 @@ void TcpLineClient::Connect(std::string host, int port, bool tls, ConnectHandler
         impl.tls.reset();
     if (!why.empty()) {
         impl.state = State::Connecting;
-        asio::post(impl.context, [self = impl_, why] {
+        asio::post(impl.context, [self = impl_, why, kind = impl.failure] {
             if (self->state == State::Connecting)
-                self->Fail(why);
+                self->Fail(why, kind == Failure::None ? Failure::Other : kind);
         });
         return;
     }
@@ -305,6 +318,10 @@ TcpLineClient::State TcpLineClient::state() const {
 
 const std::string& TcpLineClient::closeReason() const {
     return impl_->closeReason;
+}
+
+TcpLineClient::Failure TcpLineClient::failure() const {
+    return impl_->failure;
 }
 
 std::size_t TcpLineClient::WaitingLines() const {

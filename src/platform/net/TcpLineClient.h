@@ -32,6 +32,9 @@ struct TcpLineOptions {
 class TcpLineClient {
 public:
     enum class State { Idle, Connecting, Open, Closed };
+    // Why a connection could not be made: the callers tell a network that is down from a
+    // server that does not answer, and both from a certificate that cannot be trusted.
+    enum class Failure { None, Unreachable, TimedOut, Certificate, Other };
     // ok, and why not
     using ConnectHandler = std::function<void(bool, const std::string&)>;
 
@@ -51,6 +54,8 @@ public:
     // Closed by the peer, by a failure or by Close; lines received before stay readable.
     bool IsClosed() const { return state() == State::Closed; }
     const std::string& closeReason() const;
+    // After a failed Connect.
+    Failure failure() const;
 
     std::size_t WaitingLines() const;
     // Takes the oldest waiting line; false when none waits.

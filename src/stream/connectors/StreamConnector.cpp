@@ -11,15 +11,78 @@ namespace halvory {
 
 void StreamConnector::Connect(const std::string& channel) {
     Disconnect(DisconnectionReason::Unknown);
+    backoff_.Reset();
+    recovered_ = false;
+    requestedChannel_ = channel;
     ChangeConnectionState(ConnectionState::Connecting, channel);
-    StartPlatformProcedure(channel);
+    if (currentConnectionState == ConnectionState::Connecting)
+        StartPlatformProcedure(channel);
 }
 
 void StreamConnector::Disconnect(DisconnectionReason reason) {
     if (currentConnectionState == ConnectionState::Disconnected)
         return;
+    StopRetry();
     StopPlatformProcedure();
     ChangeConnectionState(ConnectionState::Disconnected, std::string(Name(reason)));
+}
+
+void StreamConnector::StopRetry() {
+    ++retry_;
+    if (retryRoutine_.id != 0)
+        StopRoutine(retryRoutine_);
+    retryRoutine_ = {};
+}
+
+void StreamConnector::ReportConnected(const std::string& text) {
+    if (currentConnectionState == ConnectionState::Disconnected ||
+        currentConnectionState == ConnectionState::Connected)
+        return;
+    recovered_ = currentConnectionState == ConnectionState::Reconnecting;
+    StopRetry();
+    backoff_.LinkUp(Time::realtimeAsDouble);
+    if (recovered_)
+        Log::Info(std::string(Name(platform_)) + ": the link to " + requestedChannel_ + " is back");
+    ChangeConnectionState(ConnectionState::Connected, text);
+}
+
+void StreamConnector::ReportTransientFailure(DisconnectionReason reason, std::string_view why, bool atOnce) {
+    if (currentConnectionState == ConnectionState::Disconnected)
+        return;
+    const double now = Time::realtimeAsDouble;
+    backoff_.LinkDown(now);
+    StopRetry();
+    StopPlatformProcedure();
+    const double pause = atOnce ? 0.0 : backoff_.NextPause();
+    nextRetryAt_ = now + pause;
+    retryReason_ = reason;
+    Log::Warning(std::string(Name(platform_)) + ": " + std::string(why) + "; trying again in " +
+                 std::to_string(static_cast<long long>(std::ceil(pause))) + " s (" +
+                 std::string(Name(reason)) + ")");
+    const std::uint64_t retry = retry_;
+    ChangeConnectionState(ConnectionState::Reconnecting, std::string(Name(reason)));
+    // A listener may have connected anew or disconnected.
+    if (retry != retry_ || currentConnectionState != ConnectionState::Reconnecting)
+        return;
+    retryRoutine_ = StartRoutine(RetryWhenDue(retry));
+}
+
+void StreamConnector::ReportFinalFailure(DisconnectionReason reason, std::string_view why) {
+    if (currentConnectionState == ConnectionState::Disconnected)
+        return;
+    Log::Warning(std::string(Name(platform_)) + ": " + std::string(why) + " (" + std::string(Name(reason)) +
+                 ")");
+    Disconnect(reason);
+}
+
+Routine StreamConnector::RetryWhenDue(std::uint64_t retry) {
+    co_await Until([this, retry] { return retry != retry_ || Time::realtimeAsDouble >= nextRetryAt_; });
+    if (retry != retry_ || currentConnectionState != ConnectionState::Reconnecting)
+        co_return;
+    retryRoutine_ = {};
+    CountReconnect();
+    Log::Info(std::string(Name(platform_)) + ": reconnecting to " + requestedChannel_);
+    StartPlatformProcedure(requestedChannel_);
 }
 
 void StreamConnector::CancelConnectionProcess() {
@@ -28,7 +91,7 @@ void StreamConnector::CancelConnectionProcess() {
 }
 
 void StreamConnector::ChangeConnectionState(ConnectionState state, const std::string& text) {
-    if (state == currentConnectionState)
+    if (state == currentConnectionState && state != ConnectionState::Reconnecting)
         return;
     currentConnectionState = state;
     lineSinceConnected_ = false;

@@ -7,6 +7,8 @@
 
 #include "platform/runtime/Behaviour.h"
 #include "platform/runtime/Event.h"
+#include "platform/runtime/Routine.h"
+#include "stream/connectors/ReconnectBackoff.h"
 #include "stream/connectors/StreamTypes.h"
 
 namespace halvory {
@@ -23,8 +25,14 @@ struct ConnectorHealth {
 };
 
 // What every platform connector has in common: the state and its reports, the stored
-// channel and figures, the events the hub listens to and the health figures. A connector
-// supplies its platform procedure through the protected hooks.
+// channel and figures, the events the hub listens to, the health figures and the one rule
+// for getting a link back. A connector supplies its platform procedure through the
+// protected hooks and tells how each attempt ended with the Report... calls:
+//   ReportConnected         the channel answered: Connected (a recovery after retrying);
+//   ReportTransientFailure  a lost link, a reset, a time-out, a server error: Reconnecting,
+//                           and the procedure starts again after a growing pause, for as
+//                           long as the streamer does not disconnect;
+//   ReportFinalFailure      the channel does not exist, is not live or is refused: ends.
 class StreamConnector : public Behaviour {
 public:
     explicit StreamConnector(StreamingPlatform platform) : platform_(platform) {}
@@ -44,15 +52,30 @@ public:
 
     // Disconnects with Unknown, reports Connecting with `channel`, starts the procedure.
     virtual void Connect(const std::string& channel);
-    // When not already Disconnected: stops the procedure and reports Disconnected with the
-    // reason's name.
+    // When not already Disconnected (retrying included): stops the procedure and any
+    // pending retry, and reports Disconnected with the reason's name.
     virtual void Disconnect(DisconnectionReason reason);
     // While Connecting: Disconnect with Canceled.
     virtual void CancelConnectionProcess();
 
     // Nothing when the state is unchanged; else stores it, raises callbackOnConnection and
     // then runs OnStateChanged (stream data cleared or channel stored, statistics started).
+    // Reconnecting is raised again for every new retry: its reason and time change.
     void ChangeConnectionState(ConnectionState state, const std::string& text);
+
+    // Waiting for or running a retry after a lost link or a transient failure.
+    bool IsRetrying() const { return currentConnectionState == ConnectionState::Reconnecting; }
+    // While retrying: the real time (Time::realtimeAsDouble) of the next attempt; at or
+    // before now while that attempt runs.
+    double NextRetryAt() const { return nextRetryAt_; }
+    // While retrying: why the link or the last attempt failed.
+    DisconnectionReason RetryReason() const { return retryReason_; }
+    // The last Connected came after retrying.
+    bool Recovered() const { return recovered_; }
+    // The channel as given to Connect, kept through retries.
+    const std::string& requestedChannel() const { return requestedChannel_; }
+    ReconnectBackoff& backoff() { return backoff_; }
+    const ReconnectBackoff& backoff() const { return backoff_; }
 
     bool IsConnected() const { return currentConnectionState == ConnectionState::Connected; }
     virtual bool IsConnectedToChannel(std::string_view channel) const;
@@ -74,6 +97,14 @@ protected:
     virtual void StopPlatformProcedure() = 0;
     virtual void StartStatistics() {}
 
+    // How an attempt or a link ended; see the class comment. The transient report stops the
+    // procedure first; `atOnce` skips the pause (the platform asked us to come back).
+    // Calls while Disconnected are stale and ignored.
+    void ReportConnected(const std::string& text);
+    void ReportConnected() { ReportConnected(requestedChannel_); }
+    void ReportTransientFailure(DisconnectionReason reason, std::string_view why, bool atOnce = false);
+    void ReportFinalFailure(DisconnectionReason reason, std::string_view why);
+
     // After a state change was raised. Default: Disconnected clears the stream data,
     // Connected stores the channel lower-cased and starts the statistics.
     virtual void OnStateChanged(ConnectionState state, const std::string& text);
@@ -89,6 +120,8 @@ protected:
 
 private:
     void CountLine(double now);
+    Routine RetryWhenDue(std::uint64_t retry);
+    void StopRetry();
     int LinesInLastMinute(double now) const;
 
     StreamingPlatform platform_;
@@ -100,6 +133,14 @@ private:
     int reconnects_ = 0;
     int64_t linesDropped_ = 0;
     int64_t linesReceived_ = 0;
+
+    ReconnectBackoff backoff_;
+    std::string requestedChannel_;
+    double nextRetryAt_ = 0.0;
+    DisconnectionReason retryReason_ = DisconnectionReason::Unknown;
+    bool recovered_ = false;
+    std::uint64_t retry_ = 0;  // tells a stale retry routine from the current one
+    RoutineHandle retryRoutine_;
 };
 
 }  // namespace halvory

@@ -304,6 +304,12 @@ void StreamManager::OnConnectionChange(StreamingPlatform platform, ConnectionSta
                 currentStreamingPlatform = StreamingPlatform::None;
             Log::Info(name + " CONNECTING to " + Shown(reason) + "...");
             break;
+        case ConnectionState::Reconnecting:
+            // Chat does not flow while the link is being brought back.
+            if (platform == currentStreamingPlatform)
+                currentStreamingPlatform = StreamingPlatform::None;
+            Log::Info(name + " RECONNECTING due to " + Shown(reason));
+            break;
         case ConnectionState::Disconnected:
             if (platform == currentStreamingPlatform)
                 currentStreamingPlatform = StreamingPlatform::None;

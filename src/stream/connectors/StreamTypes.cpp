@@ -28,6 +28,8 @@ std::string_view Name(ConnectionState state) {
             return "Connecting";
         case ConnectionState::Connected:
             return "Connected";
+        case ConnectionState::Reconnecting:
+            return "Reconnecting";
     }
     return "Disconnected";
 }
@@ -54,6 +56,20 @@ std::string_view Name(DisconnectionReason reason) {
             return "TiktokRandomIssue";
         case DisconnectionReason::UnknownPlatform:
             return "UnknownPlatform";
+        case DisconnectionReason::Offline:
+            return "Offline";
+        case DisconnectionReason::Certificate:
+            return "Certificate";
+        case DisconnectionReason::Suspended:
+            return "Suspended";
+        case DisconnectionReason::Banned:
+            return "Banned";
+        case DisconnectionReason::LoginRefused:
+            return "LoginRefused";
+        case DisconnectionReason::InvalidChannel:
+            return "InvalidChannel";
+        case DisconnectionReason::ServerError:
+            return "ServerError";
     }
     return "Unknown";
 }

@@ -10,7 +10,9 @@ namespace halvory {
 
 // The numbers are stored and sent as they stand: never reorder.
 enum class StreamingPlatform { None = 0, Any = 1, Twitch = 2, Youtube = 3, Tiktok = 4, Kick = 5 };
-enum class ConnectionState { Disconnected = 0, Connecting = 1, Connected = 2 };
+// Reconnecting: the link was lost or an attempt failed for a passing cause; the connector
+// tries again by itself until the streamer disconnects.
+enum class ConnectionState { Disconnected = 0, Connecting = 1, Connected = 2, Reconnecting = 3 };
 enum class DisconnectionReason {
     Unknown = 0,
     Manual = 1,
@@ -22,6 +24,13 @@ enum class DisconnectionReason {
     Cooldown = 7,
     TiktokRandomIssue = 8,
     UnknownPlatform = 9,
+    Offline = 10,         // the network or the host cannot be reached
+    Certificate = 11,     // the server's certificate cannot be checked
+    Suspended = 12,       // the platform suspended the channel
+    Banned = 13,          // the platform bars this client from the channel
+    LoginRefused = 14,    // the platform refused the login
+    InvalidChannel = 15,  // the typed name cannot be a channel; nothing was sent
+    ServerError = 16,     // the platform answered with a failure of its own
 };
 enum class ViewerRank { Viewer = 0, Vip = 1, Sub = 2, Mod = 3, Streamer = 4, Dev = 5 };
 
@@ -45,7 +54,8 @@ struct StreamExtraData {
 // platform, username, displayName, message, hexColor, viewerRank, donation
 using ChatMessageEvent =
     Event<StreamingPlatform, std::string, std::string, std::string, std::string, ViewerRank, int32_t>;
-// platform, state, text (the channel while connecting or connected, else the reason's name)
+// platform, state, text (the channel while connecting or connected, else the reason's name;
+// while reconnecting the reason for it)
 using ConnectionEvent = Event<StreamingPlatform, ConnectionState, std::string>;
 
 // A chat line as a connector's parser hands it over, before it is raised.

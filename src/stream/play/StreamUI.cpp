@@ -326,6 +326,15 @@ void StreamUI::OnConnection(StreamingPlatform, ConnectionState connectionState,
             if (currentStreamingPanel == StreamingPanel::None)
                 ChangePanel(StreamingPanel::PopUps);
             break;
+        case ConnectionState::Reconnecting: {
+            std::string message = Localised("StreamError_" + extraInfo);
+            if (message.empty())
+                message = Localised("StreamError_Unknown");
+            if (errorWarning)
+                errorWarning->SetText(message);
+            UpdateLoginButton(LoginButtonState::Error);
+            break;
+        }
         case ConnectionState::Connecting:
             break;
     }

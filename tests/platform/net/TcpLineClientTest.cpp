@@ -76,7 +76,8 @@ TEST(TcpLineClient, ExchangesLinesPlainAndOverTls) {
             return !lines.empty() && lines.back().find("PRIVMSG") != std::string::npos;
         }));
         EXPECT_EQ(lines.front(), ":tmi.twitch.tv 001 justinfan1234 :Welcome, GLHF!");
-        EXPECT_EQ(lines.back(), "@color=#FF0000 :viewer!viewer@viewer.tmi.twitch.tv PRIVMSG #chan :hola");
+        // No tags: this client never asked for them.
+        EXPECT_EQ(lines.back(), ":viewer!viewer@viewer.tmi.twitch.tv PRIVMSG #chan :hola");
     }
 }
 

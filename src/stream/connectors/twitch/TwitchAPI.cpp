@@ -86,6 +86,14 @@ std::vector<TwitchPort> TwitchAPI::ParsePorts(std::string_view text) {
     return ports;
 }
 
+bool TwitchAPI::IsValidChannel(std::string_view channel) {
+    if (channel.empty() || channel.size() > kMaxChannelLength)
+        return false;
+    return std::all_of(channel.begin(), channel.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    });
+}
+
 void TwitchAPI::Awake() {
     ReadSettings();
 }
@@ -100,6 +108,7 @@ void TwitchAPI::ReadSettings() {
     }
     pingAfterSeconds = s.GetInt("stream_ping_after_seconds");
     pingTimeoutSeconds = s.GetInt("stream_ping_timeout_seconds");
+    joinTimeoutSeconds = s.GetInt("twitch_join_timeout_seconds");
     frameBudgetSeconds = s.GetInt("stream_frame_budget_ms") / 1000.0;
     lineOptions.caFile = s.GetString("twitch_irc_ca_file");
     lineOptions.connectTimeout = std::chrono::seconds(s.GetInt("twitch_connect_timeout_seconds"));
@@ -120,41 +129,27 @@ void TwitchAPI::OnDestroy() {
     http_.CancelAll();
 }
 
-void TwitchAPI::Connect(const std::string& username) {
-    keepAlive_ = false;
-    reconnectPending_ = false;
-    backoff_ = kFirstReconnectPause;
-    StreamConnector::Connect(username);
-}
-
-void TwitchAPI::Disconnect(DisconnectionReason reason) {
-    if (currentConnectionState == ConnectionState::Disconnected) {
-        // Waiting to reconnect is a promise to the streamer; a disconnection ends it.
-        if (keepAlive_ || reconnectPending_) {
-            StopPlatformProcedure();
-            Log::Info("Twitch: no more reconnecting (" + std::string(Name(reason)) + ")");
-        }
-        return;
-    }
-    StreamConnector::Disconnect(reason);
-}
-
 void TwitchAPI::SendCommand(std::string cmd) {
     commandQueue.push_back(std::move(cmd));
 }
 
 void TwitchAPI::StartPlatformProcedure(const std::string& channel) {
     channelName = channel;
-    reconnectChannel_ = channel;
-    connectionRetries = maxConnectionRetries;
-    StartIRC();
+    // Checked before anything is sent: a space or a comma would make a second channel or
+    // command of the JOIN.
+    if (!IsValidChannel(channel)) {
+        ReportFinalFailure(DisconnectionReason::InvalidChannel,
+                           "\"" + Shown(channel) + "\" cannot be a Twitch channel name");
+        return;
+    }
+    anyTimedOut_ = false;
+    allUnreachable_ = true;
+    TryPort(0);
 }
 
 void TwitchAPI::StopPlatformProcedure() {
     CloseLink();
     commandQueue.clear();
-    keepAlive_ = false;
-    reconnectPending_ = false;
 }
 
 void TwitchAPI::CloseLink() {
@@ -163,22 +158,19 @@ void TwitchAPI::CloseLink() {
         client_.reset();
     }
     ++attempt_;
-    verifying_ = false;
+    phase_ = Phase::Idle;
     pingOutstanding_ = false;
-}
-
-void TwitchAPI::StartIRC() {
-    TryPort(0);
 }
 
 void TwitchAPI::TryPort(std::size_t index) {
     CloseLink();
     if (index >= PORTS.size()) {
-        TryReconnect();
+        PortsExhausted();
         return;
     }
     const TwitchPort port = PORTS[index];
     client_ = std::make_unique<TcpLineClient>(lineOptions);
+    phase_ = Phase::Connecting;
     const std::uint64_t attempt = attempt_;
     client_->Connect(
         SERVER, port.port, port.tls, [this, attempt, index, port](bool ok, const std::string& why) {
@@ -187,6 +179,16 @@ void TwitchAPI::TryPort(std::size_t index) {
             if (!ok) {
                 Log::Error("Twitch chat: could not connect to " + Shown(SERVER) + " port " + port.Text() +
                            ": " + why);
+                const TcpLineClient::Failure failure = client_->failure();
+                if (failure == TcpLineClient::Failure::Certificate) {
+                    // Never fall back to a port without TLS: the next one would be readable by
+                    // whoever holds the bad certificate.
+                    ReportFinalFailure(DisconnectionReason::Certificate,
+                                       "the chat server's certificate cannot be trusted (" + why + ")");
+                    return;
+                }
+                anyTimedOut_ = anyTimedOut_ || failure == TcpLineClient::Failure::TimedOut;
+                allUnreachable_ = allUnreachable_ && failure == TcpLineClient::Failure::Unreachable;
                 TryPort(index + 1);
                 return;
             }
@@ -195,24 +197,22 @@ void TwitchAPI::TryPort(std::size_t index) {
         });
 }
 
-void TwitchAPI::TryReconnect() {
-    if (connectionRetries > 0) {
-        --connectionRetries;
-        StartIRC();
-        return;
-    }
-    EndAttempt(DisconnectionReason::Timeout);
+void TwitchAPI::PortsExhausted() {
+    // Refused or unresolved at once is a network that is down, not a slow server.
+    const bool offline = allUnreachable_ && !anyTimedOut_;
+    ReportTransientFailure(offline ? DisconnectionReason::Offline : DisconnectionReason::Timeout,
+                           offline ? "the chat server cannot be reached" : "no chat server port answered");
 }
 
 void TwitchAPI::LoggedIn() {
-    std::string nick = AsciiLower(USERNAME);
+    nick_ = AsciiLower(USERNAME);
     for (int i = 0; i < 4; ++i)
-        nick += static_cast<char>('0' + Random::Range(1, 10));
+        nick_ += static_cast<char>('0' + Random::Range(1, 10));
     client_->WriteLine("PASS " + password_);
-    client_->WriteLine("NICK " + nick);
-    client_->WriteLine("CAP REQ :twitch.tv/tags");
-    verifying_ = true;
-    verifyElapsed_ = 0.0f;
+    client_->WriteLine("NICK " + nick_);
+    client_->WriteLine("CAP REQ :" + kCapabilities);
+    phase_ = Phase::AwaitWelcome;
+    phaseSince_ = Now();
     lastReceived_ = Now();
     pingOutstanding_ = false;
     droppedSeen_ = 0;
@@ -220,33 +220,39 @@ void TwitchAPI::LoggedIn() {
 
 void TwitchAPI::LateUpdate() {
     http_.Pump();
-    if (reconnectPending_ && !client_ && Now() >= reconnectAt_) {
-        reconnectPending_ = false;
-        CountReconnect();
-        const std::string channel = reconnectChannel_;
-        ChangeConnectionState(ConnectionState::Connecting, channel);
-        if (currentConnectionState == ConnectionState::Connecting && !client_)
-            StartPlatformProcedure(channel);
-    }
     if (!client_)
         return;
     ReadInput();
     if (!client_)
         return;
     WriteOutput();
-    if (verifying_) {
-        verifyElapsed_ += Time::unscaledDeltaTime;
-        if (client_->IsClosed()) {
-            Log::Warning("Twitch chat: the server closed the connection before answering (" +
-                         client_->closeReason() + ")");
-            EndAttempt(DisconnectionReason::Socket);
-        } else if (verifyElapsed_ > timeOutLimit) {
-            EndAttempt(DisconnectionReason::NotFound);
-        }
+    if (!client_)
+        return;
+    if (phase_ == Phase::Joined)
+        WatchLink();
+    else
+        WatchAttempt();
+}
+
+void TwitchAPI::WatchAttempt() {
+    if (phase_ == Phase::Idle || phase_ == Phase::Connecting)
+        return;
+    if (client_->IsClosed() && client_->WaitingLines() == 0) {
+        ReportTransientFailure(
+            phase_ == Phase::AwaitWelcome ? DisconnectionReason::Socket : DisconnectionReason::ConnectionLost,
+            "the chat server closed the connection before answering (" + client_->closeReason() + ")");
         return;
     }
-    if (IsConnected())
-        WatchLink();
+    if (phaseSince_ < 0.0 || Now() - phaseSince_ <= joinTimeoutSeconds)
+        return;
+    if (phase_ == Phase::AwaitWelcome) {
+        ReportTransientFailure(DisconnectionReason::Timeout, "the chat server did not answer the login");
+    } else {
+        // The server takes a JOIN of a channel that does not exist and never answers it.
+        ReportFinalFailure(DisconnectionReason::NotFound,
+                           "#" + Shown(ToLower(channelName)) + " did not answer our JOIN within " +
+                               std::to_string(static_cast<int>(joinTimeoutSeconds)) + " s");
+    }
 }
 
 void TwitchAPI::ReadInput() {
@@ -271,28 +277,25 @@ void TwitchAPI::ReadInput() {
     }
 }
 
+void TwitchAPI::Joined() {
+    phase_ = Phase::Joined;
+    ReportConnected(channelName);
+}
+
 void TwitchAPI::HandleLine(const std::string& line) {
+    // Only complete lines count as life: a server dripping bytes without ever ending a
+    // line is as dead as a silent one.
     lastReceived_ = Now();
     pingOutstanding_ = false;
     const std::uint64_t attempt = attempt_;
-    if (verifying_) {
-        // The first line tells whether the server took the login; it is handled as well,
-        // since it is usually the welcome that asks for our JOIN.
-        verifying_ = false;
-        const std::string lower = AsciiLower(line);
-        if (lower.find("failed") != std::string::npos || lower.find("improperly") != std::string::npos ||
-            lower.find("notice") != std::string::npos) {
-            Log::Warning("Twitch chat refused the login: " + Shown(line));
-            EndAttempt(DisconnectionReason::Socket);
-            return;
-        }
-        keepAlive_ = false;
-        connectedAt_ = Now();
-        ChangeConnectionState(ConnectionState::Connected, channelName);
-        if (attempt != attempt_ || !client_)
-            return;
-    }
+    const std::string channel = "#" + ToLower(channelName);
     if (line.find("PRIVMSG #") != std::string::npos) {
+        // Chat of our channel is an answer to the JOIN as good as its ROOMSTATE.
+        if (phase_ == Phase::AwaitJoin) {
+            Joined();
+            if (attempt != attempt_ || !client_)
+                return;
+        }
         TwitchChatParser::Result parsed = TwitchChatParser::ParseChatInput(line);
         if (parsed.kind == TwitchChatParser::LineKind::Chat) {
             RaiseChatMessage(parsed.message);
@@ -310,11 +313,42 @@ void TwitchAPI::HandleLine(const std::string& line) {
         SendCommand(ReplaceAll(line, "PING", "PONG"));
         return;
     }
-    const std::string_view field = TwitchChatParser::SecondField(line);
-    if (field == "001") {
-        SendCommand("JOIN #" + ToLower(channelName));
-    } else if (field == "RECONNECT" && IsConnected()) {
-        LinkLost("the server asked us to reconnect");
+    const TwitchChatParser::IrcParts parts = TwitchChatParser::SplitIrcLine(line);
+    if (parts.command == "001") {
+        if (phase_ == Phase::AwaitWelcome) {
+            SendCommand("JOIN " + channel);
+            phase_ = Phase::AwaitJoin;
+            phaseSince_ = -1.0;  // the wait starts once the JOIN is written
+        }
+    } else if (parts.command == "NOTICE") {
+        HandleNotice(parts.tags, parts.trailing);
+    } else if (parts.command == "RECONNECT") {
+        ReportTransientFailure(DisconnectionReason::ConnectionLost, "the chat server asked us to reconnect",
+                               true);
+    } else if (phase_ == Phase::AwaitJoin && AsciiLower(parts.target) == channel) {
+        if (parts.command == "ROOMSTATE" ||
+            (parts.command == "JOIN" && AsciiLower(TwitchChatParser::PrefixNick(parts.prefix)) == nick_))
+            Joined();
+    }
+}
+
+void TwitchAPI::HandleNotice(std::string_view tags, std::string_view text) {
+    const std::string id(TwitchChatParser::TagValue(tags, "msg-id"));
+    const std::string lower = AsciiLower(text);
+    const std::string why =
+        "the chat server says \"" + Shown(text) + "\"" + (id.empty() ? "" : " (" + Shown(id) + ")");
+    if (lower.find("login authentication failed") != std::string::npos ||
+        lower.find("improperly formatted auth") != std::string::npos ||
+        id == "msg_requires_verified_phone_number") {
+        ReportFinalFailure(DisconnectionReason::LoginRefused, why);
+    } else if (id == "msg_channel_suspended") {
+        ReportFinalFailure(DisconnectionReason::Suspended, why);
+    } else if (id == "msg_banned" || id == "msg_channel_blocked") {
+        ReportFinalFailure(DisconnectionReason::Banned, why);
+    } else if (id == "msg_room_not_found") {
+        ReportFinalFailure(DisconnectionReason::NotFound, why);
+    } else {
+        Log::Info("Twitch chat: " + why);
     }
 }
 
@@ -324,6 +358,8 @@ void TwitchAPI::WriteOutput() {
         const std::string& command = commandQueue.front();
         if (command.starts_with("PING "))
             pingSentAt_ = Now();
+        if (command.starts_with("JOIN ") && phase_ == Phase::AwaitJoin)
+            phaseSince_ = Now();
         client_->WriteLine(command);
         commandQueue.pop_front();
         timer = 0.0f;
@@ -333,7 +369,9 @@ void TwitchAPI::WriteOutput() {
 void TwitchAPI::WatchLink() {
     const double now = Now();
     if (client_->IsClosed() && client_->WaitingLines() == 0) {
-        LinkLost("the connection closed (" + client_->closeReason() + ")");
+        ReportTransientFailure(
+            DisconnectionReason::ConnectionLost,
+            "the chat link to #" + Shown(channelName) + " closed (" + client_->closeReason() + ")");
         return;
     }
     if (!pingOutstanding_) {
@@ -346,40 +384,10 @@ void TwitchAPI::WatchLink() {
         const bool stillQueued = std::any_of(commandQueue.begin(), commandQueue.end(),
                                              [](const std::string& c) { return c.starts_with("PING "); });
         if (!stillQueued)
-            LinkLost("no answer to our PING within " + std::to_string(static_cast<int>(pingTimeoutSeconds)) +
-                     " s");
+            ReportTransientFailure(DisconnectionReason::ConnectionLost,
+                                   "no answer to our PING within " +
+                                       std::to_string(static_cast<int>(pingTimeoutSeconds)) + " s");
     }
-}
-
-void TwitchAPI::EndAttempt(DisconnectionReason reason) {
-    const bool again = keepAlive_;
-    const std::string channel = reconnectChannel_;
-    Disconnect(reason);
-    if (again && currentConnectionState == ConnectionState::Disconnected) {
-        keepAlive_ = true;
-        reconnectChannel_ = channel;
-        ScheduleReconnect();
-    }
-}
-
-void TwitchAPI::LinkLost(const std::string& why) {
-    Log::Warning("Twitch chat link to #" + Shown(reconnectChannel_) + " lost: " + why);
-    if (Now() - connectedAt_ >= kStableLink)
-        backoff_ = kFirstReconnectPause;
-    const std::string channel = reconnectChannel_;
-    Disconnect(DisconnectionReason::ConnectionLost);
-    if (currentConnectionState != ConnectionState::Disconnected)
-        return;  // a listener connected anew
-    keepAlive_ = true;
-    reconnectChannel_ = channel;
-    ScheduleReconnect();
-}
-
-void TwitchAPI::ScheduleReconnect() {
-    reconnectPending_ = true;
-    reconnectAt_ = Now() + backoff_;
-    Log::Info("Twitch: reconnecting to #" + Shown(reconnectChannel_) + " in " + FormatFloat(backoff_) + " s");
-    backoff_ = std::min(backoff_ * 2.0, kLastReconnectPause);
 }
 
 void TwitchAPI::StartStatistics() {

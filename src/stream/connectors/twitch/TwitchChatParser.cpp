@@ -178,6 +178,45 @@ std::string_view SecondField(std::string_view line) {
     return line.substr(space + 1, end == std::string_view::npos ? std::string_view::npos : end - space - 1);
 }
 
+IrcParts SplitIrcLine(std::string_view line) {
+    IrcParts parts;
+    auto word = [&line]() {
+        const std::size_t space = line.find(' ');
+        const std::string_view w = line.substr(0, space);
+        line = space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
+        while (!line.empty() && line.front() == ' ')
+            line.remove_prefix(1);
+        return w;
+    };
+    if (line.starts_with('@'))
+        parts.tags = word().substr(1);
+    if (line.starts_with(':'))
+        parts.prefix = word().substr(1);
+    parts.command = word();
+    if (!line.empty() && !line.starts_with(':'))
+        parts.target = word();
+    if (line.starts_with(':'))
+        parts.trailing = line.substr(1);
+    return parts;
+}
+
+std::string_view TagValue(std::string_view tags, std::string_view name) {
+    while (!tags.empty()) {
+        const std::size_t semi = tags.find(';');
+        const std::string_view tag = tags.substr(0, semi);
+        if (tag.size() > name.size() && tag.starts_with(name) && tag[name.size()] == '=')
+            return tag.substr(name.size() + 1);
+        if (semi == std::string_view::npos)
+            break;
+        tags.remove_prefix(semi + 1);
+    }
+    return {};
+}
+
+std::string_view PrefixNick(std::string_view prefix) {
+    return prefix.substr(0, prefix.find('!'));
+}
+
 Result ParseChatInput(std::string_view line) {
     Result result;
     ChatMessage& out = result.message;

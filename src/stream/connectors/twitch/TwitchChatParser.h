@@ -41,5 +41,20 @@ std::string OptimizeMessage(std::string_view message);
 // empty when the line has none.
 std::string_view SecondField(std::string_view line);
 
+// A server line's parts, views into the line: "@tags :prefix COMMAND target :trailing",
+// every part but the command optional.
+struct IrcParts {
+    std::string_view tags;
+    std::string_view prefix;
+    std::string_view command;
+    std::string_view target;
+    std::string_view trailing;
+};
+IrcParts SplitIrcLine(std::string_view line);
+// The value of tag `name` in "a=1;b=2"; empty when absent.
+std::string_view TagValue(std::string_view tags, std::string_view name);
+// The nick of a "nick!user@host" prefix.
+std::string_view PrefixNick(std::string_view prefix);
+
 }  // namespace TwitchChatParser
 }  // namespace halvory

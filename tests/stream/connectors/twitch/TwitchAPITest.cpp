@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <regex>
 #include <string>
 
 #include "content/config/LogCapture.h"
 #include "stream/connectors/twitch/TwitchFixture.h"
+#include "support/TempDir.h"
 
 namespace halvory::test {
 namespace {
@@ -33,7 +35,8 @@ TEST_F(TwitchTest, LogsInAnonymouslyJoinsOnTheWelcomeAndRelaysChat) {
         twitch->ReadSettings();
         hub->ConnectToTwitch("SomeChannel");
         EXPECT_EQ(reports.back(), TwitchReport(CS::Connecting, "SomeChannel"));
-        ASSERT_TRUE(RunUntil([&] { return server.WaitForJoin("#somechannel", 0ms); }));
+        ASSERT_TRUE(RunUntil([&] { return twitch->IsConnected(); }));
+        EXPECT_TRUE(server.WaitForJoin("#somechannel", 0ms));
         EXPECT_TRUE(Reported(CS::Connected, "SomeChannel"));
         EXPECT_EQ(twitch->GetCurrentConnectedId(), "somechannel");
         EXPECT_EQ(hub->GetCurrentChannel(), "somechannel");
@@ -42,7 +45,7 @@ TEST_F(TwitchTest, LogsInAnonymouslyJoinsOnTheWelcomeAndRelaysChat) {
         ASSERT_GE(got.size(), 4u);
         EXPECT_EQ(got[0], "PASS kappa");
         EXPECT_TRUE(std::regex_match(got[1], std::regex("NICK justinfan[1-9]{4}"))) << got[1];
-        EXPECT_EQ(got[2], "CAP REQ :twitch.tv/tags");
+        EXPECT_EQ(got[2], "CAP REQ :twitch.tv/tags twitch.tv/commands");
         EXPECT_EQ(got[3], "JOIN #somechannel");
 
         server.SendPrivmsg("viewer", "Hola Mundo",
@@ -55,14 +58,86 @@ TEST_F(TwitchTest, LogsInAnonymouslyJoinsOnTheWelcomeAndRelaysChat) {
     }
 }
 
-TEST_F(TwitchTest, ConnectionFailuresEndInTheirReasons) {
+TEST_F(TwitchTest, AnswersThatMeanNoSuchChannelEndTheConnectionWithTheirReason) {
+    Start();
+    using Kind = LocalIrcServer::ChannelKind;
+    const struct {
+        const char* channel;
+        Kind kind;
+        LocalIrcServer::Greeting greeting;
+        const char* reason;
+    } cases[] = {
+        // The server takes the JOIN of a channel that does not exist and says nothing.
+        {"nosuchchannel", Kind::Unknown, LocalIrcServer::Greeting::Welcome, "NotFound"},
+        {"gone", Kind::Suspended, LocalIrcServer::Greeting::Welcome, "Suspended"},
+        {"barred", Kind::Banned, LocalIrcServer::Greeting::Welcome, "Banned"},
+        {"chan", Kind::Live, LocalIrcServer::Greeting::FailureNotice, "LoginRefused"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        LocalIrcServer server;
+        ASSERT_TRUE(server.Start());
+        server.SetGreeting(c.greeting);
+        server.SetChannel(c.channel, c.kind);
+        UseServer(server);
+        twitch->ReadSettings();
+        reports.clear();
+        twitch->Connect(c.channel);
+        ASSERT_TRUE(RunUntil([&] { return twitch->currentConnectionState == CS::Disconnected; }, 30.0, 0.1));
+        EXPECT_EQ(reports,
+                  (std::vector<TwitchReport>{{CS::Connecting, c.channel}, {CS::Disconnected, c.reason}}));
+        EXPECT_FALSE(twitch->HasLink());
+        // Nothing more is tried: the streamer has to look at the name.
+        RunFor(5.0, 0.1);
+        EXPECT_EQ(reports.size(), 2u);
+        EXPECT_EQ(server.Connections(), 1);
+    }
+}
+
+TEST_F(TwitchTest, AChannelIsConnectedOnlyOnceItAnswersTheJoin) {
+    LocalIrcServer server;
+    ASSERT_TRUE(server.Start());
+    server.SetChannel("quiet", LocalIrcServer::ChannelKind::Unknown);
+    UseServer(server);
+    Set("twitch_join_timeout_seconds", "4");
+    Start();
+    twitch->Connect("quiet");
+    ASSERT_TRUE(RunUntil([&] {
+        return server.WaitForReceived([](const std::string& l) { return l == "JOIN #quiet"; }, 0ms);
+    }));
+    const double joinedAt = clock.Now();
+    ASSERT_TRUE(RunUntil([&] { return twitch->currentConnectionState != CS::Connecting; }));
+    EXPECT_EQ(reports.back(), TwitchReport(CS::Disconnected, "NotFound"));
+    EXPECT_GE(clock.Now() - joinedAt, 4.0);
+    EXPECT_FALSE(Reported(CS::Connected, "quiet"));
+}
+
+TEST_F(TwitchTest, NamesThatCannotBeAChannelAreRefusedBeforeAnythingIsSent) {
+    LocalIrcServer server;
+    ASSERT_TRUE(server.Start());
+    UseServer(server);
+    Start();
+    for (const std::string& name : {std::string("#a,#b"), std::string("abc def"), std::string(5000, 'x'),
+                                    std::string("a\r\nPRIVMSG #x :hi"), std::string("")}) {
+        reports.clear();
+        twitch->Connect(name);
+        EXPECT_EQ(reports.back(), TwitchReport(CS::Disconnected, "InvalidChannel")) << name.substr(0, 20);
+        EXPECT_FALSE(twitch->HasLink());
+    }
+    RunFor(1.0);
+    EXPECT_EQ(server.Connections(), 0);
+    EXPECT_TRUE(TwitchAPI::IsValidChannel(std::string(25, 'a')));
+    EXPECT_FALSE(TwitchAPI::IsValidChannel(std::string(26, 'a')));
+    EXPECT_TRUE(TwitchAPI::IsValidChannel("Some_Name_42"));
+}
+
+TEST_F(TwitchTest, PassingFailuresKeepRetryingUntilTheStreamerDisconnects) {
     Start();
     const struct {
         LocalIrcServer::Greeting greeting;
         const char* reason;
     } cases[] = {
-        {LocalIrcServer::Greeting::Silent, "NotFound"},
-        {LocalIrcServer::Greeting::FailureNotice, "Socket"},
+        {LocalIrcServer::Greeting::Silent, "Timeout"},
         {LocalIrcServer::Greeting::CloseAtOnce, "Socket"},
     };
     for (const auto& c : cases) {
@@ -74,28 +149,103 @@ TEST_F(TwitchTest, ConnectionFailuresEndInTheirReasons) {
         twitch->ReadSettings();
         reports.clear();
         twitch->Connect("chan");
-        const double start = clock.Now();
-        ASSERT_TRUE(RunUntil([&] { return twitch->currentConnectionState == CS::Disconnected; }));
-        EXPECT_EQ(reports,
-                  (std::vector<TwitchReport>{{CS::Connecting, "chan"}, {CS::Disconnected, c.reason}}));
-        if (c.greeting == LocalIrcServer::Greeting::Silent) {
-            EXPECT_GE(clock.Now() - start, TwitchAPI::timeOutLimit);
-        }
-        EXPECT_FALSE(twitch->HasLink());
-        // No reconnecting after a first connection fails: the streamer sees the reason.
-        RunFor(3.0);
-        EXPECT_EQ(reports.size(), 2u);
+        ASSERT_TRUE(RunUntil([&] { return server.Connections() >= 3; }, 60.0, 0.25));
+        EXPECT_EQ(reports.front(), TwitchReport(CS::Connecting, "chan"));
+        EXPECT_TRUE(Reported(CS::Reconnecting, c.reason));
+        EXPECT_FALSE(Reported(CS::Disconnected, c.reason));
+        EXPECT_TRUE(twitch->IsRetrying());
+        EXPECT_EQ(twitch->RetryReason(), c.reason == std::string("Timeout") ? DisconnectionReason::Timeout
+                                                                            : DisconnectionReason::Socket);
+        // Once the server behaves, the next try gets through.
+        server.SetGreeting(LocalIrcServer::Greeting::Welcome);
+        ASSERT_TRUE(RunUntil([&] { return twitch->IsConnected(); }, 60.0, 0.1));
+        EXPECT_TRUE(twitch->Recovered());
+        hub->DisconnectFromAll();
     }
 }
 
-TEST_F(TwitchTest, EveryPortOfThreePassesRefusedEndsInTimeout) {
+TEST_F(TwitchTest, AnUnreachableServerIsOfflineAtOnceAndRetried) {
     UsePorts(std::to_string(ClosedPort()) + "/plain," + std::to_string(ClosedPort()) + "/tls");
     Start();
     LogCapture log;
     twitch->Connect("chan");
-    ASSERT_TRUE(RunUntil([&] { return twitch->currentConnectionState == CS::Disconnected; }));
-    EXPECT_EQ(reports.back(), TwitchReport(CS::Disconnected, "Timeout"));
-    EXPECT_EQ(CountLines(log, "Twitch chat: could not connect to 127.0.0.1 port"), 6) << log.all;
+    ASSERT_TRUE(RunUntil([&] { return twitch->IsRetrying(); }));
+    EXPECT_EQ(reports.back(), TwitchReport(CS::Reconnecting, "Offline"));
+    EXPECT_EQ(CountLines(log, "Twitch chat: could not connect to 127.0.0.1 port"), 2) << log.all;
+    EXPECT_GT(twitch->NextRetryAt(), clock.Now());
+    ASSERT_TRUE(
+        RunUntil([&] { return CountLines(log, "could not connect to 127.0.0.1 port") >= 6; }, 30.0, 0.1));
+    EXPECT_TRUE(twitch->IsRetrying());
+    hub->DisconnectFromAll();
+    EXPECT_EQ(reports.back(), TwitchReport(CS::Disconnected, "Manual"));
+}
+
+TEST_F(TwitchTest, CertificatesThatCannotBeCheckedEndWithTheirOwnReason) {
+    LocalIrcServer server({.tls = true});
+    ASSERT_TRUE(server.Start());
+    LocalIrcServer plain;
+    ASSERT_TRUE(plain.Start());
+    TempDir dir;
+    const std::string badCa = (dir / "bad.pem").string();
+    { std::ofstream(badCa) << "not a certificate"; }
+    Start();
+    const struct {
+        const char* what;
+        std::string caFile;
+    } cases[] = {
+        {"self-signed, not trusted", ""},
+        {"unreadable authorities file", badCa},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A plain port after the TLS one must not be fallen back to.
+        UsePorts(server.PortEntry() + "," + plain.PortEntry());
+        Set("twitch_irc_ca_file", c.caFile);
+        twitch->ReadSettings();
+        reports.clear();
+        twitch->Connect("chan");
+        ASSERT_TRUE(RunUntil([&] { return twitch->currentConnectionState != CS::Connecting; }));
+        EXPECT_EQ(reports.back(), TwitchReport(CS::Disconnected, "Certificate"));
+    }
+    EXPECT_EQ(plain.Connections(), 0);
+}
+
+TEST_F(TwitchTest, ReconnectFromTheServerComesBackAtOnce) {
+    LocalIrcServer server;
+    ASSERT_TRUE(server.Start());
+    UseServer(server);
+    Start();
+    // A first loss grows the pause, which RECONNECT must not wait for.
+    ASSERT_TRUE(ConnectedTo(server, "chan"));
+    server.CloseAll();
+    ASSERT_TRUE(RunUntil([&] { return twitch->IsRetrying(); }));
+    ASSERT_TRUE(RunUntil([&] { return twitch->IsConnected() && server.WaitForJoin("#chan", 0ms); }, 30.0));
+    reports.clear();
+    server.SendReconnect();
+    ASSERT_TRUE(RunUntil([&] { return twitch->IsRetrying(); }));
+    EXPECT_EQ(reports.back(), TwitchReport(CS::Reconnecting, "ConnectionLost"));
+    EXPECT_LE(twitch->NextRetryAt(), clock.Now());
+    ASSERT_TRUE(RunUntil([&] { return server.Connections() >= 3; }));
+    ASSERT_TRUE(RunUntil([&] { return twitch->IsConnected(); }));
+    EXPECT_TRUE(twitch->Recovered());
+}
+
+TEST_F(TwitchTest, ALinkThatDripsBytesWithoutEndingALineIsDead) {
+    Set("stream_ping_after_seconds", "3");
+    Set("stream_ping_timeout_seconds", "2");
+    LocalIrcServer server;
+    ASSERT_TRUE(server.Start());
+    UseServer(server);
+    Start();
+    ASSERT_TRUE(ConnectedTo(server, "chan"));
+    server.SetAnswerPings(false);
+    int frames = 0;
+    ASSERT_TRUE(RunUntil([&] {
+        if (++frames % 30 == 0)
+            server.SendBytes("x");
+        return !twitch->IsConnected();
+    }));
+    EXPECT_EQ(reports.back(), TwitchReport(CS::Reconnecting, "ConnectionLost"));
 }
 
 TEST_F(TwitchTest, CancellingWhileConnecting) {
@@ -163,7 +313,7 @@ TEST_F(TwitchTest, AHalfOpenLinkIsNoticedWithinItsLimitsAndRecovered) {
     const double frozenAt = clock.Now();
     ASSERT_TRUE(RunUntil([&] { return !twitch->IsConnected(); }));
     const double noticedAfter = clock.Now() - frozenAt;
-    EXPECT_EQ(reports.back(), TwitchReport(CS::Disconnected, "ConnectionLost"));
+    EXPECT_EQ(reports.back(), TwitchReport(CS::Reconnecting, "ConnectionLost"));
     // Quiet spell, the writer's pause, the PING's limit.
     EXPECT_LE(noticedAfter, 3.0 + TwitchAPI::kCommandPause + 2.0 + 0.1);
     EXPECT_EQ(hub->currentStreamingPlatform, StreamingPlatform::None);
@@ -172,8 +322,8 @@ TEST_F(TwitchTest, AHalfOpenLinkIsNoticedWithinItsLimitsAndRecovered) {
     // It reconnects by itself and joins again.
     reports.clear();
     ASSERT_TRUE(RunUntil([&] { return twitch->IsConnected() && server.WaitForJoin("#chan", 0ms); }));
-    EXPECT_EQ(reports.front(), TwitchReport(CS::Connecting, "chan"));
-    EXPECT_EQ(reports.back(), TwitchReport(CS::Connected, "chan"));
+    EXPECT_EQ(reports, (std::vector<TwitchReport>{{CS::Connected, "chan"}}));
+    EXPECT_TRUE(twitch->Recovered());
     EXPECT_EQ(server.Connections(), 2);
     EXPECT_EQ(twitch->Health().reconnects, 1);
     EXPECT_EQ(hub->currentStreamingPlatform, StreamingPlatform::Twitch);
@@ -190,10 +340,10 @@ TEST_F(TwitchTest, AClosedLinkReconnectsWithGrowingPausesUntilTheStreamerStopsIt
 
     server.SetGreeting(LocalIrcServer::Greeting::CloseAtOnce);
     server.CloseAll();
-    ASSERT_TRUE(RunUntil([&] { return Reported(CS::Disconnected, "ConnectionLost"); }));
+    ASSERT_TRUE(RunUntil([&] { return Reported(CS::Reconnecting, "ConnectionLost"); }));
     // Each failed attempt reports its reason and waits longer before the next.
     ASSERT_TRUE(RunUntil([&] { return server.Connections() >= 4; }, 30.0, 0.1));
-    EXPECT_TRUE(Reported(CS::Disconnected, "Socket"));
+    EXPECT_TRUE(Reported(CS::Reconnecting, "Socket"));
     EXPECT_GE(twitch->NextReconnectPause(), 8.0);
     EXPECT_GE(twitch->Health().reconnects, 3);
 

@@ -31,6 +31,9 @@ protected:
         loop.SetFrameCap(0);
         Set("twitch_irc_host", "127.0.0.1");
         Set("twitch_irc_ports", std::to_string(ClosedPort()) + "/plain");
+        // Game time runs ahead of the servers' threads on a busy machine: a short limit
+        // would let a slow answer count as none.
+        Set("twitch_join_timeout_seconds", "120");
         Settings::InstallActive(&settings);
     }
     ~TwitchTest() override { Settings::InstallActive(nullptr); }
