@@ -144,7 +144,7 @@ int App::Run(const std::vector<std::string>& args) {
     SoundPlayer::Install(nullptr);
     if (!store.Status().persisting)
         store.Retry();
-    if (!store.Save())
+    if (!Prefs::SaveNow())
         Log::Error("the preferences could not be saved at exit");
     Prefs::Install(nullptr);
     Settings::InstallActive(nullptr);

@@ -66,7 +66,6 @@ void TopHintDisplayer::Start() {
 }
 
 void TopHintDisplayer::Update() {
-    http_.Pump();
     // A launch builds the top bar after this component starts: its texts are filled the frame
     // it exists, not at the timer's first tick seconds later.
     if (!hintsLeftTxt || !hintTimerTxt)

@@ -20,10 +20,6 @@ void OnlineServices::Awake() {
     PublishInstance(instance, this);
 }
 
-void OnlineServices::Update() {
-    http_.Pump();
-}
-
 void OnlineServices::OnDestroy() {
     http_.CancelAll();
     RetractInstance(instance, this);

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "platform/log/Log.h"
+#include "platform/runtime/FrameLoop.h"
 
 namespace halvory {
 
@@ -207,6 +208,15 @@ HttpClient::HttpClient() : impl_(std::make_unique<Impl>()), userAgent_("Halvory/
     impl_->multi = curl_multi_init();
     if (!impl_->multi)
         Log::Error("HttpClient: curl_multi_init failed; every request will fail");
+    AttachToCurrentFrame();
+}
+
+void HttpClient::AttachToCurrentFrame() {
+    FrameLoop* loop = FrameLoop::Current();
+    if (!loop || attachedLoop_ == loop->id())
+        return;
+    attachedLoop_ = loop->id();
+    pump_ = Subscription(loop->OnPump(), [this] { Pump(); });
 }
 
 HttpClient::~HttpClient() {
@@ -286,6 +296,8 @@ std::shared_ptr<HttpRequest> HttpClient::Send(std::shared_ptr<HttpRequest> reque
         Log::Warning("HttpClient: request sent again while in flight: " + RedactUrl(request->url));
         return request;
     }
+    // A client made before the loop started is picked up by its first request.
+    AttachToCurrentFrame();
     request->status = 0;
     request->body.clear();
     request->headers.clear();

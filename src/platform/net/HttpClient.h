@@ -2,19 +2,23 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/net/HttpRequest.h"
+#include "platform/runtime/Event.h"
 
 namespace halvory {
 
 using HttpFormFields = std::vector<std::pair<std::string, std::string>>;
 
 // Asynchronous HTTP(S) on the curl multi interface. Nothing here blocks: requests start on
-// Send, make progress in Pump (once per frame) and complete there, on the calling thread.
+// Send, make progress in Pump and complete there, on the calling thread. A client made or
+// sending while a frame loop runs is pumped by that loop's network step, so owners never
+// pump; without a loop (tools, tests) the owner calls Pump.
 // Only http and https are spoken; redirects are not followed unless a request asks.
 // Main thread only. Do not destroy the client from inside one of its completion callbacks.
 class HttpClient {
@@ -68,6 +72,7 @@ private:
     struct Impl;
     struct Transfer;
 
+    void AttachToCurrentFrame();
     void Finish(Transfer& transfer, int curlCode);
     void FailAtStart(const std::shared_ptr<HttpRequest>& request, std::string why);
 
@@ -76,6 +81,8 @@ private:
     std::chrono::milliseconds totalTimeout_ = kDefaultTotalTimeout;
     std::size_t maxResponseBytes_ = kDefaultMaxResponseBytes;
     std::string userAgent_;
+    std::uint64_t attachedLoop_ = 0;
+    Subscription pump_;
 };
 
 }  // namespace halvory

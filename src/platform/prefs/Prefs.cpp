@@ -1,11 +1,19 @@
 #include "platform/prefs/Prefs.h"
 
 #include "platform/prefs/PrefsStore.h"
+#include "platform/runtime/FrameLoop.h"
 
 namespace halvory {
 namespace {
 
 PrefsStore* installed = nullptr;
+
+// The frame-end commit: one loop at a time, picked up by the first Save it runs.
+bool dirty = false;
+bool committedOnce = false;
+double lastCommit = 0.0;
+std::uint64_t attachedLoop = 0;
+Subscription frameEnd;
 
 PrefsStore& Fallback() {
     static PrefsStore* store = [] {
@@ -19,6 +27,9 @@ PrefsStore& Fallback() {
 }  // namespace
 
 void Prefs::Install(PrefsStore* store) {
+    // Changes marked for the frame's end belong to the store being replaced.
+    if (dirty && store != installed)
+        SaveNow();
     installed = store;
 }
 
@@ -54,7 +65,34 @@ void Prefs::DeleteAll() {
     Store().DeleteAll();
 }
 bool Prefs::Save() {
+    FrameLoop* loop = FrameLoop::Current();
+    if (!loop)
+        return SaveNow();
+    if (attachedLoop != loop->id()) {
+        attachedLoop = loop->id();
+        committedOnce = false;  // each loop's clock starts afresh
+        frameEnd = Subscription(loop->OnFrameEnd(), [loop] { CommitIfDue(loop->clock().Now()); });
+    }
+    dirty = true;
+    return Store().Status().persisting;
+}
+
+bool Prefs::SaveNow() {
+    dirty = false;
     return Store().Save();
+}
+
+void Prefs::CommitIfDue(double now) {
+    if (!dirty || (committedOnce && now - lastCommit < kCommitInterval))
+        return;
+    committedOnce = true;
+    lastCommit = now;
+    // A failed commit leaves the changes pending in the store; the next Save tries again.
+    SaveNow();
+}
+
+bool Prefs::CommitPending() {
+    return dirty;
 }
 
 }  // namespace halvory

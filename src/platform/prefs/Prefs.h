@@ -10,8 +10,15 @@ class PrefsStore;
 
 // What the game calls to reach the preferences store. Forwards to the installed store,
 // or to a private in-memory one when none is installed (tests, tools). Main thread only.
+//
+// Writing the file is a durable commit, too slow for the middle of a frame: while a frame loop
+// runs, Save only marks the store changed and the frame's end commits it, at once when the
+// last commit is a second old and otherwise once it is, so a kill loses at most the last
+// second. SaveNow is for the moments that cannot wait (quit, reset, leaving).
 class Prefs {
 public:
+    static constexpr double kCommitInterval = 1.0;  // seconds between commits, at least
+
     // The store is not owned; nullptr goes back to the in-memory one.
     static void Install(PrefsStore* store);
     static PrefsStore& Store();
@@ -25,7 +32,16 @@ public:
     static bool HasKey(std::string_view key);
     static void DeleteKey(std::string_view key);
     static void DeleteAll();
+    // Marks the store changed (commits at once when no frame loop runs). Returns whether
+    // changes reach the file, as far as is known now.
     static bool Save();
+    // Commits every pending change now. Returns whether they reached the file.
+    static bool SaveNow();
+    // The frame's end: commits when Save marked changes and the last commit is at least
+    // kCommitInterval old by `now` (seconds on the loop's clock).
+    static void CommitIfDue(double now);
+    // Whether a Save waits for the frame's end.
+    static bool CommitPending();
 };
 
 }  // namespace halvory

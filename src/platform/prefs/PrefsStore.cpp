@@ -661,6 +661,7 @@ bool PrefsStore::WritePending(std::string& error) {
         return fail(message);
     pending_.clear();
     deleteAllPending_ = false;
+    ++commits_;
     return true;
 }
 

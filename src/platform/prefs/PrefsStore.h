@@ -78,6 +78,8 @@ public:
     bool Save();
 
     bool HasPendingChanges() const { return deleteAllPending_ || !pending_.empty(); }
+    // Transactions written since the store was made: what the frame's cadence is measured by.
+    std::uint64_t Commits() const { return commits_; }
     const std::filesystem::path& Path() const { return path_; }
 
 private:
@@ -118,6 +120,7 @@ private:
     std::map<std::string, std::optional<Value>, std::less<>> pending_;
     bool deleteAllPending_ = false;
     bool damaged_ = false;  // the integrity check failed on the file just opened
+    std::uint64_t commits_ = 0;
 };
 
 }  // namespace halvory

@@ -70,6 +70,7 @@ void FrameLoop::Step() {
     onRender_.Invoke();
     scene_.RunEndOfFrame();
     scene_.FlushDestroyed();
+    onFrameEnd_.Invoke();
 }
 
 int FrameLoop::Run(int maxFrames) {

@@ -9,9 +9,10 @@
 
 namespace halvory {
 
-// Runs frames of one scene:
-//   input, Time, starts, timed calls, Update, routines, network pumps, LateUpdate,
-//   render, end-of-frame routines, deferred destroys;
+// Runs frames of one scene; Step is the whole order of a frame:
+//   input, Time, starts, timed calls, Update, routines, the network step (every HTTP client
+//   and the Asio loop), LateUpdate, render, end-of-frame routines, deferred destroys, and
+//   the frame's end (where the store commits);
 // then sleeps to the frame cap, so an idle game costs almost nothing.
 class FrameLoop {
 public:
@@ -25,8 +26,11 @@ public:
     int FrameCap() const { return frameCap_; }
 
     Event<>& OnInput() { return onInput_; }
+    // The network step: the only place network work makes progress and completes.
     Event<>& OnPump() { return onPump_; }
     Event<>& OnRender() { return onRender_; }
+    // After everything else of the frame: the one place the preferences store is written.
+    Event<>& OnFrameEnd() { return onFrameEnd_; }
 
     // One frame; waits first for the frame cap's next slot.
     void Step();
@@ -52,7 +56,7 @@ private:
     bool quit_ = false;
     FrameLoop* previous_ = nullptr;
     std::uint64_t id_ = 0;
-    Event<> onInput_, onPump_, onRender_;
+    Event<> onInput_, onPump_, onRender_, onFrameEnd_;
 };
 
 }  // namespace halvory

@@ -27,6 +27,7 @@ void ExitPopUp::EnablePopUp(bool enable) {
 void ExitPopUp::PressApply() {
     AudioManager::Play(SoundId::Click);
     Log::Info("Exit: quitting");
+    Prefs::SaveNow();
     if (FrameLoop* loop = FrameLoop::Current())
         loop->Quit();
 }

@@ -39,7 +39,7 @@ void ResetPopUp::PressApply() {
     AudioManager::Play(SoundId::Click);
     Log::Info(">>> Reset: every saved value is erased and the game starts afresh.");
     Prefs::DeleteAll();
-    Prefs::Save();
+    Prefs::SaveNow();
     GameRestart::Request();
 }
 

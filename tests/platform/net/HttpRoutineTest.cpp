@@ -61,8 +61,8 @@ TEST(HttpRoutineTest, RoutineAwaitsRequestWhileFramesRun) {
     {
         Scene scene("HttpRoutine");
         ManualClock clock;
+        // Made before the loop: its first request puts it in the loop's network step.
         FrameLoop loop(scene, clock);
-        loop.OnPump().Subscribe([&] { http.Pump(); });
         auto* fetcher = scene.CreateNode("fetcher")->AddComponent<Fetcher>(http, server.Url("/slow"));
 
         auto deadline = std::chrono::steady_clock::now() + 20s;
@@ -84,6 +84,47 @@ TEST(HttpRoutineTest, RoutineAwaitsRequestWhileFramesRun) {
         EXPECT_GE(fetcher->updatesWhenAnswered, 30);
     }
     release = true;
+}
+
+// Records where in the frame things happen.
+class FrameOrder : public Behaviour {
+public:
+    explicit FrameOrder(std::string& log) : log_(log) {}
+
+protected:
+    void Update() override { log_ += "U"; }
+    void LateUpdate() override { log_ += "L"; }
+
+private:
+    std::string& log_;
+};
+
+TEST(HttpRoutineTest, AnswersArriveInTheNetworkStepOfEveryLoopWithoutTheOwnerPumping) {
+    test::LocalHttpServer server;
+    server.Server().Get(
+        "/a", [](const httplib::Request&, httplib::Response& res) { res.set_content("a", "text/plain"); });
+    ASSERT_TRUE(server.Start());
+
+    HttpClient http;
+    // Two loops one after the other, as a game restart makes them.
+    for (int run = 0; run < 2; ++run) {
+        Scene scene("NetworkStep");
+        ManualClock clock;
+        FrameLoop loop(scene, clock);
+        std::string log;
+        scene.CreateNode("order")->AddComponent<FrameOrder>(log);
+        auto req = http.Get(server.Url("/a"));
+        req->onComplete = [&](HttpRequest& done) { log += "[" + done.body + "]"; };
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (!req->IsDone() && std::chrono::steady_clock::now() < deadline) {
+            log.clear();
+            clock.Advance(1.0 / 60.0);
+            loop.Step();
+            std::this_thread::sleep_for(1ms);
+        }
+        ASSERT_TRUE(req->IsDone()) << "run " << run;
+        EXPECT_EQ(log, "U[a]L") << "run " << run;
+    }
 }
 
 }  // namespace

@@ -30,10 +30,6 @@ void KickAPI::Awake() {
     timeoutSeconds_ = s.GetInt("stream_request_timeout_seconds");
 }
 
-void KickAPI::Update() {
-    http_.Pump();
-}
-
 std::shared_ptr<HttpRequest> KickAPI::Get(const std::string& url) {
     auto request = std::make_shared<HttpRequest>("GET", url);
     request->requestHeaders = headers;

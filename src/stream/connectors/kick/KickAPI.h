@@ -29,7 +29,6 @@ public:
 
 protected:
     void Awake() override;
-    void Update() override;
 
     void StartPlatformProcedure(const std::string& channel) override;
     void StopPlatformProcedure() override;

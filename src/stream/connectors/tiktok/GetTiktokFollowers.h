@@ -33,8 +33,6 @@ public:
     // Runs as a child routine: `co_await followers.GetFollowers(name, result)`.
     Routine GetFollowers(std::string username, Result& result);
 
-    // Drives the lookups' requests; once a frame.
-    void Pump() { http_.Pump(); }
     void CancelAll() { http_.CancelAll(); }
 
     // The service's answers; keys are matched without regard to case. None when unreadable.

@@ -44,10 +44,6 @@ void TiktokAPI::OnDestroy() {
     onComment_ = {};
 }
 
-void TiktokAPI::Update() {
-    followers_.Pump();
-}
-
 void TiktokAPI::StartPlatformProcedure(const std::string& channel) {
     StopRoutine(loginRoutine_);
     loginRoutine_ = StartRoutine(Login(channel));

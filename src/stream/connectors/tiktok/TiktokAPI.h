@@ -37,7 +37,6 @@ public:
 
 protected:
     void Awake() override;
-    void Update() override;
     void OnDestroy() override;
 
     void StartPlatformProcedure(const std::string& channel) override;

@@ -219,7 +219,6 @@ void TwitchAPI::LoggedIn() {
 }
 
 void TwitchAPI::LateUpdate() {
-    http_.Pump();
     if (!client_)
         return;
     ReadInput();

@@ -79,10 +79,6 @@ void TwitchAPIManager::OnDestroy() {
     RetractInstance(instance, this);
 }
 
-void TwitchAPIManager::LateUpdate() {
-    http_.Pump();
-}
-
 void TwitchAPIManager::SetCredentials(std::string clientId, std::string appToken) {
     clientId_ = std::move(clientId);
     appToken_ = std::move(appToken);

@@ -46,7 +46,6 @@ public:
 
 protected:
     void Awake() override;
-    void LateUpdate() override;
     void OnDestroy() override;
 
 private:

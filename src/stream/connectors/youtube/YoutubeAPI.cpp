@@ -24,10 +24,6 @@ void YoutubeAPI::Awake() {
     timeoutSeconds_ = s.GetInt("stream_request_timeout_seconds");
 }
 
-void YoutubeAPI::Update() {
-    http_.Pump();
-}
-
 std::shared_ptr<HttpRequest> YoutubeAPI::Send(std::shared_ptr<HttpRequest> request) {
     R::LimitTime(*request, timeoutSeconds_);
     return http_.Send(std::move(request));
