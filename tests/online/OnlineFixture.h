@@ -157,21 +157,12 @@ protected:
     }
 
     // Frames until no request is in flight (the answers are in).
-    // An answer is delivered in the frame's network step and a routine waiting on it sends the
-    // next request a frame later, so quiet means quiet across those frames too.
     bool Settle() {
         screen->Steps(2, 0.0);  // new behaviours start and send first
-        auto idle = [] {
-            return !OnlineServices::instance || OnlineServices::instance->http().InFlight() == 0;
-        };
-        for (int round = 0; round < 100; ++round) {
-            if (!RunUntil(idle))
-                return false;
-            screen->Steps(2, 0.0);
-            if (idle())
-                return true;
-        }
-        return false;
+        return RunUntil([] {
+                   return !OnlineServices::instance || OnlineServices::instance->http().InFlight() == 0;
+               }) &&
+               (screen->Steps(2, 0.0), true);
     }
 
     std::vector<Received> ReceivedAt(const std::string& pathEnd) {

@@ -64,8 +64,9 @@ void FrameLoop::Step() {
     scene_.RunStarts();
     scene_.RunTimedCalls();
     scene_.RunUpdate();
-    scene_.RunRoutines();
+    // Before the routines, so one awaiting a request or a socket goes on in the frame it completes.
     onPump_.Invoke();
+    scene_.RunRoutines();
     scene_.RunLateUpdate();
     onRender_.Invoke();
     scene_.RunEndOfFrame();

@@ -10,8 +10,8 @@
 namespace halvory {
 
 // Runs frames of one scene; Step is the whole order of a frame:
-//   input, Time, starts, timed calls, Update, routines, the network step (every HTTP client
-//   and the Asio loop), LateUpdate, render, end-of-frame routines, deferred destroys, and
+//   input, Time, starts, timed calls, Update, the network step (every HTTP client and the
+//   Asio loop), routines, LateUpdate, render, end-of-frame routines, deferred destroys, and
 //   the frame's end (where the store commits);
 // then sleeps to the frame cap, so an idle game costs almost nothing.
 class FrameLoop {
