@@ -120,8 +120,11 @@ int App::Run(const std::vector<std::string>& args) {
         Paths::SetDataDirOverride(options.dataDir);
     if (!options.configFile.empty())
         Paths::SetConfigFileOverride(options.configFile);
+    const std::string moved = Paths::MoveOldLog();
     Log::OpenFile(Paths::LogFile());
     Log::Info(std::string(kVersionLine) + " starting; data in " + Paths::DataDir().string());
+    if (!moved.empty())
+        Log::Info(moved);
     std::error_code ec;
     if (!options.configFile.empty() && !std::filesystem::exists(options.configFile, ec)) {
         Log::Warning("the settings file " + options.configFile.string() + " does not exist; using defaults");

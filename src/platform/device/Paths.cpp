@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace halvory {
@@ -70,8 +71,42 @@ void Paths::SetConfigFileOverride(const std::filesystem::path& file) {
     ConfigOverride() = file;
 }
 
+std::filesystem::path Paths::StateDir() {
+    if (!DataOverride().empty())
+        return DataOverride();
+    return XdgBase("XDG_STATE_HOME", ".local/state") / "halvory";
+}
+
 std::filesystem::path Paths::LogFile() {
-    return DataDir() / "halvory.log";
+    return StateDir() / "halvory.log";
+}
+
+std::string Paths::MoveOldLog() {
+    namespace fs = std::filesystem;
+    const fs::path from = DataDir() / "halvory.log", to = LogFile();
+    std::error_code ec;
+    if (from == to || !fs::exists(from, ec) || fs::exists(to, ec))
+        return {};
+    fs::create_directories(to.parent_path(), ec);
+    // The rotated one first: a failure part-way then leaves the current log where it was.
+    for (const char* suffix : {".1", ""}) {
+        fs::path oldFile = from, newFile = to;
+        oldFile += suffix;
+        newFile += suffix;
+        if (!fs::exists(oldFile, ec))
+            continue;
+        fs::rename(oldFile, newFile, ec);
+        if (ec) {  // another file system
+            ec.clear();
+            fs::copy_file(oldFile, newFile, fs::copy_options::overwrite_existing, ec);
+            if (!ec)
+                fs::remove(oldFile, ec);
+        }
+        if (ec)
+            return "the old log " + oldFile.string() + " could not be moved to " + newFile.string() + ": " +
+                   ec.message();
+    }
+    return "the log moved from " + from.string() + " to " + to.string();
 }
 std::filesystem::path Paths::PrefsFile() {
     return DataDir() / "prefs.sqlite";
@@ -84,6 +119,17 @@ std::filesystem::path Paths::AssetsDir() {
     const char* value = std::getenv("HALVORY_ASSETS");
     if (value && value[0] != '\0')
         return value;
+    std::error_code ec;
+    return AssetsDirFor(std::filesystem::read_symlink("/proc/self/exe", ec));
+}
+
+std::filesystem::path Paths::AssetsDirFor(const std::filesystem::path& executable) {
+    if (!executable.empty()) {
+        const std::filesystem::path beside = executable.parent_path().parent_path() / "share" / "halvory";
+        std::error_code ec;
+        if (std::filesystem::is_directory(beside / "content", ec))
+            return beside;
+    }
     return HALVORY_ASSETS_DIR;
 }
 
