@@ -28,5 +28,11 @@ test: DEPS += --test
 test: build
 	ctest --preset $(PRESET) --no-tests=error
 
+# The Debian package, build/$(PRESET)/halvory_VERSION_amd64.deb.
+package: DEPS += --package
+package: configure
+	cmake --build --preset $(PRESET) --target halvory halvory-server halvory_docs
+	cd build/$(PRESET) && cpack -G DEB
+
 format:
 	find src tests bench tools -name '*.cpp' -o -name '*.h' | xargs clang-format -i

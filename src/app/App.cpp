@@ -125,6 +125,7 @@ int App::Run(const std::vector<std::string>& args) {
     Log::Info(std::string(kVersionLine) + " starting; data in " + Paths::DataDir().string());
     if (!moved.empty())
         Log::Info(moved);
+    Log::Info("content from " + Paths::AssetsDir().string());
     std::error_code ec;
     if (!options.configFile.empty() && !std::filesystem::exists(options.configFile, ec)) {
         Log::Warning("the settings file " + options.configFile.string() + " does not exist; using defaults");
@@ -196,7 +197,12 @@ int App::RunFrames(const AppOptions& options, const Settings& settings) {
     std::unique_ptr<SdlBackend> window;
     if (!options.headless) {
         window = std::make_unique<SdlBackend>();
-        if (!window->Open()) {
+        SdlBackendOptions windowOptions;
+        // Test content folders carry no icon; that is no reason to warn.
+        const std::filesystem::path icon = Paths::AssetsDir() / "icons" / "halvory-64.png";
+        if (std::error_code ec; std::filesystem::exists(icon, ec))
+            windowOptions.iconFile = icon.string();
+        if (!window->Open(windowOptions)) {
             Log::Error("no window could be opened (try --headless)");
             return 1;
         }

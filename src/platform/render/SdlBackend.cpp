@@ -651,6 +651,14 @@ bool SdlBackend::Open(const SdlBackendOptions& options) {
         Close();
         return false;
     }
+    if (!options.iconFile.empty()) {
+        if (SDL_Surface* icon = IMG_Load(options.iconFile.c_str())) {
+            SDL_SetWindowIcon(impl_->window, icon);
+            SDL_FreeSurface(icon);
+        } else {
+            Log::Warning("SdlBackend: no window icon from " + options.iconFile + ": " + IMG_GetError());
+        }
+    }
     const Uint32 rendererFlags =
         (software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED) | SDL_RENDERER_TARGETTEXTURE;
     impl_->renderer = SDL_CreateRenderer(impl_->window, -1, rendererFlags);

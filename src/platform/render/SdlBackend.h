@@ -21,6 +21,8 @@ struct SdlBackendOptions {
     bool software = false;
     // Draws every frame even when nothing changed (benchmarks).
     bool alwaysRedraw = false;
+    // A PNG for the window's icon (task bars, window switchers); none when empty or unreadable.
+    std::string iconFile = {};
 };
 
 struct DisplayResolution {
