@@ -37,6 +37,15 @@ std::string FirstCode() {
     return code;
 }
 
+// The board ranks the default game mode: its stars, whichever mode is on screen (at start
+// none is, and the current mode's count would read 0).
+int32_t BoardStars() {
+    const GameData* data = GameData::instance;
+    if (!data || data->gamemodes.empty())
+        return 0;
+    return data->gamemodes.front()->CurrentStars();
+}
+
 }  // namespace
 
 void HighScores::Awake() {
@@ -45,6 +54,8 @@ void HighScores::Awake() {
 
 void HighScores::Start() {
     DownloadHighscoresOnce();
+    // A score whose upload failed last run (no network, the server down) goes now.
+    UploadCurrentScore();
 }
 
 void HighScores::OnDestroy() {
@@ -62,7 +73,7 @@ void HighScores::UploadCurrentScore() {
     // One upload at a time: a second trigger before the answer would send the same result twice.
     if (self->uploading_)
         return;
-    if (Prefs::GetInt(PrefNames::publishedHighscore, -1) >= data->CurrentStars())
+    if (Prefs::GetInt(PrefNames::publishedHighscore, -1) >= BoardStars())
         return;
     Log::Info("SUBIMOS SCORE");
     const int32_t score = 100000 - player->playedMinutes;
@@ -117,7 +128,7 @@ Routine HighScores::Upload(std::string url, HttpFormFields fields) {
         co_return;
     }
     Log::Info(">>> Uploaded score properly.");
-    Prefs::SetInt(PrefNames::publishedHighscore, GameData::instance ? GameData::instance->CurrentStars() : 0);
+    Prefs::SetInt(PrefNames::publishedHighscore, BoardStars());
     Prefs::Save();
     DownloadHighscoresAgain();
 }

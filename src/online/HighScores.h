@@ -20,7 +20,8 @@ public:
     static inline HighScores* instance = nullptr;
 
     // The nickname is set and the main game is complete, and no upload was confirmed yet for
-    // this star count: uploads 100000 - played minutes. Safe to call often.
+    // this star count: uploads 100000 - played minutes. Safe to call often: it runs at start,
+    // when the game is completed, when a name is given and when the board is opened.
     static void UploadCurrentScore();
 
     void UploadMobileScore(const std::string& username, int32_t score);

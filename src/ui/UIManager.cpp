@@ -11,6 +11,7 @@
 #include "device/NotificationController.h"
 #include "hints/EmojiInfoHover.h"
 #include "hints/TopHintDisplayer.h"
+#include "online/HighScores.h"
 #include "platform/input/Input.h"
 #include "platform/input/Key.h"
 #include "platform/log/Log.h"
@@ -564,7 +565,7 @@ void UIManager::ResolveCurrentLevel(bool isCorrect) {
         if (newlySolved) {
             if (data->IsDefaultGamemode()) {
                 if (data->IsGameCompleteForHighscores()) {
-                    // The score upload joins here with the online high scores.
+                    HighScores::UploadCurrentScore();
                     PressScoresPopUp();
                 } else if (pack->IsPackCompleted()) {
                     OpenCompletePackPopUp();

@@ -85,6 +85,7 @@ void ScoresPopUp::EnablePopUp(bool enable) {
         ShowEntries(scores ? scores->GetScores() : std::vector<HighscoreEntry>{});
         if (scores)
             scores->DownloadHighscoresOnce();
+        HighScores::UploadCurrentScore();
         if (scrollRect)
             scrollRect->SetNormalizedPosition(1.0f);
         if (localScore)
