@@ -157,11 +157,16 @@ Routine HighScores::DownloadHighscoreFromDatabase() {
         .Add(&URLs::steamId, ProjectConfig::GetSpecificDeviceId());
     auto request =
         OnlineServices::Post(mobile ? URLs::urlDownloadScore() : URLs::urlDownloadPcScore(), form.fields());
-    if (!request)
+    if (!request) {
+        // Online services are off: the board will not come, and the window must not wait for it.
+        lastOutcome = DownloadOutcome::Failed;
+        onDownloadFailed.Invoke();
         co_return;
+    }
     downloadState = DownloadState::Downloading;
     co_await request->Wait();
-    if (request->Succeeded()) {
+    const bool ok = request->Succeeded();
+    if (ok) {
         FormatHightscores(request->body);
         // The count and the player's own place; the names are the server's, not for the log.
         std::string place = "not on it";
@@ -174,12 +179,18 @@ Routine HighScores::DownloadHighscoreFromDatabase() {
             }
         }
         Log::Info(">>> Scores board: " + FormatInt(highscoresList.size()) + " entries, your name " + place);
-        onDownloadScores.Invoke(highscoresList);
     } else {
         Log::Info(">>> Error downloading scores. " +
                   (request->error.empty() ? "HTTP " + FormatInt(request->status) : request->error));
     }
     downloadState = highscoresList.empty() ? DownloadState::DidntDownload : DownloadState::AlreadyDownloaded;
+    if (ok) {
+        lastOutcome = highscoresList.empty() ? DownloadOutcome::Empty : DownloadOutcome::Board;
+        onDownloadScores.Invoke(highscoresList);
+    } else {
+        lastOutcome = DownloadOutcome::Failed;
+        onDownloadFailed.Invoke();
+    }
 }
 
 }  // namespace halvory

@@ -16,6 +16,8 @@ namespace halvory {
 class HighScores : public Behaviour {
 public:
     enum class DownloadState { DidntDownload, Downloading, AlreadyDownloaded };
+    // How the last download that ended went.
+    enum class DownloadOutcome { NotYet, Failed, Empty, Board };
 
     static inline HighScores* instance = nullptr;
 
@@ -41,8 +43,11 @@ public:
 
     std::vector<HighscoreEntry> highscoresList;
     DownloadState downloadState = DownloadState::DidntDownload;
-    // Raised after every successful download with the new board.
+    DownloadOutcome lastOutcome = DownloadOutcome::NotYet;
+    // Raised after every successful download with the new board (downloadState already set).
     Event<const std::vector<HighscoreEntry>&> onDownloadScores;
+    // Raised when a download brought no board: no network, the server down or online services off.
+    Event<> onDownloadFailed;
 
 protected:
     void Awake() override;

@@ -10,8 +10,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 #include "ReportServer.h"
@@ -24,6 +27,7 @@
 #include "platform/scene/InputField.h"
 #include "support/TempDir.h"
 #include "ui/popups/NicknamePopUp.h"
+#include "ui/popups/ScoresPopUp.h"
 #include "ui/screens/ScreensFixture.h"
 
 namespace halvory::test {
@@ -59,6 +63,10 @@ protected:
         EXPECT_TRUE(server->Start(&error)) << error;
         Settings::InstallActive(&settings);
         URLs::DecryptAllEntries(settings.GetString("local_encryption_key"));
+        std::ifstream sheet(std::filesystem::path(HALVORY_ASSETS_DIR) / "lang" / "popups.tsv");
+        std::stringstream text;
+        text << sheet.rdbuf();
+        extraSheets = {text.str()};
     }
     ~ScoreUploadScene() override {
         screen.reset();
@@ -171,6 +179,33 @@ TEST_F(ScoreUploadScene, OpeningTheBoardSendsAScoreThatFailedEarlier) {
     ui().PressScoresPopUp();
     Settle();
     EXPECT_EQ(Uploads(), 1);
+}
+
+TEST_F(ScoreUploadScene, TheBoardSaysWhenItCannotBeFetchedAndRetries) {
+    ServerUp(false);
+    Start();
+    PlayerAnalytics::instance->SetNickname("Ann");
+    ui().PressScoresPopUp();
+    Settle();
+    ScoresPopUp* scores = ui().scoresPopUp;
+    Node* window = scores->node()->Find("PopUp/Window");
+    auto line = [&] { return window->Find("List/Content/Line0")->GetComponent<Text>()->text(); };
+    EXPECT_EQ(line(), "The scores cannot be fetched right now.");
+    ASSERT_TRUE(Shown(window->Find("RetryButton")));
+
+    // The server comes back with an empty board, then with a score on it.
+    ServerUp(true);
+    screen->Wait(0.3);  // the window has opened
+    ASSERT_TRUE(screen->Click(window->Find("RetryButton")));
+    Settle();
+    EXPECT_EQ(line(), "No scores yet.");
+    EXPECT_FALSE(Shown(window->Find("RetryButton")));
+    ui().DisableAllPopUps(PopUpPanels::None);
+    SolveBoth();
+    Settle();
+    ASSERT_EQ(Uploads(), 1);
+    ASSERT_EQ(ui().currentPopUp, PopUpPanels::Scores);
+    EXPECT_NE(line().find("1. Ann"), std::string::npos) << line();
 }
 
 }  // namespace

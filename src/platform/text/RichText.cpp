@@ -320,4 +320,15 @@ std::optional<RichColor> RichText::ParseColor(std::u32string_view value) {
     return RichColor{bytes[0], bytes[1], bytes[2], bytes[3]};
 }
 
+std::string RichText::Literal(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        out.push_back(c);
+        if (c == '<')
+            out += "\u200B";
+    }
+    return out;
+}
+
 }  // namespace halvory

@@ -43,6 +43,9 @@ public:
     static std::vector<RichRun> Parse(std::string_view markup);
     // What a reader sees, sprites left out: the concatenated text of the runs.
     static std::u32string VisibleText(std::string_view markup);
+    // `text` to place inside markup and be shown exactly as it stands: a zero-width space after
+    // every "<", so no part of it opens or closes a tag.
+    static std::string Literal(std::string_view text);
     // "#RRGGBB", "#RRGGBBAA", "#RGB" or "#RGBA" (the '#' required); nullopt otherwise.
     static std::optional<RichColor> ParseColor(std::u32string_view value);
 };

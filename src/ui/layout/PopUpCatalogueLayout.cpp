@@ -113,6 +113,10 @@ ScoresPopUp* PopUpCatalogueLayout::BuildScores(Node* root) {
     scroll->content = content;
     popUp->scoreParent = content;
     popUp->scrollRect = scroll;
+    // Over the list, below its first line, while the board cannot be fetched.
+    popUp->retryButton = L::Button(popUp, "RetryButton", height - kTextTop - 300, Theme::kAccent,
+                                   "Scores_Retry", [popUp] { popUp->PressRetry(); });
+    popUp->retryButton->SetActive(false);
     Node* local = K::Box(window, "LocalScore", {0.5f, 1}, {0.5f, 1}, {0, -70}, {width, 100});
     popUp->localScore = K::Label(local, "", 54, Theme::kGold, TextAlign::Center, true);
     popUp->localScore->style.autoSize = true;
@@ -188,6 +192,9 @@ NicknamePopUp* PopUpCatalogueLayout::BuildNickname(Node* root) {
     L::Title(popUp, "✏", "Nickname_Title");
     L::Body(popUp, kTextTop, 200, "Nickname_Body");
     popUp->nameInput = L::Field(popUp, "NameInput", 460, "Nickname_Placeholder", 20);
+    popUp->problemText = L::Body(popUp, 610, 100, nullptr, "Problem");
+    popUp->problemText->style.color = Theme::kGold;
+    popUp->problemText->node()->SetActive(false);
     popUp->applyButton = L::Button(popUp, "ApplyButton", kButtonBottom, Theme::kAccent, "Nickname_Apply",
                                    [popUp] { popUp->PressApply(); });
     popUp->closeButton = popUp->node()->Find(PopUpLayout::kCloseButtonPath);

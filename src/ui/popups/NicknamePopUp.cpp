@@ -2,12 +2,14 @@
 
 #include "content/GameData.h"
 #include "content/PrefNames.h"
+#include "content/TextLookup.h"
 #include "device/AudioManager.h"
 #include "online/HighScores.h"
 #include "online/PlayerAnalytics.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/runtime/Node.h"
 #include "platform/scene/InputField.h"
+#include "platform/scene/Text.h"
 #include "platform/text/Utf8.h"
 #include "ui/UIManager.h"
 
@@ -49,14 +51,30 @@ bool NicknamePopUp::IsValidName(std::string_view name) {
     return DecodeUtf8(CleanName(name)).size() >= static_cast<std::size_t>(kMinNameLength);
 }
 
+std::string NicknamePopUp::NameProblem(std::string_view name) {
+    if (name.find_first_of(";|") != std::string_view::npos)
+        return "Nickname_NoSeparators";
+    for (char32_t c : DecodeUtf8(name)) {
+        if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0))
+            return "Nickname_Unreadable";
+    }
+    return {};
+}
+
 void NicknamePopUp::Initialise() {
     if (nameInput)
         nameInput->onValueChanged.Subscribe([this](const std::string&) { RefreshApply(); });
 }
 
 void NicknamePopUp::RefreshApply() {
+    const std::string typed = nameInput ? nameInput->text() : std::string();
+    const std::string problem = NameProblem(typed);
     if (applyButton)
-        applyButton->SetActive(nameInput && IsValidName(nameInput->text()));
+        applyButton->SetActive(nameInput && problem.empty() && IsValidName(typed));
+    if (problemText) {
+        problemText->node()->SetActive(!problem.empty());
+        problemText->SetText(problem.empty() ? std::string() : TextLookup::GetText(problem));
+    }
 }
 
 void NicknamePopUp::EnablePopUp(bool enable) {
@@ -77,7 +95,7 @@ void NicknamePopUp::EnablePopUp(bool enable) {
 }
 
 void NicknamePopUp::PressApply() {
-    if (!applyButton || !applyButton->activeSelf() || !nameInput)
+    if (!applyButton || !applyButton->activeSelf() || !nameInput || !NameProblem(nameInput->text()).empty())
         return;
     StoreNickname(CleanName(nameInput->text()));
     HighScores::UploadCurrentScore();

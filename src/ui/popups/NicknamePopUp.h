@@ -9,6 +9,7 @@ namespace halvory {
 
 class InputField;
 class Node;
+class Text;
 
 // Asks for the player's name for the high scores. A player who has completed the default
 // game mode must give one: then it has no close button and escape leaves it open.
@@ -20,6 +21,8 @@ public:
     InputField* nameInput = nullptr;
     Node* applyButton = nullptr;
     Node* closeButton = nullptr;
+    // Says why a name cannot be taken; hidden while it can.
+    Text* problemText = nullptr;
 
     NicknamePopUp() : PopUp(PopUpPanels::NameChange) {}
 
@@ -31,6 +34,9 @@ public:
 
     // At least three characters once the blanks around it are gone.
     static bool IsValidName(std::string_view name);
+    // The text id of what the server would refuse in the name (";" and "|" part the board's
+    // entries; control characters cannot be shown), empty when it would take it.
+    static std::string NameProblem(std::string_view name);
     static std::string CleanName(std::string_view name);
 
 protected:

@@ -4,6 +4,7 @@
 
 #include "content/PrefNames.h"
 #include "content/TextLookup.h"
+#include "device/AudioManager.h"
 #include "online/HighScores.h"
 #include "online/PlayerAnalytics.h"
 #include "platform/prefs/Prefs.h"
@@ -11,6 +12,7 @@
 #include "platform/scene/ScrollRect.h"
 #include "platform/scene/Text.h"
 #include "platform/text/Format.h"
+#include "platform/text/RichText.h"
 
 namespace halvory {
 namespace {
@@ -52,27 +54,54 @@ void ScoresPopUp::Follow(HighScores* scores) {
     followed_ = scores;
     downloads_ = Subscription(scores->onDownloadScores,
                               [this](const std::vector<HighscoreEntry>& entries) { ShowEntries(entries); });
+    failures_ = Subscription(scores->onDownloadFailed, [this] {
+        if (HighScores::instance && !HighScores::instance->HasAnyHighscore())
+            ShowNoEntries();
+    });
 }
 
-void ScoresPopUp::ShowLoading() {
+void ScoresPopUp::ShowLine(const std::string& textId) {
     for (std::size_t i = 0; i < scoreSlot.size(); ++i) {
         scoreSlot[i]->node()->SetActive(i == 0);
         if (i == 0)
-            scoreSlot[i]->SetText(TextLookup::GetText("Main_Loading"));
+            scoreSlot[i]->SetText(TextLookup::GetText(textId));
     }
+}
+
+void ScoresPopUp::ShowNoEntries() {
+    using Outcome = HighScores::DownloadOutcome;
+    const HighScores* scores = HighScores::instance;
+    const bool downloading = scores && scores->downloadState == HighScores::DownloadState::Downloading;
+    const Outcome outcome = scores ? scores->lastOutcome : Outcome::Failed;
+    const bool failed = !downloading && outcome == Outcome::Failed;
+    ShowLine(downloading || outcome == Outcome::NotYet ? "Main_Loading"
+             : failed                                  ? "Scores_Unavailable"
+                                                       : "Scores_Empty");
+    if (retryButton)
+        retryButton->SetActive(failed);
+}
+
+void ScoresPopUp::PressRetry() {
+    if (HighScores* scores = HighScores::instance)
+        scores->DownloadHighscoresAgain();
+    ShowEntries(HighScores::instance ? HighScores::instance->GetScores() : std::vector<HighscoreEntry>{});
+    AudioManager::Play(SoundId::Click);
 }
 
 void ScoresPopUp::ShowEntries(const std::vector<HighscoreEntry>& entries) {
     EnsureInitialised();
     if (entries.empty()) {
-        ShowLoading();
+        ShowNoEntries();
         return;
     }
+    if (retryButton)
+        retryButton->SetActive(false);
     for (std::size_t i = 0; i < scoreSlot.size(); ++i) {
         const bool shown = i < entries.size();
         scoreSlot[i]->node()->SetActive(shown);
         if (shown)
-            scoreSlot[i]->SetText(Format(entryFormat, i + 1, entries[i].username, entries[i].formatedScore));
+            scoreSlot[i]->SetText(
+                Format(entryFormat, i + 1, RichText::Literal(entries[i].username), entries[i].formatedScore));
     }
 }
 
@@ -82,9 +111,9 @@ void ScoresPopUp::EnablePopUp(bool enable) {
         HighScores* scores = HighScores::instance;
         // The board's owner may come after the window was built.
         Follow(scores);
-        ShowEntries(scores ? scores->GetScores() : std::vector<HighscoreEntry>{});
         if (scores)
             scores->DownloadHighscoresOnce();
+        ShowEntries(scores ? scores->GetScores() : std::vector<HighscoreEntry>{});
         HighScores::UploadCurrentScore();
         if (scrollRect)
             scrollRect->SetNormalizedPosition(1.0f);

@@ -23,14 +23,18 @@ public:
     std::vector<Text*> scoreSlot;
     Text* localScore = nullptr;
     ScrollRect* scrollRect = nullptr;
+    // Shown while the board cannot be fetched.
+    Node* retryButton = nullptr;
     std::string entryFormat;
     std::string yourScoreFormat;
 
     ScoresPopUp() : PopUp(PopUpPanels::Scores) {}
 
     void EnablePopUp(bool enable) override;
-    // Lines from the board; an empty board shows the loading line.
+    // Lines from the board; without entries one line says why (loading, unavailable, empty).
     void ShowEntries(const std::vector<HighscoreEntry>& entries);
+    // Asks for the board again.
+    void PressRetry();
 
     // 125 minutes: "2:05h".
     static std::string FormatPlayTime(int32_t minutes);
@@ -39,11 +43,13 @@ protected:
     void Initialise() override;
 
 private:
-    void ShowLoading();
+    void ShowLine(const std::string& textId);
+    void ShowNoEntries();
     void Follow(HighScores* scores);
 
     HighScores* followed_ = nullptr;
     Subscription downloads_;
+    Subscription failures_;
 };
 
 }  // namespace halvory

@@ -17,6 +17,8 @@
 #include "platform/input/Key.h"
 #include "platform/render/WindowControl.h"
 #include "platform/scene/InputField.h"
+#include "platform/text/RichText.h"
+#include "platform/text/Utf8.h"
 #include "ui/layout/PopUpCatalogueLayout.h"
 #include "ui/popups/AdvanceLevelsPopUp.h"
 #include "ui/popups/AfterNotificationPopUp.h"
@@ -401,6 +403,38 @@ TEST_F(CatalogueScene, NicknameRules) {
     nickname->PressApply();  // hidden: nothing
     EXPECT_EQ(Prefs::GetString(PrefNames::nickname), "");
 
+    // What the server would refuse is refused here, saying why; what it takes is kept whole.
+    struct Sent {
+        std::string typed, problem, kept;
+    } sent[] = {
+        {"<color=red>Ann</color>", "", "<color=red>Ann</colo"},  // markup is only text; the field keeps 20
+        {"Ann|999", "Nickname_NoSeparators", ""},
+        {"Ann;Bob|1", "Nickname_NoSeparators", ""},
+        {"Ann\x01Lee", "Nickname_Unreadable", ""},
+        {"Annabelle Lee the Longest", "", "Annabelle Lee the Lo"},
+        {"Łukasz 李小龙 Ünal", "", "Łukasz 李小龙 Ünal"},
+    };
+    for (const Sent& n : sent) {
+        SCOPED_TRACE(n.typed);
+        EXPECT_EQ(NicknamePopUp::NameProblem(n.typed), n.problem);
+        PlayerAnalytics::instance->nickname.clear();
+        Prefs::DeleteKey(PrefNames::nickname);
+        ui().DisableAllPopUps(PopUpPanels::None);
+        nickname = Open(PopUpPanels::NameChange);
+        TypeInto(nickname, "NameInput", n.typed);
+        EXPECT_EQ(Shown(In(nickname, "ApplyButton")), n.problem.empty());
+        EXPECT_EQ(Shown(In(nickname, "Problem")), !n.problem.empty());
+        if (!n.problem.empty()) {
+            EXPECT_EQ(TextIn(nickname, "Problem"), LanguageManager::instance->GetText(n.problem));
+        }
+        nickname->PressApply();
+        EXPECT_EQ(Prefs::GetString(PrefNames::nickname), n.kept);
+    }
+    PlayerAnalytics::instance->nickname.clear();
+    Prefs::DeleteKey(PrefNames::nickname);
+    ui().DisableAllPopUps(PopUpPanels::None);
+    nickname = Open(PopUpPanels::NameChange);
+
     // After completing the default mode a name is required.
     ui().DisableAllPopUps(PopUpPanels::None);
     for (NuevoPack& p : data->gamemodes.front()->listaPacks) {
@@ -637,14 +671,19 @@ TEST_F(CatalogueScene, ScoresShowTheBoardOrLoadingAndThePlayTime) {
     auto* scores = static_cast<ScoresPopUp*>(Open(PopUpPanels::Scores));
     EXPECT_EQ(TextIn(scores, "LocalScore"), "Your play time: 2:05h");
     ASSERT_EQ(scores->scoreSlot.size(), 10u);
-    EXPECT_EQ(TextIn(scores, "List/Content/Line0"), "Loading...");
+    // Without the online services no board can come: the window says so rather than wait.
+    EXPECT_EQ(TextIn(scores, "List/Content/Line0"), "The scores cannot be fetched right now.");
+    EXPECT_TRUE(Shown(In(scores, "RetryButton")));
     EXPECT_FALSE(Shown(In(scores, "List/Content/Line1")));
     scores->ShowEntries({HighscoreEntry("Ana", 62), HighscoreEntry("Bo", 120)});
     EXPECT_NE(TextIn(scores, "List/Content/Line1").find("2. Bo"), std::string::npos);
     EXPECT_NE(TextIn(scores, "List/Content/Line1").find("2:00h"), std::string::npos);
     EXPECT_FALSE(Shown(In(scores, "List/Content/Line2")));
-    scores->ShowEntries({});
-    EXPECT_EQ(TextIn(scores, "List/Content/Line0"), "Loading...");
+    EXPECT_FALSE(Shown(In(scores, "RetryButton")));
+    // A name on the board is shown as it was sent, markup and all.
+    scores->ShowEntries({HighscoreEntry("<color=#FF0000>Red</color>", 5)});
+    const std::u32string seen = RichText::VisibleText(TextIn(scores, "List/Content/Line0"));
+    EXPECT_NE(EncodeUtf8(seen).find("<\u200Bcolor=#FF0000>Red<\u200B/color>"), std::string::npos);
     // Each board downloaded shows at once.
     HighScores::instance->onDownloadScores.Invoke({HighscoreEntry("Cy", 59)});
     EXPECT_NE(TextIn(scores, "List/Content/Line0").find("1. Cy"), std::string::npos);
