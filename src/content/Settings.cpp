@@ -314,6 +314,13 @@ const std::vector<SettingSpec>& Settings::GameTable() {
          .doc = "Site root of the follower-count service, sent as its origin and referer"},
 
         // Stream play and the overlay
+        {.name = "stream_explainer_seconds",
+         .type = SettingType::Int,
+         .defaultValue = "8",
+         .doc = "The unattended mode's explainer closes by itself after this many seconds (or at the first "
+                "chat line)",
+         .minInt = 1,
+         .maxInt = 600},
         {.name = "stream_extra_answers_ms",
          .type = SettingType::Int,
          .defaultValue = "3000",

@@ -237,6 +237,8 @@ void UIManager::GoToNextMainPanel() {
 
 void UIManager::GoToPreviousMainPanel() {
     if (Afk()) {
+        if (StreamAutoplayController::instance && !StreamAutoplayController::instance->ConfirmLeave())
+            return;
         GoToSpecificMainPanel(MainUIPanels::Main);
         return;
     }

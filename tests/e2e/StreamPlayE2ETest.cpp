@@ -163,12 +163,12 @@ TEST(StreamPlayE2E, TheUnattendedModePlaysWithTheChat) {
     const fs::path script = dir / "afk.txt";
     {
         std::ofstream out(script);
-        // The how-to-play notice of the unattended mode needs the channel to have answered.
+        // The how-to-play notice of the unattended mode needs the channel to have answered; it
+        // goes by itself at the first chat line.
         out << "waitfor Juego/Canvas/MainPanel/AfkButton\n"
             << "waitfor " << kPanels << "PopUpsPanel\n"
             << "click Juego/Canvas/MainPanel/AfkButton\n"
-            << "waitfor Juego/Canvas/PopUps/HowToPlayPopUp/PopUp/Window/CloseButton\n"
-            << "click Juego/Canvas/PopUps/HowToPlayPopUp/PopUp/Window/CloseButton\n"
+            << "waitgone Juego/Canvas/PopUps/HowToPlayPopUp/PopUp\n"
             << "wait 32s\n"
             << "screenshot " << (dir / "afk_hints.png").string() << "\n"
             << "wait 3s\n"

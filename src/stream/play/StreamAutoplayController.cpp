@@ -77,6 +77,31 @@ void StreamAutoplayController::ReadTexts() {
     likeReceivedTemplate = Localised("Stream_LikeReceived");
 }
 
+bool StreamAutoplayController::IsLeavePromptShown() const {
+    return leavePrompt && leavePrompt->activeSelf();
+}
+
+bool StreamAutoplayController::ConfirmLeave() {
+    if (IsLeavePromptShown()) {
+        CancelInvoke(kLeavePromptCall);
+        Show(leavePrompt, false);
+        return true;
+    }
+    if (!leavePrompt)
+        return true;
+    Show(leavePrompt, true);
+    Invoke(std::string(kLeavePromptCall), kLeaveConfirmSeconds, [this] { Show(leavePrompt, false); });
+    return false;
+}
+
+void StreamAutoplayController::PressLeave() {
+    CancelInvoke(kLeavePromptCall);
+    Show(leavePrompt, false);
+    if (UIManager::instance)
+        UIManager::instance->GoToSpecificMainPanel(MainUIPanels::Main);
+    AudioManager::Play(SoundId::Click);
+}
+
 void StreamAutoplayController::EnableAutoplayMode(bool enable) {
     isOnAfkStream = enable;
     UIManager* ui = UIManager::instance;
@@ -101,6 +126,8 @@ void StreamAutoplayController::EnableAutoplayMode(bool enable) {
     } else {
         CancelInvoke(kNextLevelCall);
         CancelInvoke(kPromotionCall);
+        CancelInvoke(kLeavePromptCall);
+        Show(leavePrompt, false);
         Show(gameDefaultKeyboard, true);
         Show(gameButtonArea, true);
     }

@@ -48,6 +48,8 @@ public:
     static constexpr float kCommentShownSeconds = 3.0f;
     static constexpr std::string_view kNextLevelCall = "ChangeToNextRandomLevel";
     static constexpr std::string_view kPromotionCall = "ChangePromotionText";
+    static constexpr float kLeaveConfirmSeconds = 3.0f;
+    static constexpr std::string_view kLeavePromptCall = "HideLeavePrompt";
 
     // Authored (the layout sets them before the controller wakes).
     StreamHintBar* streamHintBar = nullptr;
@@ -57,6 +59,8 @@ public:
     Text* receivedCommentText = nullptr;
     Node* gameDefaultKeyboard = nullptr;
     Node* gameButtonArea = nullptr;
+    // "Escape again or Leave": asked before the mode ends, so one stray key does not end a stream.
+    Node* leavePrompt = nullptr;
 
     bool initialized = false;
     bool isOnAfkStream = false;
@@ -80,6 +84,12 @@ public:
     void OnSomeoneChatted(const std::string& chatterName);
     void OnChatAutosolve(const std::string& winnerName);
     void AccumulateChatOrLikes(const ViewerInfo& viewer, int32_t commentAmount, int32_t likeAmount);
+    // Escape or the back button while the mode is on: true when the prompt was on show (leave
+    // now); otherwise it shows the prompt for kLeaveConfirmSeconds and answers false.
+    bool ConfirmLeave();
+    // The prompt's "Leave" button: back to the main screen, which ends the mode.
+    void PressLeave();
+    bool IsLeavePromptShown() const;
 
     // Whether the mode is on, without a controller in the scene too.
     static bool IsOn() { return instance && instance->isOnAfkStream; }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/runtime/Node.h"
+#include "platform/scene/Button.h"
 #include "platform/scene/CanvasGroup.h"
 #include "platform/scene/Image.h"
 #include "platform/scene/Text.h"
@@ -12,6 +13,7 @@
 #include "stream/play/StreamAutoplayController.h"
 #include "stream/play/StreamHintBar.h"
 #include "ui/Theme.h"
+#include "ui/lang/AutosetStaticLang.h"
 #include "ui/layout/GameScreenLayout.h"
 #include "ui/layout/LayoutKit.h"
 #include "ui/layout/Shapes.h"
@@ -108,6 +110,22 @@ StreamAutoplayController* StreamAutoplayLayout::Build(Node* screenRoot, Node* ga
     Node* comment = K::Box(panel, "Comment", {0.5f, 0}, {0.5f, 0}, {0, 480}, {Theme::kCanvasWidth - 80, 80});
     afk->receivedCommentText = Plain(comment, "", 40, Theme::kTextMuted, false);
     afk->receivedCommentCanvasGroup = comment->AddComponent<CanvasGroup>();
+
+    // Over the hint bar and the promotion line, for the three seconds it waits for a second Escape.
+    Node* prompt =
+        K::Box(panel, "LeavePrompt", {0.5f, 0}, {0.5f, 0}, {0, 0}, {Theme::kCanvasWidth - 40, 190});
+    K::Paint(prompt, Theme::kPanel, K::Rounded({Theme::kCanvasWidth - 40, 190}, 40));
+    Node* ask = K::Fill(prompt, "Text", 30, 10, 330, 10);
+    Plain(ask, "", 44, Theme::kTextLight)->style.wrap = true;
+    ask->AddComponent<AutosetStaticLang>("Stream_LeavePrompt");
+    Node* leave = K::Box(prompt, "LeaveButton", {1, 0.5f}, {1, 0.5f}, {-30, 0}, {280, 120});
+    Button* leaveButton = K::Press(leave, K::Paint(leave, Theme::kAccent, K::Rounded({280, 120}, 60)));
+    Node* leaveLabel = K::Fill(leave, "Label", 16, 0, 16, 4);
+    Plain(leaveLabel, "", 44, Theme::kTextLight);
+    leaveLabel->AddComponent<AutosetStaticLang>("Stream_Leave");
+    leaveButton->onClick.Subscribe([afk] { afk->PressLeave(); });
+    prompt->SetActive(false);
+    afk->leavePrompt = prompt;
 
     afk->gameDefaultKeyboard = content->Find("Answer/Keyboard");
     afk->gameButtonArea = content->Find("Answer/Tools");

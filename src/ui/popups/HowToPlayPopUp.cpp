@@ -1,5 +1,6 @@
 #include "ui/popups/HowToPlayPopUp.h"
 
+#include "content/Settings.h"
 #include "content/TextLookup.h"
 #include "device/AudioManager.h"
 #include "platform/prefs/Prefs.h"
@@ -25,14 +26,30 @@ void HowToPlayPopUp::EnablePopUp(bool enable, HowToPlayMode mode) {
             return;
     }
     howToPlayMode = enable ? mode : HowToPlayMode::None;
+    CancelInvoke(kCloseByItselfCall);
+    chatLine_.Reset();
     Show(enable);
     if (!enable)
         return;
+    if (mode == HowToPlayMode::AfkWChat)
+        CloseByItselfSoon();
     const bool afk = mode == HowToPlayMode::AfkWChat;
     if (headerText)
         headerText->SetText(TextLookup::GetText(afk ? "HowToPlayAfk_Header" : "HowToPlayChat_Header"));
     if (bodyText)
         bodyText->SetText(TextLookup::GetText(afk ? "HowToPlayAfk_Body" : "HowToPlayChat_Body"));
+}
+
+void HowToPlayPopUp::CloseByItselfSoon() {
+    const auto seconds = static_cast<float>(Settings::Active().GetInt("stream_explainer_seconds"));
+    Invoke(std::string(kCloseByItselfCall), seconds, [this] { EnablePopUp(false); });
+    if (StreamMerge::instance)
+        chatLine_ = Subscription(StreamMerge::instance->callbackOnChatInput,
+                                 [this](ViewerInfo&, const std::string&) { EnablePopUp(false); });
+}
+
+void HowToPlayPopUp::OnDestroy() {
+    chatLine_.Reset();
 }
 
 void HowToPlayPopUp::PressDoNotShowAgain() {

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
+#include "platform/runtime/Event.h"
 #include "ui/popups/PopUp.h"
 
 namespace halvory {
@@ -31,6 +33,17 @@ public:
     void PressDoNotShowAgain();
     // "Declined" + the mode's name in lower case + "HowToPlay".
     static std::string DeclinedKey(HowToPlayMode mode);
+
+    static constexpr std::string_view kCloseByItselfCall = "CloseByItself";
+
+protected:
+    void OnDestroy() override;
+
+private:
+    // The unattended mode's variant stands over the stream: it goes by itself after
+    // `stream_explainer_seconds` or at the first chat line, whichever comes first.
+    void CloseByItselfSoon();
+    Subscription chatLine_;
 };
 
 }  // namespace halvory

@@ -160,7 +160,8 @@ TEST_F(PopUpsScene, TheUnattendedModeKeepsItsPopUpsArrowsAndBarToItself) {
         (ui().*open)();
         EXPECT_EQ(ui().currentPopUp, PopUpPanels::None);
     }
-    // Back leaves the mode from wherever it is, straight to the main screen.
+    // Back leaves the mode from wherever it is, straight to the main screen, once confirmed.
+    screen->PressKey(Key::Escape);
     screen->PressKey(Key::Escape);
     EXPECT_EQ(ui().currentMainUIPanel, MainUIPanels::Main);
     EXPECT_FALSE(StreamAutoplayController::IsOn());

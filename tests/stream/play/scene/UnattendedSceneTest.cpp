@@ -3,6 +3,7 @@
 #include "platform/runtime/RectTransform.h"
 #include "stream/connectors/tiktok/TiktokReader.h"
 #include "stream/play/scene/StreamPlayFixture.h"
+#include "ui/popups/HowToPlayPopUp.h"
 
 namespace halvory::test {
 namespace {
@@ -209,6 +210,71 @@ TEST_F(Unattended, AFullBarAsksForOneLetterThenEmpties) {
     EXPECT_TRUE(bar().hintBarComplete);
     Win("ANNA");
     EXPECT_FALSE(bar().hintBarComplete) << "the next level empties it";
+}
+
+class UnattendedExplainer : public Unattended {
+protected:
+    void EnterWithExplainer() {
+        ui().GoToSpecificMainPanel(MainUIPanels::Main);
+        ASSERT_TRUE(screen->ClickPath("MainPanel/AfkButton"));
+        ASSERT_EQ(ui().currentPopUp, PopUpPanels::HowToPlay);
+    }
+};
+
+TEST_F(UnattendedExplainer, ClosesByItselfAfterItsSecondsOrAtTheFirstChatLine) {
+    EnterWithExplainer();
+    screen->Wait(7.5);
+    EXPECT_EQ(ui().currentPopUp, PopUpPanels::HowToPlay);
+    screen->Wait(1.0);
+    EXPECT_EQ(ui().currentPopUp, PopUpPanels::None) << "stream_explainer_seconds is 8 by default";
+
+    EnterWithExplainer();
+    Chat("ANNA", "hello");
+    EXPECT_EQ(ui().currentPopUp, PopUpPanels::None);
+    // A later opening is timed afresh: the closed one's time does not cut it short.
+    EnterWithExplainer();
+    screen->Wait(5.0);
+    ui().howToPlayPopUp->PressClosePopUp();
+    EnterWithExplainer();
+    screen->Wait(5.0);
+    EXPECT_EQ(ui().currentPopUp, PopUpPanels::HowToPlay);
+}
+
+TEST_F(UnattendedExplainer, DontShowAgainIsKept) {
+    EnterWithExplainer();
+    ui().howToPlayPopUp->PressDoNotShowAgain();
+    EXPECT_EQ(Prefs::GetInt(HowToPlayPopUp::DeclinedKey(HowToPlayMode::AfkWChat), 0), 1);
+    ui().GoToSpecificMainPanel(MainUIPanels::Main);
+    ASSERT_TRUE(screen->ClickPath("MainPanel/AfkButton"));
+    EXPECT_EQ(ui().currentPopUp, PopUpPanels::None);
+}
+
+TEST_F(Unattended, LeavingTakesASecondEscapeOrLeaveWithinThreeSeconds) {
+    Enter();
+    Node* prompt = afk().leavePrompt;
+    ASSERT_NE(prompt, nullptr);
+    // One stray key asks; the prompt goes by itself and the stream goes on.
+    screen->PressKey(Key::Escape);
+    EXPECT_TRUE(afk().isOnAfkStream);
+    EXPECT_EQ(ui().currentMainUIPanel, MainUIPanels::Game);
+    EXPECT_TRUE(Shown(prompt));
+    screen->Wait(StreamAutoplayController::kLeaveConfirmSeconds + 0.1);
+    EXPECT_FALSE(Shown(prompt));
+    screen->PressKey(Key::Escape);
+    EXPECT_TRUE(afk().isOnAfkStream) << "an Escape after the prompt went asks again";
+
+    // Within the prompt's time a second Escape leaves...
+    screen->PressKey(Key::Escape);
+    EXPECT_FALSE(afk().isOnAfkStream);
+    EXPECT_EQ(ui().currentMainUIPanel, MainUIPanels::Main);
+    EXPECT_FALSE(Shown(prompt));
+
+    // ...and so does a click on Leave.
+    Enter();
+    screen->PressKey(Key::Escape);
+    ASSERT_TRUE(screen->Click(prompt->Find("LeaveButton")));
+    EXPECT_FALSE(afk().isOnAfkStream);
+    EXPECT_EQ(ui().currentMainUIPanel, MainUIPanels::Main);
 }
 
 }  // namespace
