@@ -31,7 +31,8 @@ std::vector<HighscoreEntry> ParseHighscoreBoard(std::string_view text, int* malf
         std::optional<int32_t> minutes;
         if (parts.size() >= 2)
             minutes = ParseInt(parts[1]);
-        if (parts.size() < 2 || !minutes) {
+        // A name of blanks alone is trimmed to nothing: no line to show.
+        if (parts.size() < 2 || !minutes || parts[0].empty()) {
             ++bad;
             continue;
         }

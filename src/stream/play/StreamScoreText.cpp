@@ -74,7 +74,8 @@ std::vector<std::pair<std::string, int32_t>> StreamScoreText::Parse(std::string_
     for (const std::string& piece : ExtensionMethods::SplitBy(stored, "|")) {
         const std::vector<std::string> parts = ExtensionMethods::SplitBy(piece, ":");
         if (parts.size() == 2) {
-            if (const auto points = ParseInt(parts[1]))
+            // A name of blanks alone is trimmed to nothing: a viewer nobody could name.
+            if (const auto points = ParseInt(parts[1]); points && !parts[0].empty())
                 entries.emplace_back(parts[0], *points);
         } else if (parts.size() == 3 && parts[0] == kMarker) {
             const auto points = ParseInt(parts[2]);
