@@ -10,6 +10,7 @@
 #include "online/ReportForm.h"
 #include "online/StreamFigures.h"
 #include "platform/device/DeviceInfo.h"
+#include "platform/device/LocalNames.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/runtime/Time.h"
@@ -108,7 +109,8 @@ Routine DDBBAnalytics::Upload() {
         .AddNamed("systemLanguage", device.SystemLanguage())
         .AddNamed("device", deviceName)
         .AddNamed("deviceId", store ? SteamBridge::SharedInstance->steamId : device.DeviceId())
-        .AddNamed("deviceUsername", store ? SteamBridge::SharedInstance->steamName : device.UserName())
+        .AddNamed("deviceUsername",
+                  store ? SteamBridge::SharedInstance->steamName : LocalNames::UserTag(device))
         .AddNamed("totalPlaytime", totalPlaytime)
         .AddNamed("gameprogress", GameData::instance ? GameData::instance->GetAllStarsCount() : 0)
         .AddNamed("gameVersion", device.AppVersion());

@@ -6,6 +6,7 @@
 #include "online/ReportForm.h"
 #include "online/StreamFigures.h"
 #include "platform/device/DeviceInfo.h"
+#include "platform/device/LocalNames.h"
 #include "platform/text/Numbers.h"
 
 namespace halvory {
@@ -95,9 +96,9 @@ Routine DatabaseLogRegister::ErrorSender(LogStruct entry, bool pauseAfter) {
         .Add(&URLs::deviceIdPost, ProjectConfig::GetSpecificDeviceId())
         .Add(&URLs::gameVersionPost, DeviceInfo::Current().AppVersion())
         .Add(&URLs::errorTypePost, entry.type)
-        .Add(&URLs::errorMessagePost, entry.message)
-        .Add(&URLs::errorStackTracePost, entry.stackTrace)
-        .Add(&URLs::logHistoryPost, history);
+        .Add(&URLs::errorMessagePost, LocalNames::Scrub(entry.message))
+        .Add(&URLs::errorStackTracePost, LocalNames::Scrub(entry.stackTrace))
+        .Add(&URLs::logHistoryPost, LocalNames::Scrub(history));
     if (auto request = OnlineServices::Post(URLs::urlSetLogError(), form.fields()))
         co_await request->Wait();
     if (!pauseAfter)

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <fstream>
 #include <iterator>
@@ -10,9 +11,11 @@
 #include "content/PrefNames.h"
 #include "online/DDBBAnalytics.h"
 #include "online/DatabaseLogRegister.h"
+#include "online/HighScores.h"
 #include "online/LevelFeedback.h"
 #include "online/MyLog.h"
 #include "online/PlayerAnalytics.h"
+#include "platform/device/LocalNames.h"
 
 namespace halvory::test {
 namespace {
@@ -184,6 +187,64 @@ TEST_F(ErrorReportTest, NoSecretReachesTheLogFileOrAReport) {
     const std::string written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_NE(written.find("key=***"), std::string::npos);
     EXPECT_EQ(written.find(secret), std::string::npos);
+}
+
+// ---- The machine's login ----
+
+class PrivacyTest : public OnlineTest {
+protected:
+    PrivacyTest() {
+        if (const char* home = getenv("HOME"))
+            savedHome_ = home;
+    }
+    ~PrivacyTest() override {
+        if (savedHome_.empty())
+            unsetenv("HOME");
+        else
+            setenv("HOME", savedHome_.c_str(), 1);
+    }
+
+private:
+    std::string savedHome_;
+};
+
+TEST_F(PrivacyTest, TheLoginNameReachesNoReportTheServerReceives) {
+    const std::string login = "ana.rivera";
+    device.user = login;
+    setenv("HOME", ("/home/" + login).c_str(), 1);
+    Prefs::SetInt(PrefNames::totalPlaytime, 125);
+    BuildGame(2, 2);
+    DatabaseLogRegister* errors = Add<DatabaseLogRegister>();
+    errors->ignoredErrors.clear();
+    PlayerAnalytics* player = Add<PlayerAnalytics>();
+    Add<HighScores>();
+    LevelFeedback* feedback = Add<LevelFeedback>();
+    Add<DDBBAnalytics>();
+    screen->Steps(2, 0.0);
+
+    Log::Error("cannot read /home/" + login + "/.config/halvory/halvory.toml (owner " + login + ")");
+    player->SetNickname("Ana");
+    HighScores::UploadCurrentScore();
+    feedback->AddOpenedLevel("01_A");
+    StreamFigures::source = [] {
+        return std::optional<StreamFigures>(StreamFigures{"Twitch", "id-7", "anastream", 33, 120});
+    };
+    player->SendStreamInfo();
+    screen->Wait(31);  // the first level feedback and the first analytics are due
+    ASSERT_TRUE(Settle());
+
+    for (const char* kind : {"/report/error", "/report/stream", "/report/level_feedback", "/score/upload_pc",
+                             "SetAllAnalytics.php"})
+        EXPECT_FALSE(ReceivedAt(kind).empty()) << kind;
+    for (const Received& report : ReceivedAt("")) {
+        for (const auto& [name, value] : report.form)
+            EXPECT_EQ(value.find(login), std::string::npos) << report.path << " " << name << ": " << value;
+    }
+    const std::vector<Received> analytics = ReceivedAt("SetAllAnalytics.php");
+    ASSERT_FALSE(analytics.empty());
+    EXPECT_EQ(analytics[0].Value("deviceUsername"), LocalNames::UserTag(device));
+    EXPECT_EQ(ReceivedAt("/report/error")[0].Value("error_message"),
+              "cannot read ~/.config/halvory/halvory.toml (owner <user>)");
 }
 
 // ---- Aggregate analytics ----
