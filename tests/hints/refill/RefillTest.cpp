@@ -303,6 +303,16 @@ TEST_F(RefillScene, OfflineShowsOfflineAndTheRefillStandsStill) {
     EXPECT_EQ(hints().CurrentHints(), 40) << "the time away is granted at the first tick after the sync";
 }
 
+TEST_F(RefillScene, AnEmptyTimeSourceKeepsTheClockOfflineWithoutAsking) {
+    Returning(30, 10 * 60);
+    settings.Set("time_source_url", "", Settings::Source::File);
+    Start();
+    Advance(30);
+    EXPECT_EQ(Timer(), "OFFLINE");
+    EXPECT_EQ(hints().CurrentHints(), 30);
+    EXPECT_EQ(served.load(), 0);
+}
+
 TEST_F(RefillScene, AHintSpentBeforeTheFirstSyncStartsItsPeriodAtThatSync) {
     sendDate = false;
     Start();
