@@ -7,6 +7,7 @@
 #include "platform/text/CaseMap.h"
 #include "platform/text/Utf8.h"
 #include "stream/connectors/ChatText.h"
+#include "stream/connectors/StreamAddress.h"
 #include "stream/connectors/StreamManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -20,11 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                             normal.rfind(markers.twitchTv, 0) == 0 || normal.rfind(markers.kick, 0) == 0 ||
                             normal.rfind(markers.tiktok, 0) == 0;
     if (!recognised)
-        FUZZ_CHECK(normal == ToLower(typed));
+        FUZZ_CHECK(normal == StreamAddress::Clean(typed));
     // A normalised Twitch address names one channel: nothing after it is cut again.
     if (normal.rfind(markers.twitchTv, 0) == 0) {
         const std::string channel = normal.substr(markers.twitchTv.size());
-        FUZZ_CHECK(channel.find_first_of("/?&") == std::string::npos);
+        FUZZ_CHECK(channel.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") == std::string::npos);
+        FUZZ_CHECK(!channel.empty() && channel.size() <= 25);
     }
     const std::string message = ChatText::OptimizeMessage(SanitizeUtf8(typed));
     FUZZ_CHECK(Trim(message) == message && IsValidUtf8(message));

@@ -1,80 +1,221 @@
 #include "stream/connectors/StreamAddress.h"
 
-#include "content/ExtensionMethods.h"
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "platform/net/UrlParts.h"
+#include "platform/text/Ascii.h"
 #include "platform/text/CaseMap.h"
 #include "platform/text/Utf8.h"
 #include "stream/connectors/StreamManager.h"
 
 namespace halvory {
-
 namespace {
-constexpr std::string_view kYoutubePaths[] = {"/watch?v=", "/live/", "/watch/", "/video/"};
+
+// "twitch.tv/" -> "twitch.tv"; "youtube.com/watch?v=" -> "youtube.com".
+std::string DomainOf(std::string_view marker) {
+    const std::size_t end = marker.find_first_of("/?#");
+    return AsciiLower(Trim(marker.substr(0, end)));
 }
 
-std::string StreamAddress::YoutubeRest(std::string_view text) {
-    for (std::string_view path : kYoutubePaths) {
-        const std::size_t at = text.find(path);
-        if (at != std::string_view::npos)
-            return Trim(text.substr(at + path.size()));
+bool HasAny(std::string_view text, std::string_view chars) {
+    return text.find_first_of(chars) != std::string_view::npos;
+}
+
+std::string Segment(const std::vector<std::string>& segments, std::size_t i) {
+    return i < segments.size() ? segments[i] : std::string();
+}
+
+// ---- Twitch ----
+
+bool TwitchLogin(std::string_view name) {
+    if (name.empty() || name.size() > 25)
+        return false;
+    return std::all_of(name.begin(), name.end(),
+                       [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; });
+}
+
+std::string TwitchChannel(const UrlParts& url) {
+    // player.twitch.tv/?channel=NAME
+    if (std::string channel = url.QueryValue("channel"); !channel.empty() && url.host.starts_with("player."))
+        return ToLower(channel);
+    const std::vector<std::string> s = url.Segments();
+    const std::string first = AsciiLower(Segment(s, 0));
+    // twitch.tv/popout/NAME/chat, twitch.tv/moderator/NAME, twitch.tv/embed/NAME/chat
+    if (first == "popout" || first == "moderator" || first == "embed")
+        return ToLower(Segment(s, 1));
+    // Site pages that name no channel.
+    static constexpr std::array<std::string_view, 6> kPages = {"videos", "directory", "settings",
+                                                               "search", "p",         "downloads"};
+    if (std::find(kPages.begin(), kPages.end(), first) != kPages.end())
+        return {};
+    return ToLower(Segment(s, 0));
+}
+
+// ---- YouTube, Kick, TikTok: the forms their connectors know; extend them here ----
+
+bool NoBlanksOrSeparators(std::string_view name) {
+    return !name.empty() && name.size() <= 100 && !HasAny(name, " \t\r\n/?#&,;:@\"'<>\\");
+}
+
+std::string YoutubeVideo(const UrlParts& url) {
+    if (url.OnDomain("youtu.be"))
+        return Segment(url.Segments(), 0);
+    const std::vector<std::string> s = url.Segments();
+    const std::string first = Segment(s, 0);
+    if (first == "watch")
+        return url.QueryValue("v").empty() ? Segment(s, 1) : url.QueryValue("v");
+    if (first == "live" || first == "video" || first == "shorts")
+        return Segment(s, 1);
+    return {};
+}
+
+std::string KickChannel(const UrlParts& url) {
+    const std::vector<std::string> s = url.Segments();
+    std::string first = ToLower(Segment(s, 0));
+    if (first == "popout")
+        return ToLower(Segment(s, 1));
+    return first;
+}
+
+std::string TiktokUser(const UrlParts& url) {
+    std::string first = Segment(url.Segments(), 0);
+    return ToLower(ReplaceAll(first, "@", ""));
+}
+
+}  // namespace
+
+std::vector<StreamAddress::Site> StreamAddress::Sites(const Markers& m) {
+    std::vector<Site> sites;
+    sites.push_back({
+        .platform = StreamingPlatform::Twitch,
+        .domains = {DomainOf(m.twitchTv), DomainOf(m.twitchCom)},
+        .channel = TwitchChannel,
+        .bare = [](std::string_view name) { return ToLower(name); },
+        .valid = TwitchLogin,
+        .address = [tv = ToLower(m.twitchTv)](std::string_view channel) { return tv + std::string(channel); },
+    });
+    sites.push_back({
+        .platform = StreamingPlatform::Youtube,
+        .domains = {DomainOf(m.youtubeWatch), "youtu.be"},
+        .channel = YoutubeVideo,
+        .bare = [](std::string_view id) { return std::string(id); },  // video ids keep their case
+        .valid = NoBlanksOrSeparators,
+        .address = [watch = m.youtubeWatch](std::string_view id) { return watch + std::string(id); },
+    });
+    sites.push_back({
+        .platform = StreamingPlatform::Kick,
+        .domains = {DomainOf(m.kick)},
+        .channel = KickChannel,
+        .bare = [](std::string_view name) { return ToLower(name); },
+        .valid = NoBlanksOrSeparators,
+        .address = [kick = ToLower(m.kick)](std::string_view channel) { return kick + std::string(channel); },
+    });
+    sites.push_back({
+        .platform = StreamingPlatform::Tiktok,
+        .domains = {DomainOf(m.tiktok)},
+        .channel = TiktokUser,
+        .bare = [](std::string_view name) { return ToLower(ReplaceAll(name, "@", "")); },
+        .valid = NoBlanksOrSeparators,
+        .address =
+            [tiktok = ToLower(m.tiktok)](std::string_view user) { return tiktok + "@" + std::string(user); },
+    });
+    return sites;
+}
+
+std::string StreamAddress::Clean(std::string_view typed) {
+    std::string text = Trim(typed);
+    // Pasted from a chat or a document: the quotes or brackets around an address.
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kPairs = {{
+        {"\"", "\""},
+        {"'", "'"},
+        {"`", "`"},
+        {"<", ">"},
+        {"\u201C", "\u201D"},
+        {"\u2018", "\u2019"},
+        {"\u00AB", "\u00BB"},
+        {"\u201E", "\u201C"},
+    }};
+    for (bool again = true; again;) {
+        again = false;
+        for (const auto& [open, close] : kPairs) {
+            if (text.size() >= open.size() + close.size() && text.starts_with(open) &&
+                text.ends_with(close)) {
+                text = Trim(
+                    std::string_view(text).substr(open.size(), text.size() - open.size() - close.size()));
+                again = true;
+            }
+        }
+    }
+    return text;
+}
+
+StreamTarget StreamAddress::Read(std::string_view typed, const Markers& markers,
+                                 StreamingPlatform barePlatform) {
+    const std::string text = Clean(typed);
+    StreamTarget target;
+    if (text.empty()) {
+        target.problem = StreamTarget::Problem::Empty;
+        return target;
+    }
+    const std::vector<Site> sites = Sites(markers);
+    if (!HasAny(text, "/.:")) {
+        for (const Site& site : sites) {
+            if (site.platform != barePlatform)
+                continue;
+            target.platform = site.platform;
+            target.channel = site.bare(text);
+            if (!site.valid(target.channel))
+                target.problem = StreamTarget::Problem::InvalidChannel;
+            return target;
+        }
+        target.problem = StreamTarget::Problem::UnknownPlatform;
+        return target;
+    }
+    const std::optional<UrlParts> url = ParseUrl(text);
+    if (url) {
+        for (const Site& site : sites) {
+            const bool onSite = std::any_of(site.domains.begin(), site.domains.end(),
+                                            [&](const std::string& d) { return url->OnDomain(d); });
+            if (!onSite)
+                continue;
+            target.platform = site.platform;
+            target.channel = site.channel(*url);
+            if (!site.valid(target.channel))
+                target.problem = StreamTarget::Problem::InvalidChannel;
+            return target;
+        }
+    }
+    target.problem = StreamTarget::Problem::UnknownPlatform;
+    return target;
+}
+
+std::string StreamAddress::Address(const StreamTarget& target, const Markers& markers) {
+    if (!target.ok())
+        return {};
+    for (const Site& site : Sites(markers)) {
+        if (site.platform == target.platform)
+            return site.address(target.channel);
     }
     return {};
 }
 
-std::string StreamAddress::After(std::string_view text, std::string_view marker, bool& found) {
-    const std::size_t at = marker.empty() ? std::string_view::npos : text.find(marker);
-    found = at != std::string_view::npos;
-    return found ? Trim(text.substr(at + marker.size())) : std::string();
+// Pure, so the fuzzer and the tests call it without a hub.
+std::string StreamManager::ParseUrlToDefaults(std::string_view writtenUrl, const SiteMarkers& markers,
+                                              StreamingPlatform barePlatform) {
+    const StreamTarget target = StreamAddress::Read(writtenUrl, markers, barePlatform);
+    return target.ok() ? StreamAddress::Address(target, markers) : StreamAddress::Clean(writtenUrl);
 }
 
-// Pure, so the fuzzer and the tests call it without a hub.
-std::string StreamManager::ParseUrlToDefaults(std::string_view writtenUrl, const SiteMarkers& markers) {
-    enum class Form { None, Youtube, Twitch, Kick, Tiktok };
-    Form form = Form::None;
-    std::string taken = StreamAddress::YoutubeRest(writtenUrl);
-    if (!taken.empty())
-        form = Form::Youtube;
-    const std::string lower = ToLower(writtenUrl);
-    bool found = false;
-    if (form == Form::None) {
-        taken = StreamAddress::After(lower, markers.twitchTv, found);
-        if (!found)
-            taken = StreamAddress::After(lower, markers.twitchCom, found);
-        if (found && !taken.empty())
-            form = Form::Twitch;
+StreamingPlatform StreamAddress::PlatformNamed(std::string_view name) {
+    const std::string lower = AsciiLower(Trim(name));
+    for (StreamingPlatform p : {StreamingPlatform::Twitch, StreamingPlatform::Youtube,
+                                StreamingPlatform::Kick, StreamingPlatform::Tiktok}) {
+        if (lower == AsciiLower(Name(p)))
+            return p;
     }
-    if (form == Form::None) {
-        taken = StreamAddress::After(lower, markers.kick, found);
-        if (found)
-            form = Form::Kick;
-    }
-    if (form == Form::None) {
-        taken = StreamAddress::After(lower, markers.tiktok, found);
-        if (found) {
-            taken = ReplaceAll(taken, "@", "");
-            if (!taken.empty())
-                form = Form::Tiktok;
-        }
-    }
-    if (form == Form::None)
-        return lower;
-
-    taken = ExtensionMethods::SplitBackwards(taken, "/");
-    taken = ExtensionMethods::SplitBackwards(taken, "?");
-    taken = ExtensionMethods::SplitBackwards(taken, "&");
-    taken = Trim(taken);
-    switch (form) {
-        case Form::Youtube:
-            return markers.youtubeWatch + taken;
-        case Form::Twitch:
-            return markers.twitchTv + taken;
-        case Form::Kick:
-            return markers.kick + taken;
-        case Form::Tiktok:
-            return markers.tiktok + "@" + taken;
-        case Form::None:
-            break;
-    }
-    return lower;
+    return StreamingPlatform::None;
 }
 
 }  // namespace halvory

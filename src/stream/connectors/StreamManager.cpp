@@ -3,8 +3,10 @@
 #include <utility>
 
 #include "content/ExtensionMethods.h"
+#include "content/PrefNames.h"
 #include "content/Settings.h"
 #include "platform/log/Log.h"
+#include "platform/prefs/Prefs.h"
 #include "platform/runtime/Node.h"
 #include "platform/runtime/Scene.h"
 #include "platform/text/CaseMap.h"
@@ -37,7 +39,7 @@ bool IsPlatformLogin(StreamingPlatform platform) {
 
 }  // namespace
 
-StreamManager::SiteMarkers StreamManager::SiteMarkers::FromSettings() {
+StreamManager::SiteMarkers StreamManager::MarkersFromSettings() {
     const Settings& s = Settings::Active();
     SiteMarkers m;
     m.youtubeWatch = s.GetString("stream_marker_youtube_watch");
@@ -56,7 +58,15 @@ void StreamManager::Awake() {
     }
     PublishInstance(instance, this);
     published_ = true;
-    markers_ = SiteMarkers::FromSettings();
+    markers_ = MarkersFromSettings();
+    defaultPlatform_ = StreamAddress::PlatformNamed(Settings::Active().GetString("stream_default_platform"));
+    if (defaultPlatform_ == StreamingPlatform::None) {
+        Log::Warning("stream_default_platform names no platform: bare channel names are Twitch's");
+        defaultPlatform_ = StreamingPlatform::Twitch;
+    }
+    lastPlatform_ =
+        StreamAddress::Read(Prefs::GetString(PrefNames::LastLoggedStreamUsername), markers_, defaultPlatform_)
+            .platform;
     SetDeveloperAccount(Settings::Active().GetString("stream_developer_account"));
     logChat_ = Settings::Active().GetBool("stream_log_chat");
 }
@@ -127,40 +137,49 @@ StreamManager::ConnectorList StreamManager::Connectors() const {
 }
 
 std::string StreamManager::ParseUrlToDefaults(std::string_view writtenUrl) const {
-    return ParseUrlToDefaults(writtenUrl, markers_);
+    return ParseUrlToDefaults(writtenUrl, markers_, BarePlatform());
+}
+
+StreamTarget StreamManager::ReadAddress(std::string_view typed) const {
+    return StreamAddress::Read(typed, markers_, BarePlatform());
+}
+
+StreamingPlatform StreamManager::BarePlatform() const {
+    return lastPlatform_ != StreamingPlatform::None ? lastPlatform_ : defaultPlatform_;
 }
 
 void StreamManager::ConnectToUrl(std::string_view url) {
     DisconnectFromAll();
-    const std::string youtube = StreamAddress::YoutubeRest(url);
-    if (!youtube.empty()) {
-        ConnectToYoutube(youtube);
+    const StreamTarget target = ReadAddress(url);
+    if (target.problem == StreamTarget::Problem::InvalidChannel) {
+        Log::Warning("\"" + Shown(url) + "\" names no " + std::string(Name(target.platform)) +
+                     " channel: nothing is connected");
+        callbackOnConnected.Invoke(target.platform, ConnectionState::Disconnected,
+                                   std::string(Name(DisconnectionReason::InvalidChannel)));
         return;
     }
-    bool found = false;
-    std::string rest = StreamAddress::After(url, markers_.twitchTv, found);
-    if (!found)
-        rest = StreamAddress::After(url, markers_.twitchCom, found);
-    if (found && !rest.empty()) {
-        ConnectToTwitch(rest);
+    if (!target.ok()) {
+        callbackOnConnected.Invoke(StreamingPlatform::Any, ConnectionState::Disconnected,
+                                   std::string(Name(DisconnectionReason::UnknownPlatform)));
         return;
     }
-    rest = StreamAddress::After(url, markers_.kick, found);
-    // A marker with nothing after it names no channel: it is not connected to.
-    if (found && !rest.empty()) {
-        ConnectToKick(rest);
-        return;
+    lastPlatform_ = target.platform;
+    switch (target.platform) {
+        case StreamingPlatform::Twitch:
+            ConnectToTwitch(target.channel);
+            break;
+        case StreamingPlatform::Youtube:
+            ConnectToYoutube(target.channel);
+            break;
+        case StreamingPlatform::Kick:
+            ConnectToKick(target.channel);
+            break;
+        case StreamingPlatform::Tiktok:
+            ConnectToTiktok(target.channel);
+            break;
+        default:
+            break;
     }
-    rest = StreamAddress::After(url, markers_.tiktok, found);
-    if (found) {
-        rest = Trim(ReplaceAll(rest, "@", ""));
-        if (!rest.empty()) {
-            ConnectToTiktok(rest);
-            return;
-        }
-    }
-    callbackOnConnected.Invoke(StreamingPlatform::Any, ConnectionState::Disconnected,
-                               std::string(Name(DisconnectionReason::UnknownPlatform)));
 }
 
 void StreamManager::ConnectToTwitch(const std::string& username) {

@@ -8,6 +8,7 @@
 
 #include "platform/runtime/Behaviour.h"
 #include "platform/runtime/Event.h"
+#include "stream/connectors/StreamAddress.h"
 #include "stream/connectors/StreamConnector.h"
 #include "stream/connectors/StreamTypes.h"
 
@@ -26,14 +27,8 @@ public:
     static inline StreamManager* instance = nullptr;
 
     // Where typed addresses are recognised and how they are rebuilt (settings).
-    struct SiteMarkers {
-        std::string youtubeWatch = "youtube.com/watch?v=";
-        std::string twitchTv = "twitch.tv/";
-        std::string twitchCom = "twitch.com/";
-        std::string kick = "kick.com/";
-        std::string tiktok = "tiktok.com/";
-        static SiteMarkers FromSettings();
-    };
+    using SiteMarkers = StreamAddress::Markers;
+    static SiteMarkers MarkersFromSettings();
 
     StreamingPlatform currentStreamingPlatform = StreamingPlatform::None;
     YoutubeAPI* youtubeAPI = nullptr;
@@ -45,11 +40,18 @@ public:
     ChatMessageEvent callbackOnMessage;
     Event<> callbackOnStreamExtraInfoDownloaded;
 
-    // What the streamer typed, normalised to a marker and a channel (or lower-cased as it
-    // stands when no platform is recognised).
+    // What the streamer typed, as its short address ("twitch.tv/name"); a bare name is a
+    // channel on BarePlatform(). Text that names no usable channel comes back cleaned of
+    // blanks and quotes, as typed otherwise.
     std::string ParseUrlToDefaults(std::string_view writtenUrl) const;
-    static std::string ParseUrlToDefaults(std::string_view writtenUrl, const SiteMarkers& markers);
-    // Connects to a normalised text, or reports (Any, Disconnected, "UnknownPlatform").
+    static std::string ParseUrlToDefaults(std::string_view writtenUrl, const SiteMarkers& markers,
+                                          StreamingPlatform barePlatform = StreamingPlatform::Twitch);
+    StreamTarget ReadAddress(std::string_view typed) const;
+    // The platform of a bare channel name: that of the last address connected to, else the
+    // stream_default_platform setting.
+    StreamingPlatform BarePlatform() const;
+    // Connects to what an address names, or reports (Any, Disconnected, "UnknownPlatform"),
+    // or (platform, Disconnected, "InvalidChannel") for a name that cannot be a channel there.
     void ConnectToUrl(std::string_view url);
     void ConnectToTwitch(const std::string& username);
     void ConnectToYoutube(const std::string& videoId);
@@ -106,6 +108,8 @@ private:
 
     bool published_ = false;
     SiteMarkers markers_;
+    StreamingPlatform lastPlatform_ = StreamingPlatform::None;
+    StreamingPlatform defaultPlatform_ = StreamingPlatform::Twitch;
     std::string developerAccount_ = "tarnil";
     bool logChat_ = false;  // every cleaned chat line to the log (trying a connection)
     std::vector<Subscription> subscriptions_;

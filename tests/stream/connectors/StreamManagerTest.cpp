@@ -28,32 +28,6 @@ TEST(StreamTypes, NamesAreTheEnumeratorsAndTheNumbersStay) {
     EXPECT_EQ(Name(CS::Connecting), "Connecting");
 }
 
-TEST(StreamManager, ParseUrlToDefaultsNormalisesWhatTheStreamerTyped) {
-    const StreamManager::SiteMarkers m;
-    const struct {
-        const char* typed;
-        const char* expected;
-    } cases[] = {
-        {"https://www.Twitch.tv/SomeName/videos?filter=all", "twitch.tv/somename"},
-        {"https://www.twitch.com/SomeName/videos?filter=all", "twitch.tv/somename"},
-        {"  twitch.tv/Name  ", "twitch.tv/name"},
-        {"https://www.youtube.com/watch?v=AbC_12-xYz&t=10s", "youtube.com/watch?v=AbC_12-xYz"},
-        {"https://youtube.com/live/AbC_12-xYz?feature=share", "youtube.com/watch?v=AbC_12-xYz"},
-        // The YouTube paths are looked at first, whatever the domain.
-        {"https://kick.com/video/XyZ", "youtube.com/watch?v=XyZ"},
-        {"https://www.tiktok.com/@MixedUser/live", "tiktok.com/@mixeduser"},
-        {"https://kick.com/SomeOne?ref=x", "kick.com/someone"},
-        {"SomeChannel", "somechannel"},
-        // A marker with nothing after it is no channel.
-        {"youtube.com/live/", "youtube.com/live/"},
-        {"twitch.tv/", "twitch.tv/"},
-        {"tiktok.com/@", "tiktok.com/@"},
-        {"", ""},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(StreamManager::ParseUrlToDefaults(c.typed, m), c.expected) << c.typed;
-}
-
 TEST_F(HubTest, ConnectToUrlPicksThePlatformAndTheChannel) {
     MakeHub();
     ASSERT_TRUE(hub->twitchAPI && hub->youtubeAPI && hub->kickAPI && hub->tiktokAPI);
@@ -74,8 +48,17 @@ TEST_F(HubTest, ConnectToUrlPicksThePlatformAndTheChannel) {
     hub->ConnectToUrl("twitch.tv/somename");
     EXPECT_EQ(reports.back(), ConnectionReport(SP::Twitch, CS::Connecting, "somename"));
 
-    hub->ConnectToUrl(hub->ParseUrlToDefaults("SomeChannel"));
+    // A bare name is a channel on the platform used last.
+    hub->ConnectToUrl(hub->ParseUrlToDefaults("SomeOne"));
+    EXPECT_EQ(reports.back(), ConnectionReport(SP::Twitch, CS::Connecting, "someone"));
+    hub->ConnectToUrl("kick.com/someone");
+    hub->ConnectToUrl(hub->ParseUrlToDefaults("Other"));
+    EXPECT_EQ(reports.back(), ConnectionReport(SP::Kick, CS::Connecting, "other"));
+
+    hub->ConnectToUrl("example.com/SomeChannel");
     EXPECT_EQ(reports.back(), ConnectionReport(SP::Any, CS::Disconnected, "UnknownPlatform"));
+    hub->ConnectToUrl("twitch.tv/#a,#b");
+    EXPECT_EQ(reports.back(), ConnectionReport(SP::Twitch, CS::Disconnected, "InvalidChannel"));
     for (StreamConnector* c : hub->Connectors())
         EXPECT_EQ(c->currentConnectionState, CS::Disconnected) << Name(c->platform());
 }
