@@ -1,6 +1,7 @@
-// Reports per second the maker's server stores on one core: the request handling alone
-// (form checks and one committed SQLite transaction each), and whole HTTP requests with one
-// server worker thread and a keep-alive client.
+// Reports per second the maker's server stores when each waits for the last: the request
+// handling alone (form checks and one committed SQLite transaction each, through the writer),
+// and whole HTTP requests from one keep-alive client. Many clients at once, where group commit
+// pays, are bench_maker_server_load.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -59,7 +60,6 @@ void BM_HttpErrorReport(benchmark::State& state) {
     options.db = FreshDb("http.sqlite");
     options.port = 0;
     options.ratePerMinute = 0;
-    options.threads = 1;
     ReportServer server(options);
     std::string error;
     if (!server.Open(&error) || !server.Start(&error)) {

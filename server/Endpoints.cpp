@@ -69,6 +69,18 @@ bool IsDateTime(std::string_view text) {
            Digits(text, 13, 2) && text[15] == ':' && Digits(text, 16, 2);
 }
 
+// U+202A..U+202E and U+2066..U+2069: they turn the text around them, in a board row and beyond it.
+bool HasBidiControl(std::string_view text) {
+    for (std::size_t i = 0; i + 2 < text.size(); ++i) {
+        const auto a = static_cast<unsigned char>(text[i]);
+        const auto b = static_cast<unsigned char>(text[i + 1]);
+        const auto c = static_cast<unsigned char>(text[i + 2]);
+        if (a == 0xE2 && ((b == 0x80 && c >= 0xAA && c <= 0xAE) || (b == 0x81 && c >= 0xA6 && c <= 0xA9)))
+            return true;
+    }
+    return false;
+}
+
 std::size_t CodePoints(std::string_view text) {
     std::size_t count = 0;
     for (char c : text)
@@ -101,6 +113,8 @@ std::optional<std::string> CheckValue(const FieldSpec& spec, std::string_view va
                 return name + ": not a readable name";
             if (shown.find_first_of(";|") != std::string::npos)
                 return name + ": ';' and '|' are not allowed in a name";
+            if (HasBidiControl(shown))
+                return name + ": bidirectional control characters are not allowed in a name";
             if (CodePoints(shown) > 32)
                 return name + ": longer than 32 characters";
             break;

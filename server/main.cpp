@@ -1,4 +1,7 @@
 // halvory-server: the maker's server for the game's scores and reports.
+#include <sys/stat.h>
+
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -11,22 +14,36 @@
 
 namespace {
 
+using halvory::server::RedactedTarget;
 using halvory::server::ReportServer;
 using halvory::server::ServerOptions;
 
 constexpr const char* kUsage =
-    "usage: halvory-server [--port N] [--bind ADDRESS] [--db FILE] [--rate N] [--summary]\n"
+    "usage: halvory-server [--port N] [--bind ADDRESS] [--db FILE|postgresql://...] [--rate N]\n"
+    "                      [--connections-per-address N] [--request-timeout SECONDS]\n"
+    "                      [--trusted-proxy ADDRESS]... [--summary]\n"
     "  --port N        port to listen on (default 8765; 0 picks a free one)\n"
     "  --bind ADDRESS  address to listen on (default 127.0.0.1; 0.0.0.0 for every interface)\n"
-    "  --db FILE       the database (default $XDG_DATA_HOME/halvory/server.sqlite)\n"
+    "  --db FILE       an SQLite file (default $XDG_DATA_HOME/halvory/server.sqlite), or a\n"
+    "                  postgresql://user@host/db address that several servers share; the\n"
+    "                  environment's HALVORY_SERVER_DB is used when --db is not given\n"
     "  --rate N        requests per minute one address may send (default 120; 0: no limit)\n"
+    "  --connections-per-address N\n"
+    "                  connections one address may hold open at once (default 32)\n"
+    "  --trusted-proxy ADDRESS\n"
+    "                  a reverse proxy in front: its requests count against the address its\n"
+    "                  X-Forwarded-For header ends with (may be given more than once)\n"
+    "  --request-timeout SECONDS\n"
+    "                  the time a whole request may take to arrive (default 10)\n"
     "  --summary       print what the database holds (boards, reports per day, top errors) and exit\n";
 
-std::filesystem::path DefaultDb() {
+std::string DefaultDb() {
+    if (const char* db = std::getenv("HALVORY_SERVER_DB"); db && *db)
+        return db;
     if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
-        return std::filesystem::path(data) / "halvory" / "server.sqlite";
+        return (std::filesystem::path(data) / "halvory" / "server.sqlite").string();
     if (const char* home = std::getenv("HOME"); home && *home)
-        return std::filesystem::path(home) / ".local" / "share" / "halvory" / "server.sqlite";
+        return (std::filesystem::path(home) / ".local" / "share" / "halvory" / "server.sqlite").string();
     return "halvory-server.sqlite";
 }
 
@@ -48,6 +65,8 @@ bool ParseNumber(std::string_view text, int min, int max, int& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // What the server writes (the database, its folder) is for its owner only.
+    ::umask(077);
     ServerOptions options;
     options.db = DefaultDb();
     bool summary = false;
@@ -71,6 +90,27 @@ int main(int argc, char** argv) {
                 std::cerr << "halvory-server: --rate needs a number from 0 to 100000\n";
                 return 2;
             }
+        } else if (arg == "--connections-per-address") {
+            const char* v = value();
+            if (!v || !ParseNumber(v, 1, 100000, options.connectionsPerAddress)) {
+                std::cerr << "halvory-server: --connections-per-address needs a number from 1 to 100000\n";
+                return 2;
+            }
+        } else if (arg == "--request-timeout") {
+            const char* v = value();
+            int seconds = 0;
+            if (!v || !ParseNumber(v, 1, 3600, seconds)) {
+                std::cerr << "halvory-server: --request-timeout needs a number of seconds from 1 to 3600\n";
+                return 2;
+            }
+            options.requestDeadline = std::chrono::seconds(seconds);
+        } else if (arg == "--trusted-proxy") {
+            const char* v = value();
+            if (!v || !*v) {
+                std::cerr << "halvory-server: --trusted-proxy needs an address\n";
+                return 2;
+            }
+            options.trustedProxies.emplace_back(v);
         } else if (arg == "--bind") {
             const char* v = value();
             if (!v || !*v) {
@@ -81,7 +121,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--db") {
             const char* v = value();
             if (!v || !*v) {
-                std::cerr << "halvory-server: --db needs a file\n";
+                std::cerr << "halvory-server: --db needs a file or a postgresql:// address\n";
                 return 2;
             }
             options.db = v;
@@ -94,7 +134,8 @@ int main(int argc, char** argv) {
     ReportServer server(options);
     std::string error;
     if (!server.Open(&error)) {
-        std::cerr << "halvory-server: cannot open the database " << options.db << ": " << error << "\n";
+        std::cerr << "halvory-server: cannot open the database " << RedactedTarget(options.db) << ": "
+                  << error << "\n";
         return 1;
     }
     if (summary) {
@@ -113,7 +154,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::cout << "halvory-server listening on http://" << options.bind << ":" << server.Port()
-              << " (database " << options.db.string() << ")" << std::endl;
+              << " (database " << RedactedTarget(options.db) << ")" << std::endl;
     int received = 0;
     sigwait(&signals, &received);
     std::cout << "halvory-server: stopping" << std::endl;

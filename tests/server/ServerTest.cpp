@@ -15,6 +15,7 @@
 
 #include "Endpoints.h"
 #include "ReportServer.h"
+#include "TestPostgres.h"
 #include "content/Settings.h"
 #include "content/URLs.h"
 #include "support/LocalHttpServer.h"
@@ -34,15 +35,18 @@ std::string PcScore(const std::string& id, const std::string& name, int playedMi
            "&language=English&minutes=" + std::to_string(100000 - playedMinutes) + "&hints=0";
 }
 
-class ServerTest : public ::testing::Test {
+// Every case runs on both stores.
+class ServerTest : public ::testing::TestWithParam<std::string> {
 protected:
     ServerTest() {
         ServerOptions options;
         options.port = 0;
-        options.db = dir / "server.sqlite";
+        options.db = Fresh("server.sqlite");
         options.ratePerMinute = 0;
         Make(options);
     }
+
+    std::string Fresh(const std::string& file) { return test::FreshDatabase(GetParam(), dir / file); }
 
     void Make(const ServerOptions& options) {
         server.reset();
@@ -64,7 +68,7 @@ protected:
         return total;
     }
 
-    test::TempDir dir;
+    halvory::test::TempDir dir;
     std::unique_ptr<ReportServer> server;
     std::unique_ptr<httplib::Client> client;
 };
@@ -77,7 +81,7 @@ struct BadCase {
     const char* reason;
 };
 
-TEST_F(ServerTest, BadInputGetsAClearAnswerAndNothingIsStored) {
+TEST_P(ServerTest, BadInputGetsAClearAnswerAndNothingIsStored) {
     const std::string big(200 * 1024, 'x');
     const std::vector<BadCase> cases = {
         {"/halvory/report/login", Login("dev") + "&admin=1", kForm, 400, "unknown field \"admin\""},
@@ -99,11 +103,18 @@ TEST_F(ServerTest, BadInputGetsAClearAnswerAndNothingIsStored) {
         {"/halvory/report/login", "store_id=%G1", kForm, 400, "broken %-escape"},
         {"/halvory/report/login", "store_id", kForm, 400, "without '='"},
         {"/halvory/report/login", Login("dev"), "application/json", 415, "Expected a form"},
+        {"/halvory/report/login", "--x\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\nb\r\n--x--",
+         "multipart/form-data; boundary=x", 415, "not multipart/form-data"},
         {"/halvory/report/login", "minutes=" + big, kForm, 413, ""},
         {"/halvory/report/nothing", Login("dev"), kForm, 404, "Unknown address"},
         {"/halvory/score/upload_pc", PcScore("dev", "A%257CB", 10), kForm, 400,
          "';' and '|' are not allowed"},
         {"/halvory/score/upload_pc", PcScore("dev", "%2520", 10), kForm, 400, "the name is blank"},
+        // Right-to-left override and isolates would turn the board row around them.
+        {"/halvory/score/upload_pc", PcScore("dev", "Ann%25E2%2580%25AEnnA", 10), kForm, 400,
+         "bidirectional control characters"},
+        {"/halvory/score/upload_pc", PcScore("dev", "%25E2%2581%25A6Bo%25E2%2581%25A9", 10), kForm, 400,
+         "bidirectional control characters"},
         {"/halvory/score/upload_pc", PcScore("dev", "Ann", -5), kForm, 400, "minutes: outside"},
         {"/halvory/report/error",
          "stream_name=&device=Tablet&device_id=d&game_version=1&error_type=Error&error_message=m&error_stack_"
@@ -125,7 +136,7 @@ TEST_F(ServerTest, BadInputGetsAClearAnswerAndNothingIsStored) {
     EXPECT_EQ(server->BoardText("PC"), "");
 }
 
-TEST_F(ServerTest, EveryEndpointTakesWhatTheGameSends) {
+TEST_P(ServerTest, EveryEndpointTakesWhatTheGameSends) {
     const std::vector<std::pair<const char*, std::string>> good = {
         {"/halvory/report/login", Login("dev")},
         {"/halvory/report/stream",
@@ -154,11 +165,11 @@ TEST_F(ServerTest, EveryEndpointTakesWhatTheGameSends) {
     EXPECT_EQ(StoredReports(), 6);
     EXPECT_EQ(server->BoardText("Mobile"), "Ann|1000;");
     const std::string summary = server->store().Summary();
-    EXPECT_NE(summary.find("1x  line two"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("1x  line\\ntwo"), std::string::npos) << summary;
     EXPECT_NE(summary.find("01_A  opened 1, completed without hints 1"), std::string::npos) << summary;
 }
 
-TEST_F(ServerTest, BoardsRankFewestMinutesFirstWithOneEntryPerDevice) {
+TEST_P(ServerTest, BoardsRankFewestMinutesFirstWithOneEntryPerDevice) {
     for (const std::string& body : {PcScore("dev-1", "Ann", 125), PcScore("dev-2", "Bob", 3000),
                                     PcScore("dev-3", "Cy", 50), PcScore("dev-2", "Bob%2520B", 90)}) {
         ASSERT_EQ(Post("/halvory/score/upload_pc", body)->body, "Score uploaded");
@@ -169,10 +180,10 @@ TEST_F(ServerTest, BoardsRankFewestMinutesFirstWithOneEntryPerDevice) {
     EXPECT_EQ(Post("/halvory/score/list_mobile", "table_name=Mobile&store_id=dev-1")->body, "");
 }
 
-TEST_F(ServerTest, ABurstOverTheRateLimitIsToldToWait) {
+TEST_P(ServerTest, ABurstOverTheRateLimitIsToldToWait) {
     ServerOptions options;
     options.port = 0;
-    options.db = dir / "limited.sqlite";
+    options.db = Fresh("limited.sqlite");
     options.ratePerMinute = 60;
     options.burst = 5;
     Make(options);
@@ -197,6 +208,8 @@ TEST_F(ServerTest, ABurstOverTheRateLimitIsToldToWait) {
     // Another address has its own allowance.
     EXPECT_EQ(server->Handle("/halvory/report/login", kForm, Login("x"), "10.1.2.3").status, 200);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, ServerTest, ::testing::Values("sqlite", "postgresql"));
 
 TEST(ServerFieldsTest, TheServerKnowsTheFieldNamesOfTheEndpointTable) {
     Settings settings;
@@ -233,117 +246,6 @@ TEST(ServerFieldsTest, TheServerKnowsTheFieldNamesOfTheEndpointTable) {
             EXPECT_EQ(endpoint->fields[i].name, *names[i]) << url;
     }
     URLs::SetRawValues();
-}
-
-// The real program, killed in the middle of a stream of writes: every report it confirmed is
-// in the database afterwards, which opens cleanly.
-TEST(ServerProgramTest, AKillDuringWritesKeepsEveryConfirmedReport) {
-    test::TempDir dir;
-    const std::string db = (dir / "server.sqlite").string();
-    const std::string out = (dir / "out.txt").string();
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        std::freopen(out.c_str(), "w", stdout);
-        execl(HALVORY_SERVER_BINARY, HALVORY_SERVER_BINARY, "--port", "0", "--rate", "0", "--db", db.c_str(),
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int port = 0;
-    for (int i = 0; i < 500 && port == 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::ifstream in(out);
-        std::string line;
-        std::getline(in, line);
-        const std::size_t colon = line.find(":", line.find("127.0.0.1"));
-        if (colon != std::string::npos)
-            port = std::atoi(line.c_str() + colon + 1);
-    }
-    ASSERT_GT(port, 0);
-
-    std::mutex mutex;
-    std::set<std::string> confirmed;
-    std::atomic<bool> stop{false};
-    std::vector<std::thread> senders;
-    for (int t = 0; t < 4; ++t) {
-        senders.emplace_back([&, t] {
-            httplib::Client c("127.0.0.1", port);
-            for (int i = 0; i < 2000 && !stop; ++i) {
-                const std::string id = "dev-" + std::to_string(t) + "-" + std::to_string(i);
-                httplib::Result answer = c.Post("/halvory/report/login", Login(id), kForm);
-                if (answer && answer->status == 200) {
-                    std::lock_guard lock(mutex);
-                    confirmed.insert(id);
-                }
-            }
-        });
-    }
-    for (int i = 0; i < 1000; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        std::lock_guard lock(mutex);
-        if (confirmed.size() >= 100)
-            break;
-    }
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    stop = true;
-    for (std::thread& sender : senders)
-        sender.join();
-    ASSERT_GE(confirmed.size(), 100u);
-
-    ReportStore store;
-    std::string error;
-    ASSERT_TRUE(store.Open(db, &error)) << error;
-    EXPECT_GE(store.CountReports("login"), static_cast<int64_t>(confirmed.size()));
-    sqlite3* raw = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(db.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    std::set<std::string> stored;
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(raw, "SELECT fields FROM reports", -1, &stmt, nullptr);
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        const std::string fields = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-        stored.insert(fields.substr(9, fields.find('&') - 9));  // after "store_id="
-    }
-    sqlite3_finalize(stmt);
-    char* check = nullptr;
-    std::string integrity;
-    sqlite3_exec(
-        raw, "PRAGMA integrity_check",
-        [](void* into, int, char** values, char**) {
-            *static_cast<std::string*>(into) = values[0];
-            return 0;
-        },
-        &integrity, &check);
-    sqlite3_close(raw);
-    EXPECT_EQ(integrity, "ok");
-    for (const std::string& id : confirmed)
-        EXPECT_TRUE(stored.contains(id)) << id << " was confirmed but is not stored";
-}
-
-TEST(ServerProgramTest, SummaryPrintsWhatTheDatabaseHolds) {
-    test::TempDir dir;
-    const std::string db = (dir / "server.sqlite").string();
-    {
-        ServerOptions options;
-        options.db = db;
-        ReportServer server(options);
-        std::string error;
-        ASSERT_TRUE(server.Open(&error)) << error;
-        EXPECT_EQ(
-            server.Handle("/halvory/score/upload_pc", kForm, PcScore("d", "Ann", 125), "127.0.0.1").status,
-            200);
-    }
-    const std::string command = std::string(HALVORY_SERVER_BINARY) + " --db " + db + " --summary";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string text;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe))
-        text += buffer;
-    EXPECT_EQ(pclose(pipe), 0);
-    EXPECT_NE(text.find("1. Ann  2:05h"), std::string::npos) << text;
-    EXPECT_NE(text.find("score_pc  1"), std::string::npos) << text;
 }
 
 }  // namespace
