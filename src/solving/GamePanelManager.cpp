@@ -94,6 +94,7 @@ void GamePanelManager::SetNewSolution(std::string_view levelSolution) {
         }
     }
     slotsEnabledInThisLevel.clear();
+    passedHints_.clear();
     for (std::size_t i = 0; i < slotRows.size(); ++i) {
         if (!slotRows[i])
             continue;
@@ -151,9 +152,57 @@ void GamePanelManager::ReturnKeyboardKey(std::string_view letter) {
     }
 }
 
+bool GamePanelManager::PassOverHint(std::string_view letter, bool plainMatchesAccented) {
+    if (!IsControlEnabled())
+        return false;
+    // The next slot: the first hint not yet typed over between the player's last letter and
+    // the first empty slot. A pass behind the first empty slot is stale: a letter before it
+    // was taken back since.
+    std::size_t firstEmpty = slotsEnabledInThisLevel.size();
+    for (std::size_t i = 0; i < slotsEnabledInThisLevel.size(); ++i) {
+        if (slotsEnabledInThisLevel[i]->IsWritteable()) {
+            firstEmpty = i;
+            break;
+        }
+    }
+    std::erase_if(passedHints_, [&](const SlotLetter* slot) {
+        const auto at = std::find(slotsEnabledInThisLevel.begin(), slotsEnabledInThisLevel.end(), slot);
+        return at == slotsEnabledInThisLevel.end() ||
+               static_cast<std::size_t>(at - slotsEnabledInThisLevel.begin()) > firstEmpty;
+    });
+    std::size_t start = 0;
+    for (std::size_t i = firstEmpty; i-- > 0;) {
+        const SlotLetter* slot = slotsEnabledInThisLevel[i];
+        if (!slot->IsHint()) {
+            start = i + 1;
+            break;
+        }
+    }
+    for (std::size_t i = start; i < firstEmpty; ++i) {
+        SlotLetter* slot = slotsEnabledInThisLevel[i];
+        if (!slot->IsHint() ||
+            std::find(passedHints_.begin(), passedHints_.end(), slot) != passedHints_.end())
+            continue;
+        const std::string& hint = slot->GetCorrectLetter();
+        bool same = hint == letter;
+        if (!same && plainMatchesAccented) {
+            const std::u32string typed = DecodeUtf8(letter), wanted = DecodeUtf8(hint);
+            same = typed.size() == 1 && wanted.size() == 1 && BaseLetter(wanted[0]) == typed[0];
+        }
+        if (!same)
+            return false;
+        passedHints_.push_back(slot);
+        AudioManager::Play(SoundId::ClickLetter);
+        return true;
+    }
+    return false;
+}
+
 bool GamePanelManager::PressLetterThroughRealKeyboard(std::string_view key) {
     if (justSolved)
         return false;
+    if (PassOverHint(key, true))
+        return true;
     auto press = [this](auto&& fits) {
         for (KeyboardKey* k : keyboardKeys) {
             if (k->IsEnabled() && fits(k->containedLetter())) {

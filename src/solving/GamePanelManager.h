@@ -71,6 +71,9 @@ public:
     void SetNewKeyboard(std::string_view compactedSolution);
     void ReturnKeyboardKey(std::string_view letter);
     bool PressLetterThroughRealKeyboard(std::string_view key);
+    // A player types the whole answer: a letter equal to the revealed hint that comes next is
+    // taken as typed over it, and places nothing. True when it was.
+    bool PassOverHint(std::string_view letter, bool plainMatchesAccented = false);
 
     // Placing, judging, solving.
     bool PlaceNewLetter(std::string_view letter);
@@ -127,6 +130,8 @@ private:
     RoutineHandle autocompleteAnimating_;
     RoutineHandle removingLettersCr_;
     RoutineHandle vanishingLightPanel_;
+    // Hint slots typed over since the letters before them were placed.
+    std::vector<const SlotLetter*> passedHints_;
     Subscription hintsChanged_;
 };
 

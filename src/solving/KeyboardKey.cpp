@@ -49,6 +49,9 @@ void KeyboardKey::InitializeKey(std::string_view letter) {
 void KeyboardKey::PressKey() {
     if (!gamePanelManager || !gamePanelManager->IsControlEnabled())
         return;
+    // The key stays: its letter went over a revealed hint, not into a slot.
+    if (gamePanelManager->PassOverHint(containedLetter_))
+        return;
     if (!gamePanelManager->PlaceNewLetter(containedLetter_))
         return;
     SetKeyEnabled(false);

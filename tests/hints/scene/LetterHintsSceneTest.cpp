@@ -6,6 +6,7 @@
 #include "content/PrefNames.h"
 #include "hints/HintManager.h"
 #include "online/LevelFeedback.h"
+#include "platform/text/Utf8.h"
 #include "solving/KeyboardKey.h"
 #include "solving/SlotLetter.h"
 #include "stream/play/StreamAutoplayController.h"
@@ -204,6 +205,56 @@ TEST_F(LetterHintsScene, NothingIsRevealedAwayFromTheGameScreen) {
     ui().GoToPreviousMainPanel();
     EXPECT_FALSE(game.panel->DisplayNewHint());
     EXPECT_EQ(Marks(), "___");
+}
+
+TEST_F(LetterHintsScene, TypingTheWholeAnswerGoesOverTheRevealedLetters) {
+    struct Case {
+        std::string answer;
+        std::vector<std::size_t> hinted;
+        std::string typed;
+    } cases[] = {
+        {"JIRAFA", {4}, "JIRAFA"},    {"JIRAFA", {0}, "JIRAFA"}, {"JIRAFA", {5}, "JIRAFA"},
+        {"JIRAFA", {3, 4}, "JIRAFA"}, {"JIRAFA", {4}, "JIRAA"},  // the hint's letter left out
+        {"BANANA", {1}, "BANANA"},    {"BANANA", {1}, "BNANA"},
+    };
+    Build(Device::PC, {{"Classic", {{"pack_a", {"JIRAFA", "BANANA"}}}}});
+    for (const bool onScreen : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.answer + " typed " + c.typed + (onScreen ? " on screen" : " on the keyboard"));
+            store.DeleteAll();
+            OpenAnswer("Classic", 0, c.answer);
+            for (std::size_t at : c.hinted)
+                Slots()[at]->RevealAsHint();
+            for (char32_t letter : DecodeUtf8(c.typed)) {
+                const std::string typed = EncodeUtf8(letter);
+                if (!onScreen) {
+                    screen->Type(typed);
+                    continue;
+                }
+                KeyboardKey* key = nullptr;
+                for (KeyboardKey* k : game.panel->keyboardKeys) {
+                    if (!key && k->IsEnabled() && k->containedLetter() == typed)
+                        key = k;
+                }
+                ASSERT_NE(key, nullptr) << typed;
+                ASSERT_TRUE(screen->Click(key->node())) << typed;
+            }
+            screen->Wait(1.0);
+            EXPECT_TRUE(data->GetPack(0)->IsLevelCompleted(data->currentLevelIndex)) << Marks();
+            ui().DisableAllPopUps(PopUpPanels::None);
+        }
+    }
+
+    // A letter taken back before the hint takes its pass back too.
+    store.DeleteAll();
+    OpenAnswer("Classic", 0, "JIRAFA");
+    Slots()[4]->RevealAsHint();
+    screen->Type("JIRAF");
+    screen->PressKey(Key::Backspace);  // the A
+    EXPECT_EQ(Marks(), "RRR_H_");
+    screen->Type("AFA");
+    screen->Wait(1.0);
+    EXPECT_TRUE(data->GetPack(0)->IsLevelCompleted(data->currentLevelIndex)) << Marks();
 }
 
 }  // namespace
