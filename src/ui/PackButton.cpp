@@ -12,6 +12,7 @@
 #include "platform/scene/Image.h"
 #include "platform/scene/Text.h"
 #include "platform/text/Format.h"
+#include "platform/tween/Tweens.h"
 #include "ui/UIManager.h"
 #include "ui/lang/LanguageManager.h"
 
@@ -99,8 +100,11 @@ void PackButton::PressButton() {
                 UIManager::instance->OnPressPackButton(packIndex);
             break;
         case PackButtonStatus::Locked:
-            if (AdsManager::instance && AdsManager::instance->IsRewardedReady() && UIManager::instance)
+            if (AdsManager::instance && AdsManager::instance->IsRewardedReady() && UIManager::instance) {
                 UIManager::instance->PressReducePackPopUp(packIndex);
+            } else {
+                ShowNeedsStars();
+            }
             break;
         case PackButtonStatus::SecretCovered:
             // The cover promises the pack to whoever rates the game: the rate window keeps it.
@@ -114,6 +118,26 @@ void PackButton::PressButton() {
             return;
     }
     AudioManager::Play(SoundId::Click);
+}
+
+void PackButton::ShowNeedsStars() {
+    if (!needsStarsTxt || !pack)
+        return;
+    const int32_t stars = GameData::instance ? GameData::instance->CurrentStars() : 0;
+    const int32_t missing = std::max(1, pack->GetRequiredStars() - stars);
+    needsStarsTxt->SetText(Format(
+        LanguageManager::instance ? LanguageManager::instance->GetText("Pack_NeedsStars") : "{0}", missing));
+    needsStarsTxt->node()->SetActive(true);
+    if (lockFrameIcon) {
+        Tweens::Kill(lockFrameIcon);
+        lockFrameIcon->rect().localScale = {1, 1, 1};
+        Tweens::PunchScale(lockFrameIcon, {0.25f, 0.25f, 0.25f}, 0.3f, 10, 1.0f);
+    }
+    CancelInvoke("HideNeedsStars");
+    Invoke("HideNeedsStars", kNeedsStarsSeconds, [this] {
+        if (needsStarsTxt)
+            needsStarsTxt->node()->SetActive(false);
+    });
 }
 
 void PackButton::UnlockSecretPack() {

@@ -34,6 +34,9 @@ public:
     Node* secretCover = nullptr;
     Node* lockedContainer = nullptr;
     Node* unlockedContainer = nullptr;
+    // Says how many stars a locked pack still wants, for a while after a press that opens nothing.
+    Text* needsStarsTxt = nullptr;
+    static constexpr float kNeedsStarsSeconds = 2.5f;
 
     // Binds the button to the pack of that index and draws it. Done once when the packs
     // screen is built; again only when another game mode's packs are shown.
@@ -44,6 +47,9 @@ public:
     // Bound to the button that unlocks the secret pack.
     static void UnlockSecretPack();
     void ReducePackCost(int32_t amount);
+
+private:
+    void ShowNeedsStars();
 };
 
 }  // namespace halvory

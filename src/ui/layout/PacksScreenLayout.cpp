@@ -96,6 +96,10 @@ PackButton* PacksScreenLayout::MakePackButton(Node* container) {
     button->starsReqTxt = K::Label(K::Fill(stars, "Text", 54, 0, 0, 0), "", Theme::kPackInfoFontSize,
                                    Theme::kGold, TextAlign::Left);
     button->lockedContainer = locked;
+    Node* needs = K::Box(locked, "NeedsStars", {0, 0}, {0, 0}, {textLeft, barTop + 30}, {textWidth, 50});
+    button->needsStarsTxt = K::Label(needs, "", Theme::kPackInfoFontSize, Theme::kGold, TextAlign::Left);
+    button->needsStarsTxt->style.autoSize = true;
+    needs->SetActive(false);
 
     Node* cover = K::Fill(node, "SecretCover");
     K::Paint(cover, Theme::kSecretCover, K::Rounded(size, 36), false);

@@ -127,6 +127,7 @@ TEST_F(LevelResultsScene, TheRepeatedAnswerNoticeShowsAtMostOnce) {
 }
 
 TEST_F(LevelResultsScene, StarsOpenThePacksInTheOrderOfTheirRequirements) {
+    extraSheet = "|\tPack_NeedsStars\t{0} more stars open this pack\n";
     Build();
     data->ChangeToGamemode(0);
     std::vector<NuevoPack>& packs = data->gamemodes.front()->listaPacks;
@@ -145,11 +146,19 @@ TEST_F(LevelResultsScene, StarsOpenThePacksInTheOrderOfTheirRequirements) {
     EXPECT_EQ(locked->starsReqTxt->text(), std::to_string(packs[2].GetRequiredStars()));
     EXPECT_FALSE(Shown(locked->unlockedContainer));
     EXPECT_TRUE(Shown(locked->lockFrameIcon));
-    // A locked pack does not open (no advert to lower its cost is ready); it still clicks.
+    // A locked pack does not open (no advert to lower its cost is ready); it clicks and says
+    // how many stars it still wants.
     const int clicks = Count(SoundId::Click);
+    EXPECT_FALSE(Shown(locked->needsStarsTxt->node()));
     ClickPack(2);
     EXPECT_EQ(ui().currentMainUIPanel, MainUIPanels::Packs);
     EXPECT_EQ(Count(SoundId::Click), clicks + 1);
+    EXPECT_TRUE(Shown(locked->needsStarsTxt->node()));
+    EXPECT_NE(locked->needsStarsTxt->text().find(std::to_string(packs[2].GetRequiredStars())),
+              std::string::npos)
+        << locked->needsStarsTxt->text();
+    screen->Wait(PackButton::kNeedsStarsSeconds + 0.5);
+    EXPECT_FALSE(Shown(locked->needsStarsTxt->node()));
 
     // Solve levels one by one, in the packs the player can open, and note when each opens.
     std::vector<int> openedAt(3, -1);
