@@ -1,6 +1,7 @@
 #include "platform/text/DateTimeFormat.h"
 
 #include <array>
+#include <limits>
 
 #include "platform/text/Ascii.h"
 
@@ -122,6 +123,9 @@ DateTime FromUnixSeconds(int64_t seconds) {
     unsigned m = 0, d = 0;
     CivilFromDays(days, y, m, d);
     DateTime out;
+    // A year an int cannot hold would wrap into one that looks real: such a moment is no date.
+    if (y < std::numeric_limits<int>::min() || y > std::numeric_limits<int>::max())
+        return DateTime{0, 0, 0, 0, 0, 0};
     out.year = static_cast<int>(y);
     out.month = static_cast<int>(m);
     out.day = static_cast<int>(d);

@@ -27,6 +27,7 @@ bool IsValid(const DateTime& value);
 // Seconds since 1970-01-01 00:00:00, reading the value as UTC. No C library time functions:
 // they consult the time zone and the locale.
 int64_t ToUnixSeconds(const DateTime& value);
+// A moment whose year does not fit an int gives a date IsValid refuses.
 DateTime FromUnixSeconds(int64_t seconds);
 
 // Explicit patterns: "yyyy" (four digits), "MM", "dd", "HH", "mm", "ss" (two digits); every

@@ -4,53 +4,67 @@
 
 #include "content/ExtensionMethods.h"
 #include "platform/text/Numbers.h"
+#include "platform/text/Utf8.h"
 
 namespace halvory {
 namespace {
 
 constexpr std::string_view kMarker = "%";
 
+// The store's pieces are trimmed when read: blanks at a name's ends would be lost, and a
+// name of blanks alone with them.
 bool NeedsEscape(std::string_view name) {
-    return name.find_first_of(":|%") != std::string_view::npos;
+    return name.find_first_of(":|%") != std::string_view::npos || Trim(name) != name;
+}
+
+void EscapeBytes(std::string_view text, std::string& out) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        out.push_back('%');
+        out.push_back(kHex[byte >> 4]);
+        out.push_back(kHex[byte & 15]);
+    }
 }
 
 std::string Escape(std::string_view name) {
+    const std::string core = Trim(name);
+    const std::size_t start = core.empty() ? name.size() : name.find(core);
+    const std::size_t end = core.empty() ? name.size() : start + core.size();
     std::string out;
-    for (char c : name) {
+    EscapeBytes(name.substr(0, start), out);
+    for (char c : name.substr(start, end - start)) {
         switch (c) {
             case ':':
-                out += "%3A";
-                break;
             case '|':
-                out += "%7C";
-                break;
             case '%':
-                out += "%25";
+                EscapeBytes(std::string_view(&c, 1), out);
                 break;
             default:
                 out.push_back(c);
         }
     }
+    EscapeBytes(name.substr(end), out);
     return out;
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
 }
 
 std::string Unescape(std::string_view text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '%' && i + 2 < text.size()) {
-            const std::string_view code = text.substr(i + 1, 2);
-            if (code == "3A" || code == "3a") {
-                out.push_back(':');
-                i += 2;
-                continue;
-            }
-            if (code == "7C" || code == "7c") {
-                out.push_back('|');
-                i += 2;
-                continue;
-            }
-            if (code == "25") {
-                out.push_back('%');
+            const int high = HexValue(text[i + 1]), low = HexValue(text[i + 2]);
+            if (high >= 0 && low >= 0) {
+                out.push_back(static_cast<char>(high * 16 + low));
                 i += 2;
                 continue;
             }
@@ -91,6 +105,8 @@ std::string StreamScoreText::Format(const Board& board) {
     std::vector<std::string> entries;
     entries.reserve(board.size());
     for (const auto& [name, points] : board) {
+        if (name.empty())
+            continue;  // it would not load: nobody could be named by it
         if (NeedsEscape(name)) {
             entries.push_back(std::string(kMarker) + ":" + Escape(name) + ":" + FormatInt(points));
         } else {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -77,6 +78,10 @@ TEST(DateTimeFormat, UnixSecondsInUtc) {
         EXPECT_EQ(ToUnixSeconds(c.value), c.seconds);
         EXPECT_EQ(FromUnixSeconds(c.seconds), c.value);
     }
+    // Far beyond any year: no date, rather than a wrapped year that looks real.
+    for (const int64_t far : {int64_t{-406608057860856489}, std::numeric_limits<int64_t>::min(),
+                              std::numeric_limits<int64_t>::max()})
+        EXPECT_FALSE(IsValid(FromUnixSeconds(far))) << far;
     // Day after day across leap years and century rules.
     for (int64_t day = -800000; day <= 800000; day += 97) {
         const DateTime d = FromUnixSeconds(day * 86400 + 3661);

@@ -139,8 +139,24 @@ TEST(StreamScoreText, StoredBoardsLoadAsTheyAlwaysDid) {
 
 TEST(StreamScoreText, EveryNameSurvivesASaveAndLoad) {
     StreamScoreText::Board board = {
-        {"ANNA", 12}, {"BOB", 3}, {"A:B", 1},          {"PIPE|NAME", 7},    {"100%", 2},           {"%3A", 9},
-        {"::", 4},    {"%", 5},   {"ÑANDÚ 🙂", 6}, {"X Y", 2147483647}, {"Z", -2147483647 - 1}};
+        {"ANNA", 12},
+        {"BOB", 3},
+        {"A:B", 1},
+        {"PIPE|NAME", 7},
+        {"100%", 2},
+        {"%3A", 9},
+        {"::", 4},
+        {"%", 5},
+        {"ÑANDÚ 🙂", 6},
+        {"X Y", 2147483647},
+        {"Z", -2147483647 - 1},
+        // Blanks at the ends, or a name of blanks alone, survive the trimmed split.
+        {" ", 8},
+        {"\u3000", 10},
+        {"\f", 11},
+        {"bob ", 12},
+        {" lead", 13},
+        {"% \t", 14}};
     const std::string stored = StreamScoreText::Format(board);
     StreamScoreText::Board loaded;
     for (const auto& [name, points] : StreamScoreText::Parse(stored))
