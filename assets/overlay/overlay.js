@@ -15,6 +15,22 @@
     section.hidden = !shown.includes(section.dataset.view);
   }
 
+  // The words in the game's language, from its text tables; English until the game answers.
+  let texts = {};
+  function t(id, fallback) {
+    const v = texts[id];
+    return typeof v === "string" && v !== "" ? v : fallback;
+  }
+  function fmt(format, ...args) {
+    return String(format).replace(/\{(\d+)\}/g, (m, i) => (i < args.length ? String(args[i]) : m));
+  }
+  function points(n) {
+    const one = n === 1 || (n === 0 && texts.pluralZeroIsOne === true);
+    return fmt(t(one ? "Overlay_Points#one" : "Overlay_Points#other", "{0}"), n);
+  }
+  const labelled = Array.from(document.querySelectorAll("[data-text]"));
+  for (const el of labelled) el.dataset.fallback = el.textContent;
+
   const colour = /^#[0-9A-Fa-f]{6}$/;
   function row(entry, withScore) {
     const li = document.createElement("li");
@@ -26,7 +42,7 @@
     if (withScore) {
       const score = document.createElement("span");
       score.className = "score";
-      score.textContent = String(Number(entry.score) || 0);
+      score.textContent = points(Number(entry.score) || 0);
       li.appendChild(score);
     }
     return li;
@@ -41,6 +57,9 @@
   }
 
   function show(state) {
+    if (state.texts && typeof state.texts === "object") texts = state.texts;
+    if (typeof state.lang === "string" && /^[a-z]{2}$/.test(state.lang)) document.documentElement.lang = state.lang;
+    for (const el of labelled) el.textContent = t(el.dataset.text, el.dataset.fallback);
     fill("level", state.levelBoard, true);
     fill("session", state.sessionBoard, true);
     fill("global", state.globalBoard, true);
@@ -50,15 +69,16 @@
     const share = Math.max(0, Math.min(1, Number(bar.fill) || 0));
     sections.hintbar.querySelector(".fill").style.width = Math.round(share * 1000) / 10 + "%";
     sections.hintbar.querySelector(".caption").textContent =
-      bar.active ? "Chat fills the bar: " + Math.round(share * 100) + "%" : "Unattended mode is off";
+      bar.active ? fmt(t("Overlay_BarFill", "Chat fills the bar: {0}%"), Math.round(share * 100))
+        : t("Overlay_BarOff", "Unattended mode is off");
 
     const c = state.connection || {};
     const dot = sections.connection.querySelector(".dot");
     dot.className = "dot " + (["Connected", "Connecting", "Disconnected"].includes(c.state) ? c.state : "");
-    let text = "Not connected";
+    let text = t("Overlay_NotConnected", "Not connected");
     if (c.state === "Connected") text = String(c.platform || "") + ": " + String(c.channel || "");
-    else if (c.state === "Connecting") text = "Connecting to " + String(c.channel || "") + "…";
-    else if (c.reason) text = "Disconnected (" + String(c.reason) + ")";
+    else if (c.state === "Connecting") text = fmt(t("Overlay_Connecting", "Connecting to {0}…"), String(c.channel || ""));
+    else if (c.reason) text = fmt(t("Overlay_Disconnected", "Disconnected ({0})"), String(c.reason));
     sections.connection.querySelector(".text").textContent = text;
     document.body.dataset.updated = String(state.sequence ?? "");
   }
@@ -74,7 +94,7 @@
     socket.onclose = () => {
       document.body.dataset.connected = "no";
       sections.connection.querySelector(".dot").className = "dot";
-      sections.connection.querySelector(".text").textContent = "Waiting for the game…";
+      sections.connection.querySelector(".text").textContent = t("Overlay_Waiting", "Waiting for the game…");
       setTimeout(connect, pause);
       pause = Math.min(pause * 2, 3000);
     };

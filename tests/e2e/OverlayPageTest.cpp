@@ -111,5 +111,38 @@ TEST(OverlayPageTest, ShowsTheBoardsAsTextAndComesBackAfterARestart) {
     EXPECT_NE(browser.Evaluate("document.body.innerText").value_or("").find("DAVE"), std::string::npos);
 }
 
+TEST(OverlayPageTest, ShowsItsWordsAndCountsInTheGamesLanguage) {
+    if (HeadlessBrowser::Find().empty())
+        GTEST_SKIP()
+            << "no chromium on PATH: install it with `scripts/install-deps --overlay` to run this test";
+    ServedOverlay overlay;
+    ASSERT_TRUE(overlay.Start());
+    overlay.Broadcast(R"json({"sequence":1,"lang":"es",
+        "texts":{"Overlay_Level":"Este nivel","Overlay_Session":"Este directo","Overlay_NoWinner":"Aún no hay ganadores",
+                 "Overlay_Points#one":"{0} pt","Overlay_Points#other":"{0} pts",
+                 "Overlay_Connecting":"Conectando con {0}…","pluralZeroIsOne":false},
+        "levelBoard":[],
+        "sessionBoard":[{"name":"ALICE","color":"#00FF00","score":7},{"name":"BOB","color":"#00FF00","score":1}],
+        "connection":{"platform":"Twitch","state":"Connecting","channel":"<b>x</b>"}})json");
+    HeadlessBrowser browser;
+    std::string error;
+    ASSERT_TRUE(browser.Open(
+        "http://127.0.0.1:" + std::to_string(overlay.Port()) + "/?view=level,session,connection", &error))
+        << error;
+    ASSERT_TRUE(browser.WaitFor("document.body.dataset.updated === '1'", 15))
+        << "the page never got the state";
+    const std::string text = browser.Evaluate("document.body.innerText").value_or("");
+    for (const char* shown : {"Aún no hay ganadores", "Conectando con <b>x</b>…"})
+        EXPECT_NE(text.find(shown), std::string::npos) << shown << " in " << text;
+    EXPECT_EQ(browser.Evaluate("document.querySelector('[data-view=level] h2').textContent"), "Este nivel");
+    EXPECT_EQ(browser.Evaluate("document.querySelector('[data-view=session] h2').textContent"),
+              "Este directo");
+    EXPECT_EQ(browser.Evaluate("Array.from(document.querySelectorAll('[data-view=session] .score'))"
+                               ".map((e) => e.textContent).join('|')"),
+              "7 pts|1 pt");
+    EXPECT_EQ(browser.Evaluate("document.documentElement.lang"), "es");
+    EXPECT_EQ(browser.Evaluate("document.querySelectorAll('b').length"), "0");
+}
+
 }  // namespace
 }  // namespace halvory::test

@@ -20,6 +20,7 @@
 #include "stream/play/StreamHintBar.h"
 #include "stream/play/StreamMerge.h"
 #include "stream/play/ViewerInfo.h"
+#include "ui/lang/LanguageManager.h"
 #include "ui/layout/GameScreenLayout.h"
 
 namespace halvory {
@@ -157,6 +158,10 @@ void StreamOverlay::Subscribe() {
         judge_ = StreamGameManager::instance;
         subscriptions_.emplace_back(judge_->onBoardsChanged, mark);
     }
+    if (!lang_ && LanguageManager::instance) {
+        lang_ = LanguageManager::instance;
+        subscriptions_.emplace_back(lang_->listenToLangChanges, mark);
+    }
     if (!afk_ && StreamAutoplayController::instance) {
         afk_ = StreamAutoplayController::instance;
         subscriptions_.emplace_back(afk_->onWinnersChanged, mark);
@@ -241,6 +246,28 @@ void StreamOverlay::Update() {
     server_->Broadcast(pushed.dump());
 }
 
+static void AddTexts(Json& state) {
+    // The page's words, in the game's language, from the same tables as the game's.
+    static constexpr const char* kIds[] = {
+        "Overlay_Level",      "Overlay_Session",      "Overlay_Global",     "Overlay_Winners",
+        "Overlay_NextLetter", "Overlay_NoWinner",     "Overlay_NoPoints",   "Overlay_BarFill",
+        "Overlay_BarOff",     "Overlay_NotConnected", "Overlay_Connecting", "Overlay_Disconnected",
+        "Overlay_Waiting"};
+    static constexpr const char* kLangs[] = {"en", "es", "pt", "it", "fr"};
+    LanguageManager* lang = LanguageManager::instance;
+    if (!lang)
+        return;
+    state["lang"] = kLangs[static_cast<int>(lang->currentLanguage())];
+    Json texts = Json::object();
+    for (const char* id : kIds)
+        texts[id] = lang->GetText(id);
+    // Counted texts as their two forms: the page picks one by the count.
+    texts["Overlay_Points#one"] = lang->GetCountedText("Overlay_Points", 1);
+    texts["Overlay_Points#other"] = lang->GetCountedText("Overlay_Points", 2);
+    texts["pluralZeroIsOne"] = LanguageManager::IsSingular(lang->currentLanguage(), 0);
+    state["texts"] = texts;
+}
+
 std::string StreamOverlay::BuildState() const {
     Json state = Json::object();
     Json connection = {{"platform", std::string(Name(platform_))}, {"state", std::string(Name(state_))}};
@@ -268,6 +295,7 @@ std::string StreamOverlay::BuildState() const {
         }
     }
     state["health"] = health;
+    AddTexts(state);
     AddPlay(state);
     // Invalid UTF-8 in a name is replaced, never thrown.
     return state.dump(-1, ' ', false, Json::error_handler_t::replace);

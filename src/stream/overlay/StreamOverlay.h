@@ -11,6 +11,7 @@
 
 namespace halvory {
 
+class LanguageManager;
 class OverlayServer;
 class StreamAutoplayController;
 class StreamGameManager;
@@ -66,6 +67,7 @@ private:
     StreamManager* hub_ = nullptr;
     StreamGameManager* judge_ = nullptr;
     StreamAutoplayController* afk_ = nullptr;
+    LanguageManager* lang_ = nullptr;
     bool changed_ = true;
     double lastBuild_ = -1e9;
     std::string lastPushed_;

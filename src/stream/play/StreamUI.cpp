@@ -145,7 +145,6 @@ void StreamUI::FadeOutPopUpsOffTheLevel() {
 
 void StreamUI::ReadTexts() {
     popUpTextTemplate = Localised("Stream_PopUpWinner");
-    scoreFormat = Localised("Stream_ScoresFormat");
 }
 
 void StreamUI::ChangePanel(StreamingPanel newPanel) {
@@ -460,8 +459,15 @@ void StreamUI::ShowGlobalList() {
     for (std::size_t i = 0; i < rows; ++i) {
         const auto it = scores.find(names[i]);
         scoreMinipanels[i]->SetValuesAsOnlyText(
-            Format(scoreFormat, StreamChatText::EscapeMarkup(names[i]), it == scores.end() ? 0 : it->second));
+            ScoreLine(StreamChatText::EscapeMarkup(names[i]), it == scores.end() ? 0 : it->second));
     }
+}
+
+std::string StreamUI::ScoreLine(const std::string& name, int score) {
+    const std::string format = LanguageManager::instance
+                                   ? LanguageManager::instance->GetCountedText("Stream_ScoresFormat", score)
+                                   : std::string("{0} {1}");
+    return Format(format, name, score);
 }
 
 std::vector<StreamSingleScoreUI*> StreamUI::ShownRows() const {

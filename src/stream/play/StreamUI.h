@@ -78,7 +78,6 @@ public:
     std::vector<StreamSingleScoreUI*> scoreMinipanels;
     std::vector<StreamPopUpBoxTimer*> streamPopUpBoxTimers;
     std::string popUpTextTemplate;
-    std::string scoreFormat;
 
     // Buttons.
     void PressOpenStreamingConfig();
@@ -105,6 +104,8 @@ public:
                       const std::string& extraInfo);
     void UpdateLoginButton(LoginButtonState state);
 
+    // A board row: the name (markup already safe) and the points, in the language's plural form.
+    static std::string ScoreLine(const std::string& name, int score);
     // The look of the connect button on show (0..4), or -1.
     int ShownLoginLook() const;
     // Rows shown now, in order.

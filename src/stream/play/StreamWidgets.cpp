@@ -24,22 +24,12 @@ void Show(Node* node, bool show) {
         node->SetActive(show);
 }
 
-std::string ScoreFormat() {
-    return LanguageManager::instance ? LanguageManager::instance->GetText("Stream_ScoresFormat") : "{0} {1}";
-}
-
 }  // namespace
 
 // ---- StreamSingleScoreUI -------------------------------------------------------------------
 
 void StreamSingleScoreUI::Initialize() {
-    if (!initialized) {
-        initialized = true;
-        if (LanguageManager::instance)
-            langChanged_ = Subscription(LanguageManager::instance->listenToLangChanges,
-                                        [this] { scoreFormat = ScoreFormat(); });
-    }
-    scoreFormat = ScoreFormat();
+    initialized = true;
     Show(node(), true);
 }
 
@@ -50,8 +40,8 @@ void StreamSingleScoreUI::OnDestroy() {
 void StreamSingleScoreUI::SetValues(const ViewerInfo& viewer) {
     Initialize();
     if (nameTag)
-        nameTag->SetText(Format(scoreFormat, StreamChatText::ColoredName(viewer.username, viewer.hexColor),
-                                viewer.currentScore));
+        nameTag->SetText(StreamUI::ScoreLine(StreamChatText::ColoredName(viewer.username, viewer.hexColor),
+                                             viewer.currentScore));
     if (avatar)
         Show(avatar->node(), false);
     Show(cover, false);

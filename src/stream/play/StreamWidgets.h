@@ -25,7 +25,6 @@ public:
     Image* avatar = nullptr;
     Text* nameTag = nullptr;
     Node* cover = nullptr;
-    std::string scoreFormat;
 
     // The viewer's name in its colour and its session points.
     void SetValues(const ViewerInfo& viewer);

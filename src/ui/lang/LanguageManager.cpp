@@ -232,6 +232,18 @@ std::string LanguageManager::GetText(std::string_view key, bool notifyErrors) {
     return {};
 }
 
+bool LanguageManager::IsSingular(Languages language, long long count) {
+    if (language == Languages::French || language == Languages::Portuguese)
+        return count == 0 || count == 1;
+    return count == 1;
+}
+
+std::string LanguageManager::GetCountedText(std::string_view key, long long count) {
+    const char* form = IsSingular(currentLanguage_, count) ? "#one" : "#other";
+    std::string text = GetText(std::string(key) + form, false);
+    return text.empty() ? GetText(key) : text;
+}
+
 std::string LanguageManager::GetTextOnlyInCurrentLanguage(std::string_view key) const {
     if (auto text = currentDict_->find(NormaliseId(key)))
         return std::string(*text);

@@ -102,6 +102,11 @@ public:
     // The text of `key` in the current language, else in English, else "" (logged when
     // notifyErrors).
     std::string GetText(std::string_view key, bool notifyErrors = true) override;
+    // A text that holds a count: "<key>#one" or "<key>#other" as the current language's plural
+    // rule picks for `count`, falling back like GetText; the plain key when neither exists.
+    std::string GetCountedText(std::string_view key, long long count);
+    // Whether `count` takes the singular form (French and Portuguese count 0 as one).
+    static bool IsSingular(Languages language, long long count);
     // The current language's text or "", with no fallback and no log.
     std::string GetTextOnlyInCurrentLanguage(std::string_view key) const;
     bool HasDescriptionInCurrentLang(std::string_view gameId) override;

@@ -28,6 +28,7 @@ constexpr Color kSlotFace{0.192f, 0.208f, 0.329f, 1.0f};
 constexpr float kBarWidth = 860.0f;
 constexpr float kBarHeight = 64.0f;
 constexpr float kPi = 3.14159265f;
+constexpr float kStreamTextSize = 44.0f;
 
 // Plain text (viewers' names never become markup) that shrinks to its box: the texts and
 // names of other languages run longer than the English ones.
@@ -35,7 +36,8 @@ Text* Plain(Node* node, std::string text, float size, Color color, bool bold = t
     Text* t = K::Label(node, std::move(text), size, color, TextAlign::Center, bold);
     t->style.richText = false;
     t->style.autoSize = true;
-    t->style.minFontSize = 24.0f;
+    // 16 px tall in a 1280 x 720 window, where the canvas is drawn at 0.375.
+    t->style.minFontSize = kStreamTextSize;
     return t;
 }
 
@@ -62,7 +64,7 @@ StreamAutoplayController* StreamAutoplayLayout::Build(Node* screenRoot, Node* ga
     K::Paint(bar, Theme::kPanelLight, K::Rounded({kBarWidth, kBarHeight}, kBarHeight / 2), false);
     Node* fill = K::Fill(bar, "Fill");
     K::Paint(fill, kStreamColour, K::Rounded({kBarWidth, kBarHeight}, kBarHeight / 2), false);
-    Plain(K::Fill(bar, "Label", 0, 0, 0, 4), "💡", 40, Theme::kTextLight);
+    Plain(K::Fill(bar, "Label", 0, 0, 0, 4), "💡", kStreamTextSize, Theme::kTextLight);
     Node* goal = K::Box(bar, "Goal", {1, 0.5f}, {0.5f, 0.5f}, {50, 0}, {110, 110});
     K::Paint(goal, Theme::kGold, Shapes::Circle(110), false);
     Plain(K::Fill(goal, "Icon", 0, 0, 0, 4), "🔤", 54, Theme::kTextDark);
@@ -89,10 +91,10 @@ StreamAutoplayController* StreamAutoplayLayout::Build(Node* screenRoot, Node* ga
         Node* slot = K::Box(slots, "Slot" + std::to_string(i), {0, 0}, {0, 0}, at, slotSize);
         K::Paint(slot, kSlotFace, K::Rounded(slotSize, 30), false);
         Node* text = K::Fill(slot, "Text", 24, 0, 24, 4);
-        Plain(text, "", 42, Theme::kTextLight);
+        Plain(text, "", 48, Theme::kTextLight);
         Node* label = K::Box(slot, "Label", {1, 0}, {0.5f, 0.5f}, {-30, 6}, {80, 80});
         K::Paint(label, Theme::kGold, Shapes::Circle(80), false);
-        Plain(K::Fill(label, "Icon", 0, 0, 0, 4), "👑", 40, Theme::kTextDark);
+        Plain(K::Fill(label, "Icon", 0, 0, 0, 4), "👑", kStreamTextSize, Theme::kTextDark);
         label->SetActive(false);
         auto* anim = slot->AddComponent<Animator>();
         anim->AddState("Idle", 0.01f, [](Node& n, ClipTime) { n.rect().localScale = {1, 1, 1}; });
@@ -108,7 +110,7 @@ StreamAutoplayController* StreamAutoplayLayout::Build(Node* screenRoot, Node* ga
     }
 
     Node* comment = K::Box(panel, "Comment", {0.5f, 0}, {0.5f, 0}, {0, 480}, {Theme::kCanvasWidth - 80, 80});
-    afk->receivedCommentText = Plain(comment, "", 40, Theme::kTextMuted, false);
+    afk->receivedCommentText = Plain(comment, "", 46, Theme::kTextMuted, false);
     afk->receivedCommentCanvasGroup = comment->AddComponent<CanvasGroup>();
 
     // Over the hint bar and the promotion line, for the three seconds it waits for a second Escape.

@@ -161,12 +161,13 @@ StreamSingleScoreUI* StreamPanelsLayout::MakeRow(Node* container) {
     ui->avatar->preserveAspect = true;
     avatar->SetActive(false);
     Node* name = K::Fill(row, "Name", kRowHeight + 8, 0, 28, 4);
-    ui->nameTag = K::Label(name, "", 46, Theme::kTextLight, TextAlign::Left, true);
+    ui->nameTag = K::Label(name, "", 48, Theme::kTextLight, TextAlign::Left, true);
     ui->nameTag->style.richText = true;
     // The level's answer stays covered until the streamer lifts the cover.
     Node* cover = K::Fill(row, "Cover");
     Image* face = K::Paint(cover, Theme::kPanelLight, K::Rounded(size, 26));
-    Localised(K::Fill(cover, "Label", 24, 0, 24, 4), "Stream_RevealAnswer", 42, Theme::kTextLight);
+    Localised(K::Fill(cover, "Label", 24, 0, 24, 4), "Stream_RevealAnswer", kStreamTextSize,
+              Theme::kTextLight);
     K::Press(cover, face)->onClick.Subscribe([ui] { ui->PressRemoveCover(); });
     ui->cover = cover;
     cover->SetActive(false);
@@ -204,7 +205,7 @@ StreamUI* StreamPanelsLayout::Build(Node* screenRoot, Node* mainPanel, Node* gam
         K::Paint(highlight, kConnectReady, K::Rounded(size, 55), false);
         highlight->SetActive(i == 0);
         ui->scoreButtonHighlight[static_cast<std::size_t>(i)] = highlight;
-        Localised(K::Fill(b, "Label", 16, 0, 16, 4), boardIds[i], 42, Theme::kTextLight);
+        Localised(K::Fill(b, "Label", 16, 0, 16, 4), boardIds[i], kStreamTextSize, Theme::kTextLight);
         K::Press(b, face)->onClick.Subscribe([ui, i] { ui->PressChangeScorePanel(i); });
     }
     Node* list = K::Fill(scores, "List", Theme::kPopUpPadding, 310, Theme::kPopUpPadding, 200);
@@ -223,7 +224,8 @@ StreamUI* StreamPanelsLayout::Build(Node* screenRoot, Node* mainPanel, Node* gam
     ui->scoresContainer = content;
     ui->rowTemplate = &StreamPanelsLayout::MakeRow;
     Node* empty = K::Box(scores, "Empty", {0.5f, 0}, {0.5f, 0}, {0, 700}, {inner, 200});
-    Localised(empty, "Stream_ScoresEmpty", 42, Theme::kTextMuted, TextAlign::Center, false, true);
+    Localised(empty, "Stream_ScoresEmpty", kStreamTextSize, Theme::kTextMuted, TextAlign::Center, false,
+              true);
     ui->emptyNote = empty;
 
     // Clearing a board is held for two seconds, so a slip of the pointer loses nothing.
@@ -235,7 +237,8 @@ StreamUI* StreamPanelsLayout::Build(Node* screenRoot, Node* mainPanel, Node* gam
     Image* fillImage = K::Paint(fill, Theme::kAccent, clearFace, false);
     fillImage->fillMethod = Image::FillMethod::Horizontal;
     fillImage->fillAmount = 0;
-    Localised(K::Fill(clear, "Label", 16, 0, 16, 4), "Stream_HoldToClear", 40, Theme::kTextLight);
+    Localised(K::Fill(clear, "Label", 16, 0, 16, 4), "Stream_HoldToClear", kStreamTextSize,
+              Theme::kTextLight);
     auto* hold = clear->AddComponent<HoldingButton>();
     hold->buttonImg = clearImage;
     hold->buttonFillImage = fillImage;
@@ -286,7 +289,7 @@ StreamUI* StreamPanelsLayout::Build(Node* screenRoot, Node* mainPanel, Node* gam
         timerBox->maxWidth = kColumnWidth;
         Text* text = Plain(K::Fill(box, "Text", kRoom, 0, kRoom, 4), "", kStreamTextSize, Theme::kTextLight);
         text->style.autoSize = true;
-        text->style.minFontSize = kStreamTextSize * 0.75f;
+        text->style.minFontSize = kStreamTextSize;
         timerBox->text = text;
         timerBox->anim = box->AddComponent<Animator>();
         timerBox->anim->AddState("Idle", 0.01f, [](Node& n, ClipTime) { n.rect().localScale = {1, 1, 1}; });

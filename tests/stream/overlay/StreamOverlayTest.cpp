@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -25,6 +26,7 @@
 #include "stream/play/StreamGameManager.h"
 #include "stream/play/StreamMerge.h"
 #include "support/ClosedPort.h"
+#include "ui/lang/LanguageManager.h"
 
 namespace halvory::test {
 namespace {
@@ -34,6 +36,7 @@ namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 using tcp = net::ip::tcp;
 using Json = nlohmann::json;
+namespace fs = std::filesystem;
 
 // The overlay page's side of the socket, on its own thread: every state it is pushed.
 class PageStandIn {
@@ -163,6 +166,28 @@ TEST_F(StreamOverlayTest, BoardsReachThePageAsTheyChangeWithNamesAsTyped) {
     EXPECT_EQ(board[1]["name"], "<b>EVE</b>\"}");
     EXPECT_EQ(board[1]["score"], 3);
     EXPECT_EQ(page.States().back()["hintBar"]["active"], false);
+}
+
+TEST_F(StreamOverlayTest, ThePageGetsItsWordsInTheGamesLanguageFromTheGamesTables) {
+    const auto sheets =
+        LanguageManager::LoadSheetsFromFiles({fs::path(HALVORY_ASSETS_DIR) / "lang" / "ui.tsv"});
+    LanguageManager* lang = scene.CreateNode("Lang")->AddComponent<LanguageManager>(sheets);
+    Frame();
+    lang->SetNewLanguage(Languages::Spanish);
+    PageStandIn page(port);
+    ASSERT_TRUE(FramesUntil([&] { return !page.States().empty() && page.States().back()["lang"] == "es"; }));
+    Json texts = page.States().back()["texts"];
+    EXPECT_EQ(texts["Overlay_Level"], lang->GetText("Overlay_Level"));
+    EXPECT_EQ(texts["Overlay_Level"], "Este nivel");
+    EXPECT_EQ(texts["Overlay_Points#one"], "{0} pt");
+    EXPECT_EQ(texts["Overlay_Points#other"], "{0} pts");
+
+    lang->SetNewLanguage(Languages::French);
+    ASSERT_TRUE(FramesUntil([&] { return page.States().back()["lang"] == "fr"; }))
+        << "a change of language reaches the page";
+    texts = page.States().back()["texts"];
+    EXPECT_EQ(texts["Overlay_Level"], "Ce niveau");
+    EXPECT_EQ(texts["pluralZeroIsOne"], true) << "French counts 0 as one";
 }
 
 TEST_F(StreamOverlayTest, TheHealthLineShowsWhileStreamingAndF3HidesIt) {

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 
 #include "LangFixture.h"
 #include "content/TextLookup.h"
 #include "platform/text/CaseMap.h"
+#include "platform/text/Format.h"
 #include "support/TempDir.h"
 
 namespace halvory::test {
@@ -298,6 +300,59 @@ TEST_F(LangTest, SheetFilesThatCannotBeReadAreLoggedAndSkipped) {
     auto* lang = scene.CreateNode("lang")->AddComponent<LanguageManager>(std::move(sheets));
     EXPECT_EQ(lang->GetText("play"), "Play");
     EXPECT_EQ(lang->GetText("dog"), "DOG");
+}
+
+TEST_F(LangTest, CountedTextsTakeEachLanguagesPluralForm) {
+    const std::vector<Row> rows = {
+        {"pts#one", "{0} pt", "{0} pt", "{0} pt", "{0} punto", "{0} pt"},
+        {"pts#other", "{0} pts", "{0} pts", "{0} pts", "{0} punti", "{0} pts"},
+        {"plain", "{0} x", "{0} x", "{0} x", "{0} x", "{0} x"},
+        {"english_only#one", "one", "", "", "", ""},
+        {"english_only#other", "many", "", "", "", ""},
+    };
+    LanguageManager* lang = Make({SheetText(rows)});
+    struct Case {
+        Languages language;
+        long long count;
+        const char* want;
+    };
+    for (const Case& c : std::vector<Case>{{L::English, 0, "0 pts"},
+                                           {L::English, 1, "1 pt"},
+                                           {L::English, 2, "2 pts"},
+                                           {L::Spanish, 1, "1 pt"},
+                                           {L::Spanish, 0, "0 pts"},
+                                           {L::Italian, 1, "1 punto"},
+                                           {L::Italian, 11, "11 punti"},
+                                           {L::French, 0, "0 pt"},
+                                           {L::French, 1, "1 pt"},
+                                           {L::French, 2, "2 pts"},
+                                           {L::Portuguese, 0, "0 pt"},
+                                           {L::Portuguese, 21, "21 pts"},
+                                           {L::English, -1, "-1 pts"}}) {
+        lang->SetNewLanguage(c.language);
+        EXPECT_EQ(Format(lang->GetCountedText("pts", c.count), c.count), c.want)
+            << LanguageName(c.language) << " " << c.count;
+    }
+    // A text without forms is used as it stands; a language without the forms falls back to English.
+    EXPECT_EQ(lang->GetCountedText("plain", 1), "{0} x");
+    lang->SetNewLanguage(L::Spanish);
+    EXPECT_EQ(lang->GetCountedText("english_only", 1), "one");
+    EXPECT_TRUE(logs.empty());
+}
+
+TEST(ShippedPlurals, TheBoardsCountRightInEveryLanguage) {
+    const auto sheets =
+        LanguageManager::LoadSheetsFromFiles({std::filesystem::path(HALVORY_ASSETS_DIR) / "lang" / "ui.tsv"});
+    Scene scene;
+    LanguageManager* lang = scene.CreateNode("Lang")->AddComponent<LanguageManager>(sheets);
+    for (Languages language : kAllLanguages) {
+        lang->SetNewLanguage(language);
+        for (const char* id : {"Stream_ScoresFormat", "Overlay_Points"}) {
+            const std::string one = lang->GetCountedText(id, 1), two = lang->GetCountedText(id, 2);
+            EXPECT_FALSE(one.empty()) << id;
+            EXPECT_NE(one, two) << id << " in " << LanguageName(language) << ": 1 and 2 read alike";
+        }
+    }
 }
 
 TEST_F(LangTest, GetColumnIndexFindsTheFirstMatchingField) {

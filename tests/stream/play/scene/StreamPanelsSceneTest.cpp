@@ -2,9 +2,12 @@
 #include <thread>
 #include "platform/scene/Image.h"
 
+#include "platform/render/CanvasViewport.h"
 #include "platform/scene/InputField.h"
 #include "platform/text/RichText.h"
 #include "platform/text/Utf8.h"
+#include "stream/connectors/twitch/TwitchAPI.h"
+#include "stream/overlay/StreamHealthLine.h"
 #include "stream/play/scene/StreamPlayFixture.h"
 #include "ui/PopUpPanels.h"
 
@@ -306,6 +309,49 @@ TEST_F(StreamPanels, AFullColumnCoversNeitherTheArrowsNorTheTopBar) {
             EXPECT_FALSE(Overlaps(r, arrow)) << box->text->text();
         EXPECT_FALSE(Overlaps(r, topBar)) << box->text->text();
     }
+}
+
+// What the stream sees must read at 16 px in a 1280 x 720 window.
+TEST_F(StreamPanels, StreamFacingTextIsSixteenPixelsTallAt720p) {
+    const float scale = CanvasViewport::Fit(1280, 720).scale;
+    std::vector<std::string> small;
+    auto check = [&](Node* under, const char* phase) {
+        ASSERT_NE(under, nullptr) << phase;
+        int seen = 0;
+        for (Text* text : under->GetComponentsInChildren<Text>()) {
+            if (!text->enabled() || !text->node()->activeInHierarchy() || text->text().empty())
+                continue;
+            ++seen;
+            const float px = text->Layout().fontSize * scale;
+            if (px < 16.0f)
+                small.push_back(std::string(phase) + " " + text->node()->Path() + " \"" + text->text() +
+                                "\" " + std::to_string(px) + " px");
+        }
+        EXPECT_GT(seen, 0) << phase << ": nothing shown to check";
+    };
+    Node* health = StreamHealthLine::Create(Find("GamePanel"))->node();
+    Connect();
+    hub->twitchAPI->ChangeConnectionState(ConnectionState::Connected, "channel");
+    OpenLevel("0:01_MARIO");
+    for (const char* v : {"ANNA", "A_VIEWER_WITH_A_RATHER_LONG_NAME_INDEED"})
+        Chat(v, "mario");
+    screen->Wait(1.1);
+    check(panels().popUpsPanel, "pop-ups");
+    check(health, "health line");
+
+    panels().ChangePanel(StreamingPanel::Scores);
+    panels().UpdateScoreList(StreamingScorePanel::Session);
+    screen->Step();
+    check(panels().scoresContainer, "boards");
+
+    ui().GoToSpecificMainPanel(MainUIPanels::Main);
+    ui().PressAfkMode();
+    ui().DisableAllPopUps(PopUpPanels::None);
+    Chat("BOB", CurrentAnswer());
+    Chat("CAROL", "hello");
+    screen->Step();
+    check(Find("GamePanel/ContentArea/Content/AfkPanel"), "unattended");
+    EXPECT_TRUE(small.empty()) << ::testing::PrintToString(small);
 }
 
 TEST_F(StreamPanels, TheEllipsisShowsOneDotAtOnce) {
