@@ -180,6 +180,63 @@ TEST_P(ServerTest, BoardsRankFewestMinutesFirstWithOneEntryPerDevice) {
     EXPECT_EQ(Post("/halvory/score/list_mobile", "table_name=Mobile&store_id=dev-1")->body, "");
 }
 
+// Two servers on one database, scores arriving at both while boards are read from both: each
+// board is whole (ranked, one row per device) and already holds every score confirmed before
+// it was asked for, whichever server confirmed it.
+TEST_P(ServerTest, BoardsReadConsistentlyWhileScoresArriveAtTwoServers) {
+    ServerOptions options = server->options();
+    options.port = 0;
+    ReportServer other(options);
+    std::string error;
+    ASSERT_TRUE(other.Open(&error)) << error;
+    ASSERT_TRUE(other.Start(&error)) << error;
+    const int ports[2] = {server->Port(), other.Port()};
+    std::atomic<int> problems{0};
+    std::vector<std::thread> players;
+    for (int p = 0; p < 6; ++p) {
+        players.emplace_back([&, p] {
+            const std::string device = "dev-" + std::to_string(p);
+            const std::string name = "P" + std::to_string(p);
+            for (int round = 0; round < 15; ++round) {
+                const int played = 1000 - round * 10 - p;
+                httplib::Client upload("127.0.0.1", ports[(p + round) % 2]);
+                auto uploaded = upload.Post("/halvory/score/upload_pc", PcScore(device, name, played), kForm);
+                if (!uploaded || uploaded->status != 200) {
+                    ++problems;
+                    continue;
+                }
+                httplib::Client read("127.0.0.1", ports[(p + round + 1) % 2]);
+                auto board = read.Post("/halvory/score/list_pc", "table_name=PC&store_id=" + device, kForm);
+                if (!board || board->status != 200) {
+                    ++problems;
+                    continue;
+                }
+                std::set<std::string> names;
+                int64_t previous = -1, mine = -1;
+                std::size_t start = 0;
+                for (std::size_t end; (end = board->body.find(';', start)) != std::string::npos;
+                     start = end + 1) {
+                    const std::string entry = board->body.substr(start, end - start);
+                    const std::string who = entry.substr(0, entry.find('|'));
+                    const int64_t minutes = std::stoll(entry.substr(entry.find('|') + 1));
+                    if (!names.insert(who).second || minutes < previous)
+                        ++problems;
+                    previous = minutes;
+                    if (who == name)
+                        mine = minutes;
+                }
+                // Only this player writes its row, so the board shows the upload just confirmed.
+                if (start != board->body.size() || mine != played)
+                    ++problems;
+            }
+        });
+    }
+    for (std::thread& player : players)
+        player.join();
+    EXPECT_EQ(problems, 0);
+    other.Stop();
+}
+
 TEST_P(ServerTest, ABurstOverTheRateLimitIsToldToWait) {
     ServerOptions options;
     options.port = 0;
