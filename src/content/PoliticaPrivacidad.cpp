@@ -35,7 +35,10 @@ void PoliticaPrivacidad::Start() {
         return;
     if (Prefs::GetInt(PrefNames::hasAcceptedPolicy, 0) != 0)
         return;
-    const std::string language = DeviceInfo::Current().SystemLanguage();
+    // The game's language when one was chosen (in the game or with --language), else the system's.
+    std::string language = Prefs::GetString(PrefNames::currentLanguage, "");
+    if (language.empty())
+        language = DeviceInfo::Current().SystemLanguage();
     Node* panel = PanelFor(language);
     if (!panel) {
         // Without a panel there would be nothing to accept and the game would never start.

@@ -22,8 +22,26 @@ void OptionsButton::OnEnable() {
         row->SetActive(false);
 }
 
+void OptionsButton::OnDisable() {
+    if (open_ == this)
+        open_ = nullptr;
+}
+
+void OptionsButton::OnDestroy() {
+    if (open_ == this)
+        open_ = nullptr;
+}
+
+bool OptionsButton::FoldOpenRow() {
+    if (!open_ || !open_->isOptionsExpanded)
+        return false;
+    open_->PressOptionsButton();
+    return true;
+}
+
 void OptionsButton::PressOptionsButton() {
     isOptionsExpanded = !isOptionsExpanded;
+    open_ = isOptionsExpanded ? this : (open_ == this ? nullptr : open_);
     spacingTween.Kill();
     rotationTween.Kill();
     if (optionsMainButton)

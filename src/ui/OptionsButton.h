@@ -29,12 +29,19 @@ public:
     Tween rotationTween;
 
     void PressOptionsButton();
+    // Escape on the main screen folds an open row before it does anything else. True when
+    // one was open.
+    static bool FoldOpenRow();
 
 protected:
     void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
 
 private:
     Node* Row() const;
+
+    static inline OptionsButton* open_ = nullptr;
 };
 
 }  // namespace halvory

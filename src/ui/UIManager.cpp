@@ -30,8 +30,10 @@
 #include "stream/play/StreamAutoplayController.h"
 #include "stream/play/StreamUI.h"
 #include "ui/LevelButton.h"
+#include "ui/OptionsButton.h"
 #include "ui/PackButton.h"
 #include "ui/lang/LanguageManager.h"
+#include "ui/layout/MainScreenLayout.h"
 #include "ui/popups/AdvanceLevelsPopUp.h"
 #include "ui/popups/AfterNotificationPopUp.h"
 #include "ui/popups/CompletedPackPopUp.h"
@@ -270,6 +272,8 @@ void UIManager::PressTopBackButton() {
 void UIManager::OnPressEscape() {
     switch (currentPopUp) {
         case PopUpPanels::None:
+            if (currentMainUIPanel == MainUIPanels::Main && OptionsButton::FoldOpenRow())
+                return;
             PressTopBackButton();
             return;
         case PopUpPanels::StreamLogin:
@@ -634,7 +638,7 @@ void UIManager::UpdateTopMainPanel() {
     };
     if (Afk()) {
         setFill(1.0f);
-        setTexts(Localised("Pack_None"), Localised("Top_Live"));
+        setTexts(Localised("Top_AfkTitle"), Localised("Top_Live"));
         return;
     }
     Show(topPanelSubtitleHolder, true);
@@ -643,7 +647,10 @@ void UIManager::UpdateTopMainPanel() {
         const int32_t stars = data ? data->CurrentStars() : 0;
         const int32_t total = data ? data->TotalLevels() : 0;
         setFill(total > 0 ? static_cast<float>(stars) / static_cast<float>(total) : 0.0f);
-        setTexts(Localised("Pack_None"), Format("{0} / {1}", stars, total));
+        // The packs screen of each mode is titled with the mode's name.
+        const PackSpawner* mode = data ? data->CurrentGamemode() : nullptr;
+        std::string title = mode ? Localised(MainScreenLayout::GamemodeTextId(mode->name)) : std::string();
+        setTexts(title.empty() ? Localised("Pack_None") : title, Format("{0} / {1}", stars, total));
         return;
     }
     setFill(pack->GetPercentagePackProgression());

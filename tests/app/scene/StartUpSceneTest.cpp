@@ -150,6 +150,30 @@ TEST_F(StartUpTest, TheNoticeShowsOnlyOnPhonesThatHaveNotAcceptedIt) {
     }
 }
 
+TEST_F(StartUpTest, TheNoticeSpeaksTheGamesLanguageWhenOneWasChosen) {
+    struct Case {
+        const char* chosen;  // stored as --language or the language window store it; "" for none
+        const char* system;
+        const char* panel;
+    } cases[] = {
+        {"", "Spanish", "PanelES"}, {"French", "English", "PanelFR"}, {"Italian", "Spanish", "PanelIT"}};
+    for (const Case& c : cases) {
+        std::filesystem::remove(data / "prefs.sqlite");
+        {
+            PrefsStore seed;
+            ASSERT_TRUE(seed.Open(data / "prefs.sqlite"));
+            if (*c.chosen)
+                seed.SetString(PrefNames::currentLanguage, c.chosen);
+            ASSERT_TRUE(seed.Save());
+        }
+        Launch(Device::Mobile, c.system);
+        screen->Steps(3);
+        for (std::string_view panel : LoadingScreenLayout::kPanelNames)
+            EXPECT_EQ(Shown("CargarJuego/" + std::string(panel)), panel == c.panel)
+                << c.chosen << " " << panel;
+    }
+}
+
 TEST_F(StartUpTest, EachSystemLanguageGetsItsPanelInItsOwnWords) {
     Launch(Device::Mobile, "English");
     const PoliticaPrivacidad& politica = *loading.politica;

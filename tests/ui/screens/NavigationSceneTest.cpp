@@ -41,7 +41,7 @@ TEST_F(NavigationScene, AOnePackModeNeverShowsThePacksScreen) {
     StartMode("Classic");
     EXPECT_EQ(ui().currentMainUIPanel, MainUIPanels::Packs);
     EXPECT_TRUE(packsEverShown || Shown(ui().packsPanel->node()));
-    EXPECT_EQ(ui().topPanelTitleTxt->text(), "All packs");
+    EXPECT_EQ(ui().topPanelTitleTxt->text(), "Classic") << "each mode's packs screen is titled with its name";
     EXPECT_EQ(ui().topPanelSubtitleTxt->text(), "0 / " + std::to_string(data->TotalLevels()));
     ClickPack(0);
     EXPECT_EQ(ui().currentMainUIPanel, MainUIPanels::Levels);
@@ -184,6 +184,15 @@ TEST_F(NavigationScene, TheOptionsRowFoldsOutOfItsButtonAndBack) {
     EXPECT_FLOAT_EQ(options->hlg->spacing, OptionsButton::closedButtonSpacing);
     EXPECT_FLOAT_EQ(options->optionsIcon->rect().localEulerAngles.z, 180.0f);
     EXPECT_EQ(Count(SoundId::Whoosh), 2);
+
+    // Escape folds an open row before it does anything else.
+    ASSERT_TRUE(screen->ClickPath("MainPanel/Options/MainButton"));
+    ASSERT_TRUE(options->isOptionsExpanded);
+    screen->PressKey(Key::Escape);
+    EXPECT_FALSE(options->isOptionsExpanded);
+    EXPECT_EQ(ui().currentPopUp, PopUpPanels::None);
+    EXPECT_EQ(ui().currentMainUIPanel, MainUIPanels::Main);
+    screen->Wait(0.3);
 
     // Coming back to the main screen finds it folded.
     ASSERT_TRUE(screen->ClickPath("MainPanel/Options/MainButton"));

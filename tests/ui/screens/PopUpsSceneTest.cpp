@@ -134,6 +134,7 @@ TEST_F(PopUpsScene, ExitQuitsOnlyFromItsButtonAndTheRepeatedNoticeJustCloses) {
 }
 
 TEST_F(PopUpsScene, TheUnattendedModeKeepsItsPopUpsArrowsAndBarToItself) {
+    extraSheet = "|\tTop_AfkTitle\tStream on autopilot\n";
     Build();
     OpenFirstLevel();
     ASSERT_TRUE(Shown(ui().gameRightArrow));
@@ -152,7 +153,7 @@ TEST_F(PopUpsScene, TheUnattendedModeKeepsItsPopUpsArrowsAndBarToItself) {
     EXPECT_FALSE(Shown(ui().gameLeftArrow));
     EXPECT_FALSE(Shown(ui().gameRightArrow));
     EXPECT_FALSE(Shown(ui().synopsisRemember));
-    EXPECT_EQ(ui().topPanelTitleTxt->text(), "All packs");
+    EXPECT_EQ(ui().topPanelTitleTxt->text(), "Stream on autopilot");
     EXPECT_EQ(ui().topPanelSubtitleTxt->text(), "LIVE");
     EXPECT_FLOAT_EQ(ui().topPanelProgressStar->fillAmount, 1.0f);
     for (auto open : {&UIManager::PressStorePopUp, &UIManager::PressRatePopUp, &UIManager::PressZoomPopUp,
