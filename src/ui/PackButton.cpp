@@ -14,6 +14,7 @@
 #include "platform/text/Format.h"
 #include "platform/tween/Tweens.h"
 #include "ui/UIManager.h"
+#include "ui/effects/TextSizer.h"
 #include "ui/lang/LanguageManager.h"
 
 namespace halvory {
@@ -127,17 +128,17 @@ void PackButton::ShowNeedsStars() {
     const int32_t missing = std::max(1, pack->GetRequiredStars() - stars);
     needsStarsTxt->SetText(Format(
         LanguageManager::instance ? LanguageManager::instance->GetText("Pack_NeedsStars") : "{0}", missing));
-    needsStarsTxt->node()->SetActive(true);
+    Node* panel = needsStarsSizer ? needsStarsSizer->node() : needsStarsTxt->node();
+    if (needsStarsSizer)
+        needsStarsSizer->Refresh();
+    // Shown again from the start: its timer restarts each time it is enabled.
+    panel->SetActive(false);
+    panel->SetActive(true);
     if (lockFrameIcon) {
         Tweens::Kill(lockFrameIcon);
         lockFrameIcon->rect().localScale = {1, 1, 1};
         Tweens::PunchScale(lockFrameIcon, {0.25f, 0.25f, 0.25f}, 0.3f, 10, 1.0f);
     }
-    CancelInvoke("HideNeedsStars");
-    Invoke("HideNeedsStars", kNeedsStarsSeconds, [this] {
-        if (needsStarsTxt)
-            needsStarsTxt->node()->SetActive(false);
-    });
 }
 
 void PackButton::UnlockSecretPack() {

@@ -10,6 +10,7 @@ class Image;
 class NuevoPack;
 class Node;
 class Text;
+class TextSizer;
 
 enum class PackButtonStatus : int32_t { Hidden = 0, SecretCovered = 1, Locked = 2, Enabled = 3 };
 
@@ -34,8 +35,10 @@ public:
     Node* secretCover = nullptr;
     Node* lockedContainer = nullptr;
     Node* unlockedContainer = nullptr;
-    // Says how many stars a locked pack still wants, for a while after a press that opens nothing.
+    // Says how many stars a locked pack still wants, for a while after a press that opens
+    // nothing (its panel fits the text and hides itself when its timer bar is full).
     Text* needsStarsTxt = nullptr;
+    TextSizer* needsStarsSizer = nullptr;
     static constexpr float kNeedsStarsSeconds = 2.5f;
 
     // Binds the button to the pack of that index and draws it. Done once when the packs

@@ -11,6 +11,8 @@
 #include "platform/scene/VerticalLayoutGroup.h"
 #include "ui/PackButton.h"
 #include "ui/Theme.h"
+#include "ui/effects/Autofill.h"
+#include "ui/effects/TextSizer.h"
 #include "ui/lang/AutosetStaticLang.h"
 #include "ui/layout/LayoutKit.h"
 #include "ui/layout/Shapes.h"
@@ -96,9 +98,24 @@ PackButton* PacksScreenLayout::MakePackButton(Node* container) {
     button->starsReqTxt = K::Label(K::Fill(stars, "Text", 54, 0, 0, 0), "", Theme::kPackInfoFontSize,
                                    Theme::kGold, TextAlign::Left);
     button->lockedContainer = locked;
-    Node* needs = K::Box(locked, "NeedsStars", {0, 0}, {0, 0}, {textLeft, barTop + 30}, {textWidth, 50});
-    button->needsStarsTxt = K::Label(needs, "", Theme::kPackInfoFontSize, Theme::kGold, TextAlign::Left);
-    button->needsStarsTxt->style.autoSize = true;
+    // A pill over the stars row, sized to its words, its bar filling as it stays: the press's answer.
+    const Vec2 pill{textWidth, 64};
+    Node* needs = K::Box(locked, "NeedsStars", {0, 0}, {0, 0}, {textLeft, barTop - 20}, pill);
+    K::Paint(needs, Theme::kBackground, K::Rounded(pill, pill.y / 2), false);
+    button->needsStarsTxt =
+        K::Label(K::Fill(needs, "Text", 0, 0, 0, 6), "", Theme::kPackInfoFontSize * 0.8f, Theme::kGold);
+    auto* sizer = needs->AddComponent<TextSizer>();
+    sizer->text = button->needsStarsTxt;
+    sizer->controlAxes = TextSizer::Mode::Horizontal;
+    sizer->padding = {48, 0};
+    sizer->maxSize = {textWidth - 48, pill.y};
+    button->needsStarsSizer = sizer;
+    Image* timer = K::Paint(K::Fill(needs, "Timer", 24, pill.y - 6, 24, 0), Theme::kGold, 0, false);
+    timer->fillMethod = Image::FillMethod::Horizontal;
+    timer->fillOrigin = Image::Left;
+    auto* fill = needs->AddComponent<Autofill>();
+    fill->fillImg = timer;
+    fill->totalFillTime = PackButton::kNeedsStarsSeconds;
     needs->SetActive(false);
 
     Node* cover = K::Fill(node, "SecretCover");

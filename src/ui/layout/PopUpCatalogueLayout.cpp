@@ -14,6 +14,7 @@
 #include "platform/scene/Text.h"
 #include "platform/scene/VerticalLayoutGroup.h"
 #include "ui/Theme.h"
+#include "ui/effects/Autorotate.h"
 #include "ui/effects/WobblyText.h"
 #include "ui/lang/AutosetStaticLang.h"
 #include "ui/layout/LayoutKit.h"
@@ -117,6 +118,11 @@ ScoresPopUp* PopUpCatalogueLayout::BuildScores(Node* root) {
     popUp->retryButton = L::Button(popUp, "RetryButton", height - kTextTop - 300, Theme::kAccent,
                                    "Scores_Retry", [popUp] { popUp->PressRetry(); });
     popUp->retryButton->SetActive(false);
+    Node* spinner = K::Box(list, "Spinner", {1, 0}, {0.5f, 0.5f}, {-70, 70}, {72, 72});
+    K::Label(spinner, "⏳", 56, Theme::kTextLight);
+    spinner->AddComponent<Autorotate>()->vueltasPorSeg = 0.5f;
+    spinner->SetActive(false);
+    popUp->spinner = spinner;
     Node* local = K::Box(window, "LocalScore", {0.5f, 1}, {0.5f, 1}, {0, -70}, {width, 100});
     popUp->localScore = K::Label(local, "", 54, Theme::kGold, TextAlign::Center, true);
     popUp->localScore->style.autoSize = true;

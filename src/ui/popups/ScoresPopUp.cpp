@@ -74,9 +74,10 @@ void ScoresPopUp::ShowNoEntries() {
     const bool downloading = scores && scores->downloadState == HighScores::DownloadState::Downloading;
     const Outcome outcome = scores ? scores->lastOutcome : Outcome::Failed;
     const bool failed = !downloading && outcome == Outcome::Failed;
-    ShowLine(downloading || outcome == Outcome::NotYet ? "Main_Loading"
-             : failed                                  ? "Scores_Unavailable"
-                                                       : "Scores_Empty");
+    const bool loading = downloading || outcome == Outcome::NotYet;
+    if (spinner)
+        spinner->SetActive(loading);
+    ShowLine(loading ? "Main_Loading" : failed ? "Scores_Unavailable" : "Scores_Empty");
     if (retryButton)
         retryButton->SetActive(failed);
 }
@@ -96,6 +97,8 @@ void ScoresPopUp::ShowEntries(const std::vector<HighscoreEntry>& entries) {
     }
     if (retryButton)
         retryButton->SetActive(false);
+    if (spinner)
+        spinner->SetActive(false);
     for (std::size_t i = 0; i < scoreSlot.size(); ++i) {
         const bool shown = i < entries.size();
         scoreSlot[i]->node()->SetActive(shown);

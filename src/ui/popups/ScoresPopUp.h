@@ -25,6 +25,8 @@ public:
     ScrollRect* scrollRect = nullptr;
     // Shown while the board cannot be fetched.
     Node* retryButton = nullptr;
+    // Turns beside the loading line while the board is on its way.
+    Node* spinner = nullptr;
     std::string entryFormat;
     std::string yourScoreFormat;
 

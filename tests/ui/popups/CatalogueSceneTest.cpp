@@ -680,8 +680,19 @@ TEST_F(CatalogueScene, ScoresShowTheBoardOrLoadingAndThePlayTime) {
     EXPECT_NE(TextIn(scores, "List/Content/Line1").find("2:00h"), std::string::npos);
     EXPECT_FALSE(Shown(In(scores, "List/Content/Line2")));
     EXPECT_FALSE(Shown(In(scores, "RetryButton")));
+    // While a board is on its way the loading line has its spinner, which turns.
+    HighScores::instance->downloadState = HighScores::DownloadState::Downloading;
+    scores->ShowEntries({});
+    EXPECT_EQ(TextIn(scores, "List/Content/Line0"), "Loading...");
+    ASSERT_TRUE(Shown(In(scores, "List/Spinner")));
+    const float angle = In(scores, "List/Spinner")->rect().localEulerAngles.z;
+    screen->Wait(0.2);
+    EXPECT_NE(In(scores, "List/Spinner")->rect().localEulerAngles.z, angle);
+    EXPECT_FALSE(Shown(In(scores, "RetryButton")));
+    HighScores::instance->downloadState = HighScores::DownloadState::DidntDownload;
     // A name on the board is shown as it was sent, markup and all.
     scores->ShowEntries({HighscoreEntry("<color=#FF0000>Red</color>", 5)});
+    EXPECT_FALSE(Shown(In(scores, "List/Spinner")));
     const std::u32string seen = RichText::VisibleText(TextIn(scores, "List/Content/Line0"));
     EXPECT_NE(EncodeUtf8(seen).find("<\u200Bcolor=#FF0000>Red<\u200B/color>"), std::string::npos);
     // Each board downloaded shows at once.

@@ -5,6 +5,8 @@
 #include "content/PrefNames.h"
 #include "platform/input/Key.h"
 #include "platform/scene/Image.h"
+#include "ui/Theme.h"
+#include "ui/effects/TextSizer.h"
 #include "ui/popups/RatePopUp.h"
 
 namespace halvory::test {
@@ -149,16 +151,20 @@ TEST_F(LevelResultsScene, StarsOpenThePacksInTheOrderOfTheirRequirements) {
     // A locked pack does not open (no advert to lower its cost is ready); it clicks and says
     // how many stars it still wants.
     const int clicks = Count(SoundId::Click);
-    EXPECT_FALSE(Shown(locked->needsStarsTxt->node()));
+    Node* notice = locked->needsStarsSizer->node();
+    EXPECT_FALSE(Shown(notice));
     ClickPack(2);
     EXPECT_EQ(ui().currentMainUIPanel, MainUIPanels::Packs);
     EXPECT_EQ(Count(SoundId::Click), clicks + 1);
-    EXPECT_TRUE(Shown(locked->needsStarsTxt->node()));
+    EXPECT_TRUE(Shown(notice));
     EXPECT_NE(locked->needsStarsTxt->text().find(std::to_string(packs[2].GetRequiredStars())),
               std::string::npos)
         << locked->needsStarsTxt->text();
+    // The panel fits its words, and goes once its bar has run.
+    EXPECT_LT(notice->rect().sizeDelta.x, Theme::kPackButtonWidth);
+    EXPECT_GT(notice->rect().sizeDelta.x, locked->needsStarsSizer->padding.x);
     screen->Wait(PackButton::kNeedsStarsSeconds + 0.5);
-    EXPECT_FALSE(Shown(locked->needsStarsTxt->node()));
+    EXPECT_FALSE(Shown(notice));
 
     // Solve levels one by one, in the packs the player can open, and note when each opens.
     std::vector<int> openedAt(3, -1);
