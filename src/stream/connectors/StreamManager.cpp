@@ -163,7 +163,6 @@ void StreamManager::ConnectToUrl(std::string_view url) {
                                    std::string(Name(DisconnectionReason::UnknownPlatform)));
         return;
     }
-    lastPlatform_ = target.platform;
     switch (target.platform) {
         case StreamingPlatform::Twitch:
             ConnectToTwitch(target.channel);
@@ -185,6 +184,7 @@ void StreamManager::ConnectToUrl(std::string_view url) {
 void StreamManager::ConnectToTwitch(const std::string& username) {
     Log::Info("Trying to connect to Twitch: " + Shown(username));
     DisconnectFromAll();
+    Started(StreamingPlatform::Twitch, username);
     if (twitchAPI)
         twitchAPI->Connect(username);
 }
@@ -192,6 +192,7 @@ void StreamManager::ConnectToTwitch(const std::string& username) {
 void StreamManager::ConnectToYoutube(const std::string& videoId) {
     Log::Info("Trying to connect to Youtube: " + Shown(videoId));
     DisconnectFromAll();
+    Started(StreamingPlatform::Youtube, videoId);
     if (youtubeAPI)
         youtubeAPI->Connect(videoId);
 }
@@ -199,6 +200,7 @@ void StreamManager::ConnectToYoutube(const std::string& videoId) {
 void StreamManager::ConnectToKick(const std::string& username) {
     Log::Info("Trying to connect to Kick: " + Shown(username));
     DisconnectFromAll();
+    Started(StreamingPlatform::Kick, username);
     if (kickAPI)
         kickAPI->Connect(username);
 }
@@ -206,8 +208,17 @@ void StreamManager::ConnectToKick(const std::string& username) {
 void StreamManager::ConnectToTiktok(const std::string& username) {
     Log::Info("Trying to connect to Tiktok: " + Shown(username));
     DisconnectFromAll();
+    Started(StreamingPlatform::Tiktok, username);
     if (tiktokAPI)
         tiktokAPI->Connect(username);
+}
+
+void StreamManager::Started(StreamingPlatform platform, const std::string& channel) {
+    lastPlatform_ = platform;
+    const StreamTarget target{platform, channel};
+    currentAddress_ = StreamAddress::Address(target, markers_);
+    if (currentAddress_.empty())
+        currentAddress_ = channel;
 }
 
 void StreamManager::DisconnectFromAll() {

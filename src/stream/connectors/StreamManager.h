@@ -53,6 +53,9 @@ public:
     // Connects to what an address names, or reports (Any, Disconnected, "UnknownPlatform"),
     // or (platform, Disconnected, "InvalidChannel") for a name that cannot be a channel there.
     void ConnectToUrl(std::string_view url);
+    // The short address of the last connection started ("twitch.tv/name"); the screens show
+    // it and keep it once the channel answers. Meaningful while a connector is not disconnected.
+    const std::string& CurrentAddress() const { return currentAddress_; }
     void ConnectToTwitch(const std::string& username);
     void ConnectToYoutube(const std::string& videoId);
     void ConnectToKick(const std::string& username);
@@ -109,6 +112,8 @@ private:
     bool published_ = false;
     SiteMarkers markers_;
     StreamingPlatform lastPlatform_ = StreamingPlatform::None;
+    std::string currentAddress_;
+    void Started(StreamingPlatform platform, const std::string& channel);
     StreamingPlatform defaultPlatform_ = StreamingPlatform::Twitch;
     std::string developerAccount_ = "tarnil";
     bool logChat_ = false;  // every cleaned chat line to the log (trying a connection)

@@ -37,7 +37,19 @@ void StreamHealthLine::Awake() {
 
 std::string StreamHealthLine::Describe(const StreamConnector& connector, double now) {
     const ConnectorHealth health = connector.Health();
-    std::string line = std::string(Name(health.platform)) + ": " + std::string(Name(health.state));
+    std::string line = std::string(Name(health.platform)) + ": ";
+    if (connector.IsRetrying()) {
+        // A lost chat must show on screen, with when the next try comes and why.
+        const double left = connector.NextRetryAt() - now;
+        line += left > 0.0
+                    ? "Reconnecting in " + std::to_string(static_cast<long long>(std::ceil(left))) + " s…"
+                    : std::string("Reconnecting…");
+        line += " (" + std::string(Name(connector.RetryReason())) + ")";
+    } else {
+        line += std::string(Name(health.state));
+        if (connector.IsConnected() && connector.Recovered())
+            line += " again";
+    }
     if (health.lastLineTime < 0)
         line += " · no chat yet";
     else

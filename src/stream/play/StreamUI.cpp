@@ -1,6 +1,7 @@
 #include "stream/play/StreamUI.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "content/ExtensionMethods.h"
 #include "content/GameData.h"
@@ -41,6 +42,29 @@ std::string Localised(std::string_view id) {
 
 bool IsConnected() {
     return StreamManager::instance && StreamManager::instance->IsConnectedToAnyStream();
+}
+
+// The connector that is not disconnected, if any (the hub keeps at most one).
+const StreamConnector* ActiveConnector() {
+    if (!StreamManager::instance)
+        return nullptr;
+    for (const StreamConnector* c : StreamManager::instance->Connectors()) {
+        if (c->currentConnectionState != ConnectionState::Disconnected)
+            return c;
+    }
+    return nullptr;
+}
+
+// A stream is on while connected and while its link is being brought back: the boards and
+// the pop-ups stay within reach.
+bool StreamOn() {
+    const StreamConnector* c = ActiveConnector();
+    return IsConnected() || (c && c->IsRetrying());
+}
+
+std::string ErrorText(const std::string& reason) {
+    std::string message = Localised("StreamError_" + reason);
+    return message.empty() ? Localised("StreamError_Unknown") : message;
 }
 
 void ReportPopUp(bool opening, PopUpPanels popUp) {
@@ -109,12 +133,65 @@ void StreamUI::SubscribeToHub() {
                               [this](StreamingPlatform platform, ConnectionState state, std::string info) {
                                   OnConnection(platform, state, info);
                               });
+    AdoptHubState();
+}
+
+void StreamUI::AdoptHubState() {
+    const StreamConnector* c = ActiveConnector();
+    if (!c)
+        return;
+    if (usernameInput && !StreamManager::instance->CurrentAddress().empty())
+        usernameInput->SetTextWithoutNotify(StreamManager::instance->CurrentAddress());
+    const std::string text = c->IsRetrying() ? std::string(Name(c->RetryReason())) : c->requestedChannel();
+    OnConnection(c->platform(), c->currentConnectionState, text);
 }
 
 void StreamUI::Update() {
     // The hub may come after the panels.
     SubscribeToHub();
     FadeOutPopUpsOffTheLevel();
+    // The retry countdown moves on by itself.
+    sinceStatus_ += Time::unscaledDeltaTime;
+    if (sinceStatus_ >= 0.25f)
+        RefreshStatus();
+}
+
+std::string StreamUI::StatusText(double now) const {
+    const StreamConnector* c = ActiveConnector();
+    if (!c)
+        return {};
+    const std::string address = StreamManager::instance->CurrentAddress().empty()
+                                    ? c->requestedChannel()
+                                    : StreamManager::instance->CurrentAddress();
+    switch (c->currentConnectionState) {
+        case ConnectionState::Connecting:
+            return FormatArgs(Localised("Stream_StatusConnecting"), {address});
+        case ConnectionState::Connected:
+            return FormatArgs(Localised(c->Recovered() ? "Stream_StatusRecovered" : "Stream_StatusConnected"),
+                              {address});
+        case ConnectionState::Reconnecting: {
+            const double left = c->NextRetryAt() - now;
+            if (left <= 0.0)
+                return Localised("Stream_StatusReconnectingNow");
+            return FormatArgs(Localised("Stream_StatusReconnecting"),
+                              {std::to_string(static_cast<long long>(std::ceil(left)))});
+        }
+        case ConnectionState::Disconnected:
+            break;
+    }
+    return {};
+}
+
+void StreamUI::RefreshStatus() {
+    sinceStatus_ = 0.0f;
+    const std::string text = StatusText(Time::realtimeAsDouble);
+    const StreamConnector* c = ActiveConnector();
+    Show(disconnectButton, c != nullptr);
+    if (text == statusShown_)
+        return;
+    statusShown_ = text;
+    if (statusLine)
+        statusLine->SetText(text);
 }
 
 bool StreamUI::AnyPopUpShown() const {
@@ -149,7 +226,7 @@ void StreamUI::ReadTexts() {
 
 void StreamUI::ChangePanel(StreamingPanel newPanel) {
     if (newPanel == StreamingPanel::None || newPanel == StreamingPanel::PopUps)
-        newPanel = IsConnected() ? StreamingPanel::PopUps : StreamingPanel::None;
+        newPanel = StreamOn() ? StreamingPanel::PopUps : StreamingPanel::None;
     currentStreamingPanel = newPanel;
     Show(mainCanvas, newPanel != StreamingPanel::None || hasBeenConnectedAnyTime);
     Show(bgPanel, newPanel == StreamingPanel::Login || newPanel == StreamingPanel::Scores);
@@ -168,22 +245,19 @@ void StreamUI::ChangePanel(StreamingPanel newPanel) {
 void StreamUI::ClosePopUps() {
     if (currentStreamingPanel == StreamingPanel::None)
         return;
+    // Closing a panel never touches the connection: a reconnect under way goes on.
     ChangePanel(StreamingPanel::None);
-    if (StreamManager::instance)
-        StreamManager::instance->CancelConnectionProcess();
     ReportPopUp(false, PopUpPanels::StreamLogin);
     ReportPopUp(false, PopUpPanels::StreamScores);
 }
 
 void StreamUI::PressOpenStreamingConfig() {
-    if (StreamManager::instance)
-        StreamManager::instance->CancelConnectionProcess();
     ChangePanel(StreamingPanel::Login);
     AudioManager::Play(SoundId::Click);
 }
 
 void StreamUI::PressOpenStreamingScores() {
-    if (!IsConnected()) {
+    if (!StreamOn()) {
         PressOpenStreamingConfig();
         return;
     }
@@ -192,7 +266,7 @@ void StreamUI::PressOpenStreamingScores() {
 }
 
 void StreamUI::PressOpenStreamingScoresFromGlobalButton() {
-    if (!IsConnected()) {
+    if (!StreamOn()) {
         PressOpenStreamingConfig();
         return;
     }
@@ -213,11 +287,24 @@ void StreamUI::SetUpLoginPanel() {
         loginHeader->SetText(Localised("Stream_LoginHeader"));
     if (loginDesc)
         loginDesc->SetText(Localised("Stream_LoginDesc"));
+    // The connection on show keeps its address, state and reason; else the last address.
+    const StreamConnector* active = ActiveConnector();
+    const std::string current = StreamManager::instance ? StreamManager::instance->CurrentAddress() : "";
     if (usernameInput)
-        usernameInput->SetTextWithoutNotify(Prefs::GetString(PrefNames::LastLoggedStreamUsername));
+        usernameInput->SetTextWithoutNotify(
+            active && !current.empty() ? current : Prefs::GetString(PrefNames::LastLoggedStreamUsername));
     if (errorWarning)
-        errorWarning->SetText("");
-    UpdateLoginButton(LoginButtonState::Unpressed);
+        errorWarning->SetText(
+            active && active->IsRetrying() ? ErrorText(std::string(Name(active->RetryReason()))) : "");
+    if (!active)
+        UpdateLoginButton(LoginButtonState::Unpressed);
+    else if (active->IsConnected())
+        UpdateLoginButton(LoginButtonState::Connected);
+    else if (active->IsRetrying())
+        UpdateLoginButton(LoginButtonState::Error);
+    else
+        UpdateLoginButton(LoginButtonState::Connecting);
+    RefreshStatus();
 }
 
 void StreamUI::OnInputChange() {
@@ -277,6 +364,14 @@ void StreamUI::PressConnect() {
     AudioManager::Play(SoundId::Click);
 }
 
+void StreamUI::PressDisconnect() {
+    if (StreamManager::instance)
+        StreamManager::instance->DisconnectFromAll();
+    UpdateLoginButton(LoginButtonState::Unpressed);
+    RefreshStatus();
+    AudioManager::Play(SoundId::Click);
+}
+
 Routine StreamUI::DeactivateInputNextFrame() {
     co_await NextFrame();
     if (usernameInput)
@@ -296,13 +391,10 @@ void StreamUI::OnConnection(StreamingPlatform, ConnectionState connectionState,
                 // A panel showing the stream's boards has nothing left to show.
                 if (currentStreamingPanel == StreamingPanel::PopUps)
                     ChangePanel(StreamingPanel::None);
-                return;
+                break;
             }
-            std::string message = Localised("StreamError_" + extraInfo);
-            if (message.empty())
-                message = Localised("StreamError_Unknown");
             if (errorWarning)
-                errorWarning->SetText(message);
+                errorWarning->SetText(ErrorText(extraInfo));
             if (loginShown)
                 AudioManager::Play(SoundId::ConnectionError);
             UpdateLoginButton(LoginButtonState::Error);
@@ -312,9 +404,14 @@ void StreamUI::OnConnection(StreamingPlatform, ConnectionState connectionState,
         }
         case ConnectionState::Connected:
             hasBeenConnectedAnyTime = true;
-            if (usernameInput)
-                Prefs::SetString(PrefNames::LastLoggedStreamUsername, usernameInput->text());
+            // The address connected to, not the field: it may have been edited (or be empty,
+            // with --connect) while the channel took its time to answer.
+            if (StreamManager::instance && !StreamManager::instance->CurrentAddress().empty())
+                Prefs::SetString(PrefNames::LastLoggedStreamUsername,
+                                 StreamManager::instance->CurrentAddress());
             Prefs::Save();
+            if (errorWarning)
+                errorWarning->SetText("");
             UpdateLoginButton(LoginButtonState::Connected);
             if (loginShown)
                 AudioManager::Play(SoundId::ConnectionSuccess);
@@ -325,18 +422,19 @@ void StreamUI::OnConnection(StreamingPlatform, ConnectionState connectionState,
             if (currentStreamingPanel == StreamingPanel::None)
                 ChangePanel(StreamingPanel::PopUps);
             break;
-        case ConnectionState::Reconnecting: {
-            std::string message = Localised("StreamError_" + extraInfo);
-            if (message.empty())
-                message = Localised("StreamError_Unknown");
+        case ConnectionState::Reconnecting:
+            // The reason in words; the countdown is on the status line.
             if (errorWarning)
-                errorWarning->SetText(message);
+                errorWarning->SetText(ErrorText(extraInfo));
             UpdateLoginButton(LoginButtonState::Error);
             break;
-        }
         case ConnectionState::Connecting:
+            if (errorWarning)
+                errorWarning->SetText("");
+            UpdateLoginButton(LoginButtonState::Connecting);
             break;
     }
+    RefreshStatus();
 }
 
 // ---- Score panel ---------------------------------------------------------------------------

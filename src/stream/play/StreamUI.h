@@ -58,6 +58,10 @@ public:
     // The connect button's looks: 0 text too short, 1 ready, 2 connecting, 3 connected, 4 error.
     std::array<Node*, kLoginLooks> loginButtons{};
     Text* errorWarning = nullptr;
+    // What the connection is doing now ("Reconnecting in 8 s…"), under the connect button.
+    Text* statusLine = nullptr;
+    // Shown while a connection is made, up or being brought back.
+    Node* disconnectButton = nullptr;
     Node* scoresPanel = nullptr;
     Node* scoresContainer = nullptr;
     std::function<StreamSingleScoreUI*(Node* container)> rowTemplate;
@@ -86,6 +90,8 @@ public:
     void PressClose();
     void OnInputChange();
     void PressConnect();
+    // Ends the connection and any retrying: the one way, besides a new connect, to stop it.
+    void PressDisconnect();
     void PressChangeScorePanel(int scorePanelIndex);
     void PressClearCurrentScoreList();
 
@@ -106,6 +112,10 @@ public:
 
     // A board row: the name (markup already safe) and the points, in the language's plural form.
     static std::string ScoreLine(const std::string& name, int score);
+
+    // The status line for the connection on show, now (empty when there is none).
+    std::string StatusText(double now) const;
+
     // The look of the connect button on show (0..4), or -1.
     int ShownLoginLook() const;
     // Rows shown now, in order.
@@ -130,6 +140,12 @@ private:
     std::size_t PrepareRows(std::size_t needed);
     void FindCompanions();
     Routine DeactivateInputNextFrame();
+    // Shows what the hub is doing already (a --connect made before the panels existed).
+    void AdoptHubState();
+    void RefreshStatus();
+
+    float sinceStatus_ = 0.0f;
+    std::string statusShown_;
 
     Subscription connected_;
     StreamManager* subscribedHub_ = nullptr;

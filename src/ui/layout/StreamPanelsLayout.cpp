@@ -34,7 +34,7 @@ constexpr Color kRowFace{0.192f, 0.208f, 0.329f, 1.0f};
 constexpr Color kPopUpFace{0.08f, 0.086f, 0.141f, 0.92f};
 
 constexpr float kLoginWidth = 900.0f;
-constexpr float kLoginHeight = 1060.0f;
+constexpr float kLoginHeight = 1330.0f;
 constexpr float kScoresWidth = 960.0f;
 constexpr float kScoresHeight = 1560.0f;
 constexpr float kRowHeight = 104.0f;
@@ -143,8 +143,15 @@ void BuildLogin(Node* canvas, StreamUI* ui) {
         look->SetActive(i == 0);
         ui->loginButtons[static_cast<std::size_t>(i)] = look;
     }
-    ui->errorWarning = Plain(K::Box(window, "Error", {0.5f, 0}, {0.5f, 0}, {0, 880}, {inner, 140}), "", 38,
+    ui->statusLine = Plain(K::Box(window, "Status", {0.5f, 0}, {0.5f, 0}, {0, 870}, {inner, 70}), "", 38,
+                           Theme::kTextLight, TextAlign::Center, false, true);
+    ui->errorWarning = Plain(K::Box(window, "Error", {0.5f, 0}, {0.5f, 0}, {0, 945}, {inner, 160}), "", 36,
                              kErrorText, TextAlign::Center, false, true);
+    Button* disconnect = WideButton(window, "DisconnectButton", {0, 1130}, {inner * 0.6f, 110},
+                                    Theme::kAccent, "Stream_Disconnect", 44);
+    disconnect->onClick.Subscribe([ui] { ui->PressDisconnect(); });
+    ui->disconnectButton = disconnect->node();
+    disconnect->node()->SetActive(false);
     CloseButton(window)->onClick.Subscribe([ui] { ui->PressClose(); });
 }
 

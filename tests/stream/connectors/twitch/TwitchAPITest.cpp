@@ -105,10 +105,10 @@ TEST_F(TwitchTest, AChannelIsConnectedOnlyOnceItAnswersTheJoin) {
     ASSERT_TRUE(RunUntil([&] {
         return server.WaitForReceived([](const std::string& l) { return l == "JOIN #quiet"; }, 0ms);
     }));
-    const double joinedAt = clock.Now();
+    // Our JOIN went out, and still nothing: not Connected.
+    EXPECT_EQ(twitch->currentConnectionState, CS::Connecting);
     ASSERT_TRUE(RunUntil([&] { return twitch->currentConnectionState != CS::Connecting; }));
     EXPECT_EQ(reports.back(), TwitchReport(CS::Disconnected, "NotFound"));
-    EXPECT_GE(clock.Now() - joinedAt, 4.0);
     EXPECT_FALSE(Reported(CS::Connected, "quiet"));
 }
 

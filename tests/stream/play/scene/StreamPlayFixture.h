@@ -59,7 +59,16 @@ protected:
             "|\tStream_LoginHeader\tLOGIN\n"
             "|\tStreamError_Unknown\tunknown error\n"
             "|\tStreamError_Timeout\ttimed out\n"
-            "|\tStreamError_UnknownPlatform\tno such platform\n";
+            "|\tStreamError_UnknownPlatform\tno such platform\n"
+            "|\tStreamError_Offline\toffline\n"
+            "|\tStreamError_NotFound\tnot found\n"
+            "|\tStreamError_ConnectionLost\tlost\n"
+            "|\tStreamError_InvalidChannel\tnot a channel\n"
+            "|\tStream_StatusConnecting\tconnecting {0}\n"
+            "|\tStream_StatusConnected\tconnected {0}\n"
+            "|\tStream_StatusRecovered\tagain {0}\n"
+            "|\tStream_StatusReconnecting\tretry in {0}\n"
+            "|\tStream_StatusReconnectingNow\tretrying\n";
         Build(profile, StreamModes());
         if (!StreamManager::instance)
             hub = screen->root()->AddChild("Hub")->AddComponent<StreamManager>();
