@@ -49,6 +49,7 @@ void SlotLetter::InitializeSlot(std::string_view correctLetter) {
     isRevealedAsHint_ = false;
     if (letterTxt)
         letterTxt->SetEnabled(false);
+    ShowVerdict("");
     isEnabled_ = !correctLetter.empty() && correctLetter != " ";
     currentLetterPlaced_.clear();
     node()->SetActive(!correctLetter.empty());
@@ -68,6 +69,14 @@ void SlotLetter::ShowLetter(std::string_view letter) {
     letterTxt->SetEnabled(!letter.empty());
 }
 
+void SlotLetter::ShowVerdict(std::string_view mark) {
+    if (!verdictTxt)
+        return;
+    verdictTxt->SetText(std::string(mark));
+    if (Node* badge = verdictTxt->node()->parent())
+        badge->SetActive(!mark.empty());
+}
+
 void SlotLetter::PlayState(std::string_view state) {
     if (anim && anim->HasState(state) && anim->IsActiveAndEnabled())
         anim->Play(state);
@@ -79,6 +88,7 @@ void SlotLetter::ReceiveNewLetter(std::string_view letter) {
     ShowLetter(letter);
     if (letterTxt)
         letterTxt->style.color = SoftWhite();
+    ShowVerdict("");
     currentLetterPlaced_ = std::string(letter);
     PlayState(kZoomLetterType);
     if (gamePanelManager) {
@@ -103,6 +113,7 @@ void SlotLetter::RemoveSlot() {
     ShowLetter("");
     if (letterTxt)
         letterTxt->style.color = SoftWhite();
+    ShowVerdict("");
     gamePanelManager->UpdateEraseButton();
 }
 
@@ -116,6 +127,7 @@ void SlotLetter::RevealAsHint() {
     ShowLetter(correctLetter_);
     if (letterTxt)
         letterTxt->style.color = Green();
+    ShowVerdict(kRightMark);
     PlayState(kZoomLetterType);
     if (gamePanelManager) {
         gamePanelManager->SaveNewHintText();
@@ -128,6 +140,7 @@ void SlotLetter::BounceAnimation(bool isCorrect) {
     PlayState(kBounceLetterSolve);
     if (letterTxt)
         letterTxt->style.color = isCorrect || IsHint() ? Green() : Color{1, 0, 0, 1};
+    ShowVerdict(isCorrect || IsHint() ? kRightMark : kWrongMark);
     if (isCorrect) {
         currentLetterPlaced_ = correctLetter_;
         ShowLetter(correctLetter_);
@@ -138,6 +151,7 @@ void SlotLetter::ResetBounceAnimation() {
     PlayState(kIdleLetterSolve);
     if (letterTxt)
         letterTxt->style.color = IsHint() ? Green() : SoftWhite();
+    ShowVerdict(IsHint() ? kRightMark : "");
 }
 
 }  // namespace halvory

@@ -21,10 +21,15 @@ public:
     static constexpr std::string_view kZoomLetterErase = "ZoomLetterErase";
     static constexpr std::string_view kBounceLetterSolve = "BounceLetterSolve";
     static constexpr std::string_view kIdleLetterSolve = "IdleLetterSolve";
+    // The child holding the right / wrong badge.
+    static constexpr std::string_view kVerdictNode = "Verdict";
+    static constexpr std::string_view kRightMark = "✓";
+    static constexpr std::string_view kWrongMark = "✗";
 
     // Authored; looked up on the node when left empty.
     Image* buttonFrame = nullptr;
     Text* letterTxt = nullptr;
+    Text* verdictTxt = nullptr;  // inside the badge node; the badge shows with a verdict
     Animator* anim = nullptr;
     GamePanelManager* gamePanelManager = nullptr;  // taken on first use
 
@@ -56,6 +61,8 @@ private:
     void FindParts();
     void ShowLetter(std::string_view letter);
     void PlayState(std::string_view state);
+    // Green letters are right, red ones wrong: the badge says the same in shape. Empty: none.
+    void ShowVerdict(std::string_view mark);
 
     std::string correctLetter_;
     bool isEnabled_ = false;

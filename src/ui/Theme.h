@@ -121,6 +121,8 @@ struct Theme {
     static constexpr float kSlotSpacing = 10.0f;
     static constexpr float kSlotRowSpacing = 12.0f;
     static constexpr float kSlotFontSize = 66.0f;
+    static constexpr float kSlotMarkSize = 40.0f;
+    static constexpr float kSlotMarkFontSize = 30.0f;
     static constexpr float kRowMarkWidth = 32.0f;
     static constexpr float kRowMarkFontSize = 60.0f;
     static constexpr Color kSlotFrame{0.231f, 0.255f, 0.439f, 1.0f};  // #3B4170

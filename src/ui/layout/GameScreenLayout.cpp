@@ -176,7 +176,7 @@ void BuildPicture(Node* content, GameScreen& out) {
             UIManager::instance->PressZoomPopUp();
     });
     const float badge = Theme::kBadgeSize;
-    Node* reminder = K::Box(zoom, "Reminder", {1, 0}, {0.5f, 0.5f}, {-10, 10}, {badge, badge});
+    Node* reminder = K::Box(zoom, "Reminder", {1, 0}, {0.5f, 0.5f}, {-20, 20}, {badge, badge});
     K::Paint(reminder, Theme::kBadge, Shapes::Circle(static_cast<int>(badge)), false);
     AddText(K::Fill(reminder, "Mark", 0, 0, 0, 3), "!", 34, Theme::kTextLight);
     reminder->SetActive(false);
@@ -278,6 +278,14 @@ void BuildSlotRows(Node* answer, GamePanelManager* panel) {
             AddSlotStates(slotLetter->anim);
             slotLetter->letterTxt =
                 AddText(K::Fill(node, "Letter", 0, 0, 0, 6), "", Theme::kSlotFontSize, Theme::kTextLight);
+            // Right and wrong letters differ by this badge's shape, not by their colour alone.
+            Node* verdict = K::Box(node, std::string(SlotLetter::kVerdictNode), {1, 0}, {0.5f, 0.5f},
+                                   {-16, 16}, {Theme::kSlotMarkSize, Theme::kSlotMarkSize});
+            K::Paint(verdict, Theme::kTextLight, Shapes::Circle(static_cast<int>(Theme::kSlotMarkSize)),
+                     false);
+            slotLetter->verdictTxt =
+                AddText(K::Fill(verdict, "Sign", 0, 0, 0, 2), "", Theme::kSlotMarkFontSize, Theme::kTextDark);
+            verdict->SetActive(false);
             slotLetter->gamePanelManager = panel;
         }
         Node* mark = K::Box(row, "Mark", {0, 0}, {0.5f, 0.5f}, {0, 0}, {Theme::kRowMarkWidth, slot});
