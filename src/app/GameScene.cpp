@@ -27,6 +27,7 @@
 #include "platform/render/TextureStore.h"
 #include "platform/runtime/Node.h"
 #include "platform/scene/Canvas.h"
+#include "platform/scene/KeyboardFocus.h"
 #include "solving/AnswerLayout.h"
 #include "stream/connectors/StreamManager.h"
 #include "stream/connectors/tiktok/TiktokReader.h"
@@ -69,8 +70,10 @@ GameScene::GameScene(Node* parent, GameSceneOptions options) : options_(std::mov
     // Held back: nothing below wakes before Activate.
     screens_->SetActive(false);
     // First on the node, so it routes the pointer before the screens' own updates.
-    if (options_.ownCanvas)
+    if (options_.ownCanvas) {
         screens_->AddComponent<Canvas>();
+        screens_->AddComponent<KeyboardFocus>();
+    }
 }
 
 std::vector<AsyncSceneLoad::Step> GameScene::Steps() {

@@ -3,6 +3,7 @@
 #include "platform/input/Input.h"
 #include "platform/input/TextEditing.h"
 #include "platform/runtime/Time.h"
+#include "platform/scene/KeyboardFocus.h"
 #include "platform/text/CaseMap.h"
 #include "platform/text/Utf8.h"
 #include "solving/DeviceKeypad.h"
@@ -44,15 +45,17 @@ void RealKeyboardControl::Update() {
     if (!Input::AnyKeyDown() && Input::inputString().empty())
         return;
 
+    // While the keyboard focus shows, the arrows and Enter move and press it instead.
+    const bool focusShows = KeyboardFocus::Showing();
     if (onGameScreen) {
-        if (Input::GetKeyDown(Key::Left)) {
+        if (!focusShows && Input::GetKeyDown(Key::Left)) {
             PunchIf(leftArrowAnim);
             ui->PressPreviousLevel();
         }
         const bool returnAfterSolving =
             (Input::GetKeyDown(Key::Return) || Input::GetKeyDown(Key::KeypadEnter)) && panel &&
             panel->justSolved;
-        if (Input::GetKeyDown(Key::Right) || returnAfterSolving) {
+        if (!focusShows && (Input::GetKeyDown(Key::Right) || returnAfterSolving)) {
             PunchIf(rightArrowAnim);
             ui->PressNextLevel();
         }

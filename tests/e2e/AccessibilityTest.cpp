@@ -98,5 +98,52 @@ TEST(AccessibilityBinaryTest, RightAndWrongLettersCarryDifferentMarks) {
     EXPECT_GT(differing, 60) << "the right and the wrong mark look alike";
 }
 
+// The focus ring's yellow.
+bool IsRing(Color32 c) {
+    return Near(c, "#FFCC00", 12);
+}
+
+TEST(AccessibilityBinaryTest, KeysAloneGoFromTheMainScreenToASolvedLevelAndBack) {
+    TempDir dir;
+    const std::string data = (dir / "d").string();
+    const std::filesystem::path script = dir / "keys.txt", ring = dir / "ring.png";
+    // Keys only: no click, no hover, no scroll; the waits watch the screen and the log.
+    const std::string toLevel =
+        "waitfor Juego/Canvas/MainPanel/PlayButton\nwaitgone " + std::string(kIntro) +
+        "\nkey Tab\nkey Tab\nwaitlog focus: Juego/Canvas/MainPanel/PlayButton\nscreenshot " + ring.string() +
+        "\nkey Return\nwaitfor Juego/Canvas/PacksPanel/Content/PACK0\nkey Tab\nkey Tab\n"
+        "waitlog focus: Juego/Canvas/PacksPanel/Content/PACK0\nkey Return\n"
+        "waitfor Juego/Canvas/LevelsPanel/Content/#0\nkey Tab\nkey Tab\n"
+        "waitlog focus: Juego/Canvas/LevelsPanel/Content/\nkey Return\nwaitfor " +
+        kGameKeyboard + "\n";
+    const auto play = [&](const std::string& then) {
+        std::ofstream(script) << toLevel << then << "quit\n";
+        return RunGame(dir, {"--data-dir", data, "--language", "English", "--script", script.string()});
+    };
+
+    GameRun look = play("");
+    ASSERT_EQ(look.code, 0) << look.err;
+    const std::vector<std::string> opened = LevelsOpened(look);
+    ASSERT_FALSE(opened.empty()) << look.err;
+    const std::string answer = TypedAnswer(opened.front());
+    ASSERT_FALSE(answer.empty()) << opened.front();
+    Picture focused(ring);
+    ASSERT_TRUE(focused.Valid()) << look.err;
+    // The ring round the play button (its yellow is nowhere there without it).
+    EXPECT_GT(focused.Count(100, 900, 980, 1240, IsRing), 4000);
+
+    GameRun run = play("type " + answer + "\nwaitfor " + kSolvedBorder + "\nwaitgone " + kLightPanel +
+                       "\nkey Escape\nwaitfor Juego/Canvas/LevelsPanel/Content/#0\nkey Escape\n"
+                       "waitfor Juego/Canvas/PacksPanel/Content/PACK0\nkey Escape\n"
+                       "waitfor Juego/Canvas/MainPanel/PlayButton\n");
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.err.find("[Error]"), std::string::npos) << run.err;
+    const std::vector<std::string> levels = LevelsOpened(run);
+    ASSERT_FALSE(levels.empty()) << run.err;
+    EXPECT_EQ(levels.front(), opened.front());
+    EXPECT_EQ(StoredInt(std::filesystem::path(data) / "prefs.sqlite", opened.front()), 1)
+        << "solved and kept";
+}
+
 }  // namespace
 }  // namespace halvory::test
