@@ -13,6 +13,7 @@
 #include "app/QuitOnEscape.h"
 #include "app/ScriptPlayer.h"
 #include "content/GameRestart.h"
+#include "content/Languages.h"
 #include "content/PrefNames.h"
 #include "content/ProjectConfig.h"
 #include "content/Settings.h"
@@ -36,7 +37,6 @@
 #include "platform/text/Numbers.h"
 #include "platform/tween/TweenRunner.h"
 #include "ui/DirectLevel.h"
-#include "ui/lang/Languages.h"
 
 namespace halvory {
 namespace {

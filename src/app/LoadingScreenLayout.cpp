@@ -7,6 +7,8 @@
 #include "content/PoliticaPrivacidad.h"
 #include "content/ProjectConfig.h"
 #include "content/SceneRoot.h"
+#include "kit/LayoutKit.h"
+#include "kit/Theme.h"
 #include "platform/device/Paths.h"
 #include "platform/log/Log.h"
 #include "platform/runtime/Node.h"
@@ -18,9 +20,7 @@
 #include "platform/text/Utf8.h"
 #include "platform/tween/Animator.h"
 #include "platform/tween/Ease.h"
-#include "ui/Theme.h"
 #include "ui/lang/LanguageManager.h"
-#include "ui/layout/LayoutKit.h"
 
 namespace halvory {
 namespace {

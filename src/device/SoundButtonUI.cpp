@@ -1,10 +1,10 @@
 #include "device/SoundButtonUI.h"
 
 #include "device/AudioManager.h"
+#include "kit/Theme.h"
 #include "platform/runtime/Node.h"
 #include "platform/scene/Button.h"
 #include "platform/scene/Text.h"
-#include "ui/Theme.h"
 
 namespace halvory {
 

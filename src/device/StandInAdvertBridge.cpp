@@ -3,11 +3,11 @@
 #include <utility>
 
 #include "device/StandInAdvertScreen.h"
+#include "kit/Theme.h"
 #include "platform/log/Log.h"
 #include "platform/runtime/Node.h"
 #include "platform/scene/Image.h"
 #include "platform/scene/Text.h"
-#include "ui/Theme.h"
 
 namespace halvory {
 

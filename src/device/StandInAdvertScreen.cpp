@@ -4,14 +4,14 @@
 #include <string>
 #include <utility>
 
+#include "kit/ButtonPunch.h"
+#include "kit/Shapes.h"
+#include "kit/Theme.h"
 #include "platform/runtime/Node.h"
 #include "platform/runtime/Time.h"
 #include "platform/scene/Button.h"
 #include "platform/scene/Image.h"
 #include "platform/scene/Text.h"
-#include "ui/Theme.h"
-#include "ui/effects/ButtonPunch.h"
-#include "ui/layout/Shapes.h"
 
 namespace halvory {
 namespace {

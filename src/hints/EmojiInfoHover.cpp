@@ -2,13 +2,13 @@
 
 #include "content/Level.h"
 #include "content/ProjectConfig.h"
+#include "content/ScreenFlow.h"
+#include "content/TextLookup.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/runtime/Node.h"
 #include "platform/scene/Button.h"
 #include "platform/scene/Image.h"
 #include "platform/scene/Text.h"
-#include "stream/play/StreamAutoplayController.h"
-#include "ui/lang/LanguageManager.h"
 
 namespace halvory {
 namespace {
@@ -49,11 +49,10 @@ void EmojiInfoHover::SetNewLevel(const Level& level) {
         const auto index = static_cast<std::size_t>(info) - 1;
         if (iconImg)
             iconImg->SetText(index < icons.size() ? icons[index] : std::string());
-        if (desc && LanguageManager::instance)
-            desc->SetText(
-                LanguageManager::instance->GetText(std::string("EmojiInfo_") + EmojiInfoName(info)));
+        if (desc && TextLookup::Current())
+            desc->SetText(TextLookup::GetText(std::string("EmojiInfo_") + EmojiInfoName(info)));
     }
-    const bool afk = StreamAutoplayController::IsOn();
+    const bool afk = ScreenFlow::UnattendedModeOn();
     if (isEnabledForThisLevel && !afk && !IsExtraInfoSeen(info)) {
         OpenBubble();
     } else {

@@ -7,7 +7,9 @@
 #include "content/ExtensionMethods.h"
 #include "content/PrefNames.h"
 #include "content/ProjectConfig.h"
+#include "content/ScreenFlow.h"
 #include "content/Settings.h"
+#include "content/TextLookup.h"
 #include "device/AudioManager.h"
 #include "hints/HintManager.h"
 #include "platform/device/DeviceInfo.h"
@@ -21,9 +23,6 @@
 #include "platform/scene/Text.h"
 #include "platform/text/Format.h"
 #include "platform/tween/Tweens.h"
-#include "ui/UIManager.h"
-#include "ui/lang/LanguageManager.h"
-#include "ui/layout/TopBarLayout.h"
 
 namespace halvory {
 namespace {
@@ -51,8 +50,8 @@ void TopHintDisplayer::Awake() {
 
 void TopHintDisplayer::Start() {
     secondsPerHint = ProjectConfig::currentDevice == Device::Mobile ? secondsPerHintMobile : secondsPerHintPC;
-    if (LanguageManager::instance)
-        hintTextFormat = LanguageManager::instance->GetText("Top_DisplayHintFormat");
+    if (TextLookup::Current())
+        hintTextFormat = TextLookup::GetText("Top_DisplayHintFormat");
     if (hintTextFormat.empty())
         hintTextFormat = "{0} / {1}";
     FindTexts();
@@ -214,20 +213,17 @@ Routine TopHintDisplayer::LocalTimer() {
 void TopHintDisplayer::FindTexts() {
     if (hintTimerTxt && hintsLeftTxt)
         return;
-    Node* bar = UIManager::instance ? UIManager::instance->topPanel : nullptr;
-    if (!bar)
+    IScreenFlow* screens = ScreenFlow::Current();
+    if (!screens)
         return;
     if (!hintsLeftTxt) {
-        if (Node* node = bar->Find(TopBarLayout::kHintsCountPath))
-            hintsLeftTxt = node->GetComponent<Text>();
+        hintsLeftTxt = screens->HintCountText();
         // The screens come after this component: what it would have shown, it shows now.
         if (hintsLeftTxt && displayingHintsAmount >= 0)
             WriteCountText();
     }
-    if (!hintTimerTxt) {
-        if (Node* node = bar->Find(TopBarLayout::kHintsTimerPath))
-            hintTimerTxt = node->GetComponent<Text>();
-    }
+    if (!hintTimerTxt)
+        hintTimerTxt = screens->HintTimerText();
 }
 
 std::string TopHintDisplayer::TimerText() const {
@@ -309,8 +305,8 @@ Routine TopHintDisplayer::MoveVisualHintsGradually() {
             continue;
         }
         displayingHintsAmount += CountUpStep(displayingHintsAmount, stock);
-        if (UIManager::instance)
-            UIManager::instance->ShowTemporalTopPanel();
+        if (IScreenFlow* screens = ScreenFlow::Current())
+            screens->ShowTemporalTopPanel();
         if (ProjectConfig::currentDevice == Device::Mobile)
             AudioManager::Play(SoundId::Hint);
         co_await Seconds(kCountUpStep);

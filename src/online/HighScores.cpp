@@ -5,6 +5,7 @@
 #include "content/GameData.h"
 #include "content/PrefNames.h"
 #include "content/ProjectConfig.h"
+#include "content/TextLookup.h"
 #include "content/URLs.h"
 #include "online/LocalTime.h"
 #include "online/OnlineServices.h"
@@ -17,15 +18,12 @@
 #include "platform/runtime/Scene.h"
 #include "platform/text/Numbers.h"
 #include "platform/text/PercentEncode.h"
-#include "ui/lang/LanguageManager.h"
 
 namespace halvory {
 namespace {
 
 std::string CurrentLanguageName() {
-    const Languages language =
-        LanguageManager::instance ? LanguageManager::instance->currentLanguage() : Languages::English;
-    return std::string(LanguageName(language));
+    return std::string(LanguageName(TextLookup::CurrentLanguage()));
 }
 
 // The stored code after its first "_", without blanks.

@@ -4,13 +4,13 @@
 
 #include "content/ExtensionMethods.h"
 #include "content/PrefNames.h"
+#include "content/ScreenFlow.h"
 #include "content/URLs.h"
 #include "online/OnlineServices.h"
 #include "online/ReportForm.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/runtime/Scene.h"
-#include "stream/play/StreamAutoplayController.h"
 
 namespace halvory {
 namespace {
@@ -38,7 +38,7 @@ std::string Joined(const std::vector<std::string>& list) {
 }
 
 bool OnAfkStream() {
-    return StreamAutoplayController::IsOn();
+    return ScreenFlow::UnattendedModeOn();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "content/GameData.h"
 #include "content/PrefNames.h"
 #include "content/ProjectConfig.h"
+#include "content/TextLookup.h"
 #include "content/URLs.h"
 #include "device/SteamBridge.h"
 #include "online/LocalTime.h"
@@ -14,7 +15,6 @@
 #include "platform/prefs/Prefs.h"
 #include "platform/runtime/Scene.h"
 #include "platform/runtime/Time.h"
-#include "ui/lang/LanguageManager.h"
 
 namespace halvory {
 namespace {
@@ -24,9 +24,7 @@ bool GameComplete() {
 }
 
 std::string CurrentLanguageName() {
-    const Languages language =
-        LanguageManager::instance ? LanguageManager::instance->currentLanguage() : Languages::English;
-    return std::string(LanguageName(language));
+    return std::string(LanguageName(TextLookup::CurrentLanguage()));
 }
 
 }  // namespace

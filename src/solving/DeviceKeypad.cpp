@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "content/ScreenFlow.h"
 #include "device/AudioManager.h"
 #include "online/PlayerAnalytics.h"
 #include "platform/input/ISystemKeypad.h"
@@ -10,7 +11,6 @@
 #include "platform/text/CaseMap.h"
 #include "platform/text/Utf8.h"
 #include "solving/GamePanelManager.h"
-#include "ui/UIManager.h"
 
 namespace halvory {
 namespace {
@@ -41,8 +41,7 @@ void DeviceKeypad::Start() {
         SetEnabled(false);
         return;
     }
-    if (UIManager::instance)
-        levelLoad_ = Subscription(UIManager::instance->OnLevelLoadCallback, [this] { OnLevelLoad(); });
+    levelLoad_ = ScreenFlow::OnLevelLoad([this] { OnLevelLoad(); });
     if (GamePanelManager* panel = Panel())
         solve_ = Subscription(panel->onSolveCallback, [this](bool s) { OnSolve(s); });
     done_ =
@@ -92,9 +91,7 @@ void DeviceKeypad::SetShrinked(bool shrink) {
 
 void DeviceKeypad::Update() {
     const bool open = IsOpen();
-    const bool onGameScreen =
-        UIManager::instance && UIManager::instance->currentMainUIPanel == MainUIPanels::Game;
-    const bool shrink = open && onGameScreen;
+    const bool shrink = open && ScreenFlow::OnGameScreen();
     if (shrink != isShrinked)
         SetShrinked(shrink);
     if (open)

@@ -4,6 +4,7 @@
 
 #include "content/ExtensionMethods.h"
 #include "content/GameData.h"
+#include "content/ScreenFlow.h"
 #include "device/AdsManager.h"
 #include "device/AudioManager.h"
 #include "hints/HintManager.h"
@@ -21,8 +22,6 @@
 #include "solving/KeyboardLetters.h"
 #include "solving/SlotLetter.h"
 #include "solving/SolutionMatch.h"
-#include "stream/play/StreamAutoplayController.h"
-#include "ui/UIManager.h"
 
 namespace halvory {
 
@@ -284,8 +283,8 @@ void GamePanelManager::SolveCurrentLevel(bool sendFeedback) {
     justSolved = true;
     ResetHintText();
     DisplayLightPanelEffect(true);
-    if (UIManager::instance) {
-        UIManager::instance->ResolveCurrentLevel(true);
+    if (IScreenFlow* screens = ScreenFlow::Current()) {
+        screens->ResolveCurrentLevel(true);
     } else {
         PlayAutocompleteAnimation(true);
     }
@@ -298,8 +297,8 @@ void GamePanelManager::SolveCurrentLevel(bool sendFeedback) {
 
 void GamePanelManager::SolveWrongCurrentLevel() {
     DisplayLightPanelEffect(false);
-    if (UIManager::instance) {
-        UIManager::instance->ResolveCurrentLevel(false);
+    if (IScreenFlow* screens = ScreenFlow::Current()) {
+        screens->ResolveCurrentLevel(false);
     } else {
         PlayAutocompleteAnimation(false);
     }
@@ -444,8 +443,8 @@ void GamePanelManager::PressHintButton() {
     HintManager* hints = HintManager::instance;
     if (!hints || hints->CurrentHints() <= 0) {
         // The opener clicks.
-        if (UIManager::instance)
-            UIManager::instance->PressStorePopUp();
+        if (IScreenFlow* screens = ScreenFlow::Current())
+            screens->OfferHintsInStore();
         return;
     }
     AudioManager::Play(SoundId::Click);
@@ -464,9 +463,7 @@ void GamePanelManager::PressHintButton() {
 }
 
 bool GamePanelManager::DisplayNewHint() {
-    const bool onGameScreen =
-        UIManager::instance && UIManager::instance->currentMainUIPanel == MainUIPanels::Game;
-    if (!onGameScreen || justSolved)
+    if (!ScreenFlow::OnGameScreen() || justSolved)
         return false;
     // A hint always fixes something: right letters, typed or revealed, are never candidates.
     std::vector<SlotLetter*> candidates;
@@ -478,7 +475,7 @@ bool GamePanelManager::DisplayNewHint() {
         return false;
     ExtensionMethods::Shuffle(candidates);
     SlotLetter* chosen = ExtensionMethods::GetRandomItem(candidates);
-    if (StreamAutoplayController::IsOn()) {
+    if (ScreenFlow::UnattendedModeOn()) {
         // The chat must still find the last letter itself; digits and signs, which the
         // viewers can hardly guess, come first.
         if (candidates.size() < 2)

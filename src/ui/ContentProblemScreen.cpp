@@ -1,11 +1,11 @@
 #include "ui/ContentProblemScreen.h"
 
+#include "kit/LayoutKit.h"
+#include "kit/Theme.h"
 #include "platform/runtime/Node.h"
 #include "platform/scene/Image.h"
 #include "platform/scene/Text.h"
-#include "ui/Theme.h"
 #include "ui/lang/LanguageManager.h"
-#include "ui/layout/LayoutKit.h"
 
 namespace halvory {
 namespace {

@@ -1,5 +1,7 @@
 #include "ui/SaveStatusNotice.h"
 
+#include "kit/LayoutKit.h"
+#include "kit/Theme.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/runtime/Node.h"
@@ -7,9 +9,7 @@
 #include "platform/scene/Image.h"
 #include "platform/scene/Text.h"
 #include "platform/text/Format.h"
-#include "ui/Theme.h"
 #include "ui/lang/LanguageManager.h"
-#include "ui/layout/LayoutKit.h"
 
 namespace halvory {
 namespace {

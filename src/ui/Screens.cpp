@@ -2,11 +2,11 @@
 
 #include "content/GameData.h"
 #include "platform/runtime/Node.h"
-#include "solving/RealKeyboardControl.h"
 #include "stream/play/StreamAutoplayController.h"
 #include "stream/play/StreamUI.h"
 #include "ui/LevelButton.h"
 #include "ui/PackButton.h"
+#include "ui/RealKeyboardControl.h"
 #include "ui/SaveStatusNotice.h"
 #include "ui/UIManager.h"
 #include "ui/layout/LanguagePopUpLayout.h"

@@ -34,6 +34,7 @@
 #include "ui/PackButton.h"
 #include "ui/lang/LanguageManager.h"
 #include "ui/layout/MainScreenLayout.h"
+#include "ui/layout/TopBarLayout.h"
 #include "ui/popups/AdvanceLevelsPopUp.h"
 #include "ui/popups/AfterNotificationPopUp.h"
 #include "ui/popups/CompletedPackPopUp.h"
@@ -80,6 +81,7 @@ bool IsNameSet() {
 
 void UIManager::Awake() {
     PublishInstance(instance, this);
+    ScreenFlow::Install(this);
     ConnectGameData();
     if (packsPanel && !packButtonsContainer)
         packButtonsContainer = packsPanel->content;
@@ -131,6 +133,7 @@ void UIManager::OnDestroy() {
     }
     if (lang_ && LanguageManager::instance == lang_)
         lang_->listenToLangChanges.Unsubscribe(langToken_);
+    ScreenFlow::Remove(this);
     RetractInstance(instance, this);
 }
 
@@ -800,6 +803,20 @@ void UIManager::PressLanguagePopUp() {
     if (languagePopUp)
         languagePopUp->EnablePopUp(true);
     AudioManager::Play(SoundId::Click);
+}
+
+bool UIManager::UnattendedModeOn() const {
+    return Afk();
+}
+
+Text* UIManager::HintCountText() {
+    Node* node = topPanel ? topPanel->Find(TopBarLayout::kHintsCountPath) : nullptr;
+    return node ? node->GetComponent<Text>() : nullptr;
+}
+
+Text* UIManager::HintTimerText() {
+    Node* node = topPanel ? topPanel->Find(TopBarLayout::kHintsTimerPath) : nullptr;
+    return node ? node->GetComponent<Text>() : nullptr;
 }
 
 void UIManager::PressStorePopUp() {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "content/ScreenFlow.h"
 #include "platform/runtime/Behaviour.h"
 #include "platform/runtime/Event.h"
 #include "ui/MainUIPanels.h"
-#include "ui/PopUpPanels.h"
 
 namespace halvory {
 
@@ -48,7 +48,7 @@ class ZoomPopUp;
 //
 // Sections: start-up; navigation; start buttons; packs and levels screens; the game screen
 // and changing level; level results; top bar; pop-up hosting and openers.
-class UIManager : public Behaviour {
+class UIManager : public Behaviour, public IScreenFlow {
 public:
     static inline UIManager* instance = nullptr;
 
@@ -144,11 +144,11 @@ public:
     void PressNextLevel();
     void UpdateSideArrows();
     // Entry points of the unattended mode.
-    void GetIntoAutomode();
-    void ChangeToNextRandomLevel();
+    void GetIntoAutomode() override;
+    void ChangeToNextRandomLevel() override;
 
     // Level results: called by the answer panel when the answer on screen is judged.
-    void ResolveCurrentLevel(bool isCorrect);
+    void ResolveCurrentLevel(bool isCorrect) override;
     void AnimationJustSolvedLevel();
     // -1 hidden, 0 being won, 1 at rest.
     void SetGamePanelStarState(int state);
@@ -158,11 +158,11 @@ public:
 
     // Top bar.
     void UpdateTopMainPanel();
-    void ShowTemporalTopPanel();
+    void ShowTemporalTopPanel() override;
     void DisableTemporalTopPanel();
 
     // Pop-up hosting: every pop-up reports its opening and closing here; at most one is open.
-    void OnPopUpEnableChange(bool opening, PopUpPanels popUp);
+    void OnPopUpEnableChange(bool opening, PopUpPanels popUp) override;
     void DisableAllPopUps(PopUpPanels exception);
     void PopUpsOnStart();
 
@@ -186,6 +186,17 @@ public:
     void PressExitPopUp();
     void OpenAfterNotificationPopUp();
     void OpenAdvanceLevelsPopUp();
+
+    // What the game below the screens sees of them.
+    bool OnGameScreen() const override { return currentMainUIPanel == MainUIPanels::Game; }
+    bool PopUpOpen() const override { return currentPopUp != PopUpPanels::None; }
+    Event<>& OnLevelLoad() override { return OnLevelLoadCallback; }
+    void OfferHintsInStore() override { PressStorePopUp(); }
+    Text* HintCountText() override;
+    Text* HintTimerText() override;
+    bool UnattendedModeOn() const override;
+    void AllowPlayerKeys(bool allow) override { allowLetterKeys = allowArrowKeys = allow; }
+    void GoToMainScreen() override { GoToSpecificMainPanel(MainUIPanels::Main); }
 
     // The pop-up object of that value; nullptr for the reserved values and the stream panels'.
     PopUp* PopUpFor(PopUpPanels popUp) const;

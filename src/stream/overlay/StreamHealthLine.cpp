@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "content/Settings.h"
+#include "kit/LayoutKit.h"
 #include "platform/input/Input.h"
 #include "platform/runtime/Node.h"
 #include "platform/runtime/Time.h"
@@ -12,7 +13,6 @@
 #include "stream/connectors/StreamConnector.h"
 #include "stream/connectors/StreamManager.h"
 #include "stream/play/StreamUI.h"
-#include "ui/layout/LayoutKit.h"
 
 namespace halvory {
 

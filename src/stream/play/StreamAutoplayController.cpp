@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "content/ScreenFlow.h"
+#include "content/TextLookup.h"
 #include "device/AudioManager.h"
 #include "platform/runtime/Node.h"
 #include "platform/runtime/Scene.h"
@@ -16,8 +18,6 @@
 #include "stream/play/StreamHintBar.h"
 #include "stream/play/StreamUI.h"
 #include "stream/play/ViewerInfo.h"
-#include "ui/UIManager.h"
-#include "ui/lang/LanguageManager.h"
 
 namespace halvory {
 namespace {
@@ -28,7 +28,7 @@ void Show(Node* node, bool show) {
 }
 
 std::string Localised(std::string_view id) {
-    return LanguageManager::instance ? LanguageManager::instance->GetText(id) : std::string();
+    return TextLookup::GetText(id);
 }
 
 }  // namespace
@@ -59,8 +59,7 @@ void StreamAutoplayController::InitializeSlots() {
 
 void StreamAutoplayController::Start() {
     ReadTexts();
-    if (LanguageManager::instance)
-        langChanged_ = Subscription(LanguageManager::instance->listenToLangChanges, [this] { ReadTexts(); });
+    langChanged_ = TextLookup::OnLanguageChange([this] { ReadTexts(); });
 }
 
 void StreamAutoplayController::OnEnable() {
@@ -97,16 +96,16 @@ bool StreamAutoplayController::ConfirmLeave() {
 void StreamAutoplayController::PressLeave() {
     CancelInvoke(kLeavePromptCall);
     Show(leavePrompt, false);
-    if (UIManager::instance)
-        UIManager::instance->GoToSpecificMainPanel(MainUIPanels::Main);
+    if (IScreenFlow* screens = ScreenFlow::Current())
+        screens->GoToMainScreen();
     AudioManager::Play(SoundId::Click);
 }
 
 void StreamAutoplayController::EnableAutoplayMode(bool enable) {
     isOnAfkStream = enable;
-    UIManager* ui = UIManager::instance;
-    if (ui)
-        ui->allowLetterKeys = ui->allowArrowKeys = !enable;
+    IScreenFlow* screens = ScreenFlow::Current();
+    if (screens)
+        screens->AllowPlayerKeys(!enable);
     if (enable) {
         if (GamePanelManager::instance)
             GamePanelManager::instance->justSolved = false;
@@ -118,8 +117,8 @@ void StreamAutoplayController::EnableAutoplayMode(bool enable) {
         onWinnersChanged.Invoke();
         // The panel first, so the hint bar in it is shown when the first level loads.
         Show(autoplayPanel, true);
-        if (ui)
-            ui->GetIntoAutomode();
+        if (screens)
+            screens->GetIntoAutomode();
         StartChangingPromotionText(0.0f);
         Show(gameDefaultKeyboard, false);
         Show(gameButtonArea, false);
@@ -179,8 +178,8 @@ void StreamAutoplayController::OnChatAutosolve(const std::string& winnerName) {
 }
 
 void StreamAutoplayController::ChangeToNextRandomLevel() {
-    if (UIManager::instance)
-        UIManager::instance->ChangeToNextRandomLevel();
+    if (IScreenFlow* screens = ScreenFlow::Current())
+        screens->ChangeToNextRandomLevel();
     AudioManager::Play(SoundId::Whoosh);
 }
 
@@ -270,8 +269,7 @@ void StreamAutoplayController::ChangePromotionText() {
 void StreamAutoplayController::AccumulateChatOrLikes(const ViewerInfo& viewer, int32_t commentAmount,
                                                      int32_t likeAmount) {
     GamePanelManager* panel = GamePanelManager::instance;
-    if (!isOnAfkStream || !panel || !UIManager::instance ||
-        UIManager::instance->currentMainUIPanel != MainUIPanels::Game)
+    if (!isOnAfkStream || !panel || !ScreenFlow::OnGameScreen())
         return;
     if (!panel->justSolved && streamHintBar)
         streamHintBar->ReceiveCommentAndLikeToRevealHint(commentAmount, likeAmount);

@@ -5,6 +5,7 @@
 #include "content/GameData.h"
 #include "content/Level.h"
 #include "content/PrefNames.h"
+#include "content/ScreenFlow.h"
 #include "content/Settings.h"
 #include "online/PlayerAnalytics.h"
 #include "platform/prefs/Prefs.h"
@@ -16,7 +17,6 @@
 #include "stream/play/StreamMerge.h"
 #include "stream/play/StreamUI.h"
 #include "stream/play/ViewerInfo.h"
-#include "ui/UIManager.h"
 
 namespace halvory {
 
@@ -67,16 +67,15 @@ void StreamGameManager::Subscribe() {
                          [this](ViewerInfo& viewer, const std::string& text) { OnChatInput(viewer, text); });
         chatSubscribed_ = true;
     }
-    if (UIManager::instance && !levelSubscribed_) {
-        levelLoad_ = Subscription(UIManager::instance->OnLevelLoadCallback, [this] { OnLevelLoad(); });
+    if (ScreenFlow::Current() && !levelSubscribed_) {
+        levelLoad_ = ScreenFlow::OnLevelLoad([this] { OnLevelLoad(); });
         levelSubscribed_ = true;
     }
 }
 
 void StreamGameManager::OnChatInput(ViewerInfo& currentViewer, const std::string& message) {
     GamePanelManager* panel = GamePanelManager::instance;
-    if (!acceptNewAnswers || !panel || !UIManager::instance ||
-        UIManager::instance->currentMainUIPanel != MainUIPanels::Game || panel->justSolved)
+    if (!acceptNewAnswers || !panel || !ScreenFlow::OnGameScreen() || panel->justSolved)
         return;
     StreamAutoplayController* afk = StreamAutoplayController::instance;
     const bool alreadyGuessed = std::find(playersWhoJustGuessed.begin(), playersWhoJustGuessed.end(),

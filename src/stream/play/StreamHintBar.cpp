@@ -4,13 +4,13 @@
 #include <chrono>
 #include <numeric>
 
+#include "content/ScreenFlow.h"
 #include "content/Settings.h"
 #include "platform/log/Log.h"
 #include "platform/runtime/Node.h"
 #include "platform/runtime/RectTransform.h"
 #include "platform/runtime/Time.h"
 #include "solving/GamePanelManager.h"
-#include "ui/UIManager.h"
 
 namespace halvory {
 namespace {
@@ -31,8 +31,8 @@ void StreamHintBar::Awake() {
 }
 
 void StreamHintBar::Start() {
-    if (UIManager::instance && !levelSubscribed_) {
-        levelLoad_ = Subscription(UIManager::instance->OnLevelLoadCallback, [this] { ResetBar(); });
+    if (ScreenFlow::Current() && !levelSubscribed_) {
+        levelLoad_ = ScreenFlow::OnLevelLoad([this] { ResetBar(); });
         levelSubscribed_ = true;
     }
 }
@@ -117,8 +117,7 @@ void StreamHintBar::UpdateBarVisuals() {
 }
 
 bool StreamHintBar::DisplayHint() {
-    UIManager* ui = UIManager::instance;
-    if (!ui || ui->currentMainUIPanel != MainUIPanels::Game || LevelSolved())
+    if (!ScreenFlow::OnGameScreen() || LevelSolved())
         return false;
     if (displayNewHint)
         return displayNewHint();

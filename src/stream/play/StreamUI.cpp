@@ -7,6 +7,8 @@
 #include "content/GameData.h"
 #include "content/Level.h"
 #include "content/PrefNames.h"
+#include "content/ScreenFlow.h"
+#include "content/TextLookup.h"
 #include "device/AudioManager.h"
 #include "device/SteamBridge.h"
 #include "platform/prefs/Prefs.h"
@@ -25,8 +27,6 @@
 #include "stream/play/StreamMerge.h"
 #include "stream/play/StreamWidgets.h"
 #include "stream/play/ViewerInfo.h"
-#include "ui/UIManager.h"
-#include "ui/lang/LanguageManager.h"
 
 namespace halvory {
 namespace {
@@ -37,7 +37,7 @@ void Show(Node* node, bool show) {
 }
 
 std::string Localised(std::string_view id) {
-    return LanguageManager::instance ? LanguageManager::instance->GetText(id) : std::string();
+    return TextLookup::GetText(id);
 }
 
 bool IsConnected() {
@@ -68,8 +68,8 @@ std::string ErrorText(const std::string& reason) {
 }
 
 void ReportPopUp(bool opening, PopUpPanels popUp) {
-    if (UIManager::instance)
-        UIManager::instance->OnPopUpEnableChange(opening, popUp);
+    if (IScreenFlow* screens = ScreenFlow::Current())
+        screens->OnPopUpEnableChange(opening, popUp);
 }
 
 }  // namespace
@@ -104,22 +104,20 @@ void StreamUI::Start() {
     ChangePanel(StreamingPanel::None);
     SubscribeToHub();
     Show(streamAccessBtn, false);
-    if (LanguageManager::instance)
-        langChanged_ = Subscription(LanguageManager::instance->listenToLangChanges, [this] {
-            ReadTexts();
-            if (currentStreamingPanel == StreamingPanel::Login) {
-                if (loginHeader)
-                    loginHeader->SetText(Localised("Stream_LoginHeader"));
-                if (loginDesc)
-                    loginDesc->SetText(Localised("Stream_LoginDesc"));
-            }
-            UpdateScoreList(StreamingScorePanel::Default);
-        });
-    if (UIManager::instance)
-        levelLoad_ = Subscription(UIManager::instance->OnLevelLoadCallback, [this] {
-            DisableAllPopUps();
-            DisablePopUpsTimer();
-        });
+    langChanged_ = TextLookup::OnLanguageChange([this] {
+        ReadTexts();
+        if (currentStreamingPanel == StreamingPanel::Login) {
+            if (loginHeader)
+                loginHeader->SetText(Localised("Stream_LoginHeader"));
+            if (loginDesc)
+                loginDesc->SetText(Localised("Stream_LoginDesc"));
+        }
+        UpdateScoreList(StreamingScorePanel::Default);
+    });
+    levelLoad_ = ScreenFlow::OnLevelLoad([this] {
+        DisableAllPopUps();
+        DisablePopUpsTimer();
+    });
     Show(popUpsTimer, false);
     ReadTexts();
 }
@@ -202,7 +200,7 @@ bool StreamUI::AnyPopUpShown() const {
 }
 
 void StreamUI::FadeOutPopUpsOffTheLevel() {
-    const bool onLevel = UIManager::instance && UIManager::instance->currentMainUIPanel == MainUIPanels::Game;
+    const bool onLevel = ScreenFlow::OnGameScreen();
     if (!fadingPopUps_) {
         if (onLevel || !popUpsPanel || !popUpsPanel->activeInHierarchy() || !AnyPopUpShown())
             return;
@@ -562,9 +560,9 @@ void StreamUI::ShowGlobalList() {
 }
 
 std::string StreamUI::ScoreLine(const std::string& name, int score) {
-    const std::string format = LanguageManager::instance
-                                   ? LanguageManager::instance->GetCountedText("Stream_ScoresFormat", score)
-                                   : std::string("{0} {1}");
+    ITextLookup* texts = TextLookup::Current();
+    const std::string format =
+        texts ? texts->GetCountedText("Stream_ScoresFormat", score) : std::string("{0} {1}");
     return Format(format, name, score);
 }
 

@@ -14,7 +14,6 @@
 #include "stream/play/StreamChatText.h"
 #include "stream/play/StreamUI.h"
 #include "stream/play/ViewerInfo.h"
-#include "ui/lang/LanguageManager.h"
 
 namespace halvory {
 namespace {

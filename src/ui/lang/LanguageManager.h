@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "content/Languages.h"
 #include "content/TextLookup.h"
 #include "platform/runtime/Behaviour.h"
 #include "platform/runtime/Event.h"
-#include "ui/lang/Languages.h"
 
 namespace halvory {
 
@@ -104,7 +104,7 @@ public:
     std::string GetText(std::string_view key, bool notifyErrors = true) override;
     // A text that holds a count: "<key>#one" or "<key>#other" as the current language's plural
     // rule picks for `count`, falling back like GetText; the plain key when neither exists.
-    std::string GetCountedText(std::string_view key, long long count);
+    std::string GetCountedText(std::string_view key, long long count) override;
     // Whether `count` takes the singular form (French and Portuguese count 0 as one).
     static bool IsSingular(Languages language, long long count);
     // The current language's text or "", with no fallback and no log.
@@ -115,6 +115,8 @@ public:
     // Raises the change event without a change, so every text on screen is written again.
     void UpdateAllTextsToNewLang();
     Languages currentLanguage() const { return currentLanguage_; }
+    Languages CurrentLanguage() const override { return currentLanguage_; }
+    Event<>& OnLanguageChange() override { return listenToLangChanges; }
 
     const TextTable& currentDict() const { return *currentDict_; }
     const TextTable& Table(Languages language) const;

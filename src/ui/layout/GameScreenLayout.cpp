@@ -7,6 +7,10 @@
 #include "hints/EmojiInfoHover.h"
 #include "hints/HintIcons.h"
 #include "hints/MegahintDisplayer.h"
+#include "kit/ButtonPunch.h"
+#include "kit/LayoutKit.h"
+#include "kit/Shapes.h"
+#include "kit/Theme.h"
 #include "platform/input/DesktopKeypad.h"
 #include "platform/runtime/Behaviour.h"
 #include "platform/runtime/Node.h"
@@ -20,14 +24,10 @@
 #include "solving/DeviceKeypad.h"
 #include "solving/GamePanelManager.h"
 #include "solving/KeyboardKey.h"
-#include "solving/RealKeyboardControl.h"
 #include "solving/SlotLetter.h"
-#include "ui/Theme.h"
+#include "ui/RealKeyboardControl.h"
 #include "ui/UIManager.h"
-#include "ui/effects/ButtonPunch.h"
 #include "ui/effects/ShaderShine.h"
-#include "ui/layout/LayoutKit.h"
-#include "ui/layout/Shapes.h"
 
 namespace halvory {
 namespace {

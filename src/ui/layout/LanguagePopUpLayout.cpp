@@ -3,15 +3,15 @@
 #include <string>
 #include <utility>
 
+#include "kit/ButtonPunch.h"
+#include "kit/LayoutKit.h"
+#include "kit/Shapes.h"
+#include "kit/Theme.h"
 #include "platform/runtime/Node.h"
 #include "platform/scene/Button.h"
 #include "platform/scene/Image.h"
 #include "platform/scene/Text.h"
-#include "ui/Theme.h"
-#include "ui/effects/ButtonPunch.h"
 #include "ui/effects/PopUpEffect.h"
-#include "ui/layout/LayoutKit.h"
-#include "ui/layout/Shapes.h"
 #include "ui/popups/LanguagePopUp.h"
 
 namespace halvory {

@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "kit/LayoutKit.h"
+#include "kit/Shapes.h"
+#include "kit/Theme.h"
 #include "platform/runtime/Node.h"
 #include "platform/scene/Button.h"
 #include "platform/scene/ContentSizeFitter.h"
@@ -10,9 +13,6 @@
 #include "platform/scene/ScrollRect.h"
 #include "platform/scene/Text.h"
 #include "ui/LevelButton.h"
-#include "ui/Theme.h"
-#include "ui/layout/LayoutKit.h"
-#include "ui/layout/Shapes.h"
 
 namespace halvory {
 

@@ -10,6 +10,10 @@
 #include "content/ProjectConfig.h"
 #include "device/EnableDependingPlatform.h"
 #include "device/SoundButtonUI.h"
+#include "kit/ButtonPunch.h"
+#include "kit/LayoutKit.h"
+#include "kit/Shapes.h"
+#include "kit/Theme.h"
 #include "platform/runtime/Node.h"
 #include "platform/scene/Button.h"
 #include "platform/scene/HorizontalLayoutGroup.h"
@@ -18,15 +22,11 @@
 #include "platform/text/CaseMap.h"
 #include "platform/text/Utf8.h"
 #include "ui/OptionsButton.h"
-#include "ui/Theme.h"
 #include "ui/UIManager.h"
-#include "ui/effects/ButtonPunch.h"
 #include "ui/effects/SubTitleMinigame.h"
 #include "ui/lang/AutosetStaticLang.h"
 #include "ui/lang/LanguageManager.h"
 #include "ui/lang/SetAsStartButtonText.h"
-#include "ui/layout/LayoutKit.h"
-#include "ui/layout/Shapes.h"
 
 namespace halvory {
 namespace {

@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "kit/LayoutKit.h"
+#include "kit/Shapes.h"
+#include "kit/Theme.h"
 #include "platform/runtime/Node.h"
 #include "platform/scene/Button.h"
 #include "platform/scene/ContentSizeFitter.h"
@@ -10,12 +13,9 @@
 #include "platform/scene/Text.h"
 #include "platform/scene/VerticalLayoutGroup.h"
 #include "ui/PackButton.h"
-#include "ui/Theme.h"
 #include "ui/effects/Autofill.h"
 #include "ui/effects/TextSizer.h"
 #include "ui/lang/AutosetStaticLang.h"
-#include "ui/layout/LayoutKit.h"
-#include "ui/layout/Shapes.h"
 
 namespace halvory {
 namespace {

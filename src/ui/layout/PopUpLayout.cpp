@@ -1,14 +1,14 @@
 #include "ui/layout/PopUpLayout.h"
 
+#include "kit/LayoutKit.h"
+#include "kit/Shapes.h"
+#include "kit/Theme.h"
 #include "platform/scene/Button.h"
 #include "platform/scene/Image.h"
 #include "platform/scene/InputField.h"
 #include "platform/scene/Text.h"
-#include "ui/Theme.h"
 #include "ui/effects/PopUpEffect.h"
 #include "ui/lang/AutosetStaticLang.h"
-#include "ui/layout/LayoutKit.h"
-#include "ui/layout/Shapes.h"
 #include "ui/popups/PopUp.h"
 
 namespace halvory {

@@ -3,6 +3,9 @@
 #include <cmath>
 #include <string>
 
+#include "kit/LayoutKit.h"
+#include "kit/Shapes.h"
+#include "kit/Theme.h"
 #include "platform/runtime/Node.h"
 #include "platform/scene/Button.h"
 #include "platform/scene/CanvasGroup.h"
@@ -12,11 +15,8 @@
 #include "platform/tween/Ease.h"
 #include "stream/play/StreamAutoplayController.h"
 #include "stream/play/StreamHintBar.h"
-#include "ui/Theme.h"
 #include "ui/lang/AutosetStaticLang.h"
 #include "ui/layout/GameScreenLayout.h"
-#include "ui/layout/LayoutKit.h"
-#include "ui/layout/Shapes.h"
 
 namespace halvory {
 namespace {

@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "kit/LayoutKit.h"
+#include "kit/Shapes.h"
+#include "kit/Theme.h"
 #include "platform/runtime/Node.h"
 #include "platform/scene/Button.h"
 #include "platform/scene/CanvasGroup.h"
@@ -16,10 +19,7 @@
 #include "platform/tween/Ease.h"
 #include "stream/play/StreamUI.h"
 #include "stream/play/StreamWidgets.h"
-#include "ui/Theme.h"
 #include "ui/lang/AutosetStaticLang.h"
-#include "ui/layout/LayoutKit.h"
-#include "ui/layout/Shapes.h"
 
 namespace halvory {
 namespace {

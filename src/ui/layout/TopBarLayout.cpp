@@ -4,17 +4,17 @@
 #include <string>
 
 #include "hints/HintIcons.h"
+#include "kit/ButtonPunch.h"
+#include "kit/LayoutKit.h"
+#include "kit/Shapes.h"
+#include "kit/Theme.h"
 #include "platform/runtime/Node.h"
 #include "platform/scene/Button.h"
 #include "platform/scene/ContentSizeFitter.h"
 #include "platform/scene/HorizontalLayoutGroup.h"
 #include "platform/scene/Image.h"
 #include "platform/scene/Text.h"
-#include "ui/Theme.h"
 #include "ui/UIManager.h"
-#include "ui/effects/ButtonPunch.h"
-#include "ui/layout/LayoutKit.h"
-#include "ui/layout/Shapes.h"
 
 namespace halvory {
 

@@ -2,12 +2,12 @@
 
 #include <string>
 
+#include "kit/LayoutKit.h"
+#include "kit/Theme.h"
 #include "platform/runtime/Node.h"
 #include "platform/scene/Image.h"
 #include "platform/scene/Text.h"
-#include "ui/Theme.h"
 #include "ui/lang/AutosetStaticLang.h"
-#include "ui/layout/LayoutKit.h"
 #include "ui/layout/PopUpLayout.h"
 #include "ui/popups/ZoomPopUp.h"
 

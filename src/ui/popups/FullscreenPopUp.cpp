@@ -3,11 +3,11 @@
 #include <cstdint>
 
 #include "device/AudioManager.h"
+#include "kit/Theme.h"
 #include "platform/log/Log.h"
 #include "platform/render/WindowControl.h"
 #include "platform/runtime/Node.h"
 #include "platform/scene/Image.h"
-#include "ui/Theme.h"
 
 namespace halvory {
 namespace {

@@ -3,9 +3,9 @@
 #include <string_view>
 #include <vector>
 
+#include "content/Languages.h"
+#include "content/PopUpPanels.h"
 #include "platform/runtime/Behaviour.h"
-#include "ui/PopUpPanels.h"
-#include "ui/lang/Languages.h"
 
 namespace halvory {
 

@@ -3,8 +3,8 @@
 #include <functional>
 #include <memory>
 
+#include "content/PopUpPanels.h"
 #include "platform/runtime/Behaviour.h"
-#include "ui/PopUpPanels.h"
 
 namespace halvory {
 

@@ -97,7 +97,13 @@ public:
             return "A description";
         return {};
     }
+    std::string GetCountedText(std::string_view key, long long) override { return GetText(key, true); }
     bool HasDescriptionInCurrentLang(std::string_view gameId) override { return gameId == "TITLE"; }
+    Languages CurrentLanguage() const override { return Languages::English; }
+    Event<>& OnLanguageChange() override { return changed_; }
+
+private:
+    Event<> changed_;
 };
 
 // Installed while alive, so a failing test leaves no dangling hook behind.

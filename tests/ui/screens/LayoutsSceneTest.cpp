@@ -1,16 +1,16 @@
 // Every screen and pop-up built headless, with every node a behaviour looks up.
 
 #include "ScreensFixture.h"
+#include "kit/Theme.h"
 #include "platform/scene/Button.h"
 #include "platform/scene/HorizontalLayoutGroup.h"
 #include "platform/scene/Image.h"
 #include "platform/scene/ScreenTree.h"
 #include "platform/tween/Animator.h"
 #include "solving/KeyboardKey.h"
-#include "solving/RealKeyboardControl.h"
 #include "solving/SlotLetter.h"
 #include "ui/OptionsButton.h"
-#include "ui/Theme.h"
+#include "ui/RealKeyboardControl.h"
 #include "ui/layout/LanguagePopUpLayout.h"
 #include "ui/layout/MainScreenLayout.h"
 #include "ui/layout/PopUpLayout.h"

@@ -3,9 +3,9 @@
 
 #include "ScreensFixture.h"
 #include "content/PrefNames.h"
+#include "kit/Theme.h"
 #include "platform/input/Key.h"
 #include "platform/scene/Image.h"
-#include "ui/Theme.h"
 #include "ui/effects/TextSizer.h"
 #include "ui/popups/RatePopUp.h"
 

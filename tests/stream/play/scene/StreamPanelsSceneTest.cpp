@@ -2,6 +2,7 @@
 #include <thread>
 #include "platform/scene/Image.h"
 
+#include "content/PopUpPanels.h"
 #include "platform/render/CanvasViewport.h"
 #include "platform/scene/InputField.h"
 #include "platform/text/RichText.h"
@@ -9,7 +10,6 @@
 #include "stream/connectors/twitch/TwitchAPI.h"
 #include "stream/overlay/StreamHealthLine.h"
 #include "stream/play/scene/StreamPlayFixture.h"
-#include "ui/PopUpPanels.h"
 
 namespace halvory::test {
 namespace {

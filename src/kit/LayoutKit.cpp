@@ -1,17 +1,17 @@
-#include "ui/layout/LayoutKit.h"
+#include "kit/LayoutKit.h"
 
 #include <cmath>
 #include <utility>
 
+#include "kit/ButtonPunch.h"
+#include "kit/Shapes.h"
+#include "kit/Theme.h"
 #include "platform/runtime/Node.h"
 #include "platform/scene/Button.h"
 #include "platform/scene/ContentSizeFitter.h"
 #include "platform/scene/Image.h"
 #include "platform/scene/ScrollRect.h"
 #include "platform/scene/Text.h"
-#include "ui/Theme.h"
-#include "ui/effects/ButtonPunch.h"
-#include "ui/layout/Shapes.h"
 
 namespace halvory {
 

@@ -1,5 +1,6 @@
-#include "solving/RealKeyboardControl.h"
+#include "ui/RealKeyboardControl.h"
 
+#include "kit/ButtonPunch.h"
 #include "platform/input/Input.h"
 #include "platform/input/TextEditing.h"
 #include "platform/runtime/Time.h"
@@ -9,7 +10,6 @@
 #include "solving/DeviceKeypad.h"
 #include "solving/GamePanelManager.h"
 #include "ui/UIManager.h"
-#include "ui/effects/ButtonPunch.h"
 
 namespace halvory {
 namespace {

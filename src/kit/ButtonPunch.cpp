@@ -1,4 +1,4 @@
-#include "ui/effects/ButtonPunch.h"
+#include "kit/ButtonPunch.h"
 
 #include "platform/runtime/Node.h"
 #include "platform/scene/Button.h"

@@ -1,4 +1,4 @@
-#include "ui/layout/Shapes.h"
+#include "kit/Shapes.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ui/lang/Languages.h"
+#include "content/Languages.h"
 
 namespace halvory {
 
