@@ -175,13 +175,14 @@ TEST_F(ErrorReportTest, NoSecretReachesTheLogFileOrAReport) {
     });
     ASSERT_TRUE(Log::OpenFile(dir / "game.log"));
     Start();
-    Log::Error("request failed: key=" + secret + " in https://x.test/?k=" + secret);
+    // Copies side by side too: each is found after the one before was replaced.
+    Log::Error("request failed: key=" + secret + "," + secret + " in https://x.test/?k=" + secret);
     ASSERT_TRUE(Settle());
     Log::CloseFile();
 
     const std::vector<Received> sent = ReceivedAt("/report/error");
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].Value("error_message"), "request failed: key=*** in https://x.test/?k=***");
+    EXPECT_EQ(sent[0].Value("error_message"), "request failed: key=***,*** in https://x.test/?k=***");
     EXPECT_EQ(sent[0].Value("log_history").find(secret), std::string::npos);
     std::ifstream file(dir / "game.log");
     const std::string written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());

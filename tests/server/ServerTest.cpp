@@ -35,6 +35,14 @@ std::string PcScore(const std::string& id, const std::string& name, int playedMi
            "&language=English&minutes=" + std::to_string(100000 - playedMinutes) + "&hints=0";
 }
 
+// "&f1=1&f2=1..." with `count` fields the endpoints do not know.
+std::string ExtraFields(int count) {
+    std::string out;
+    for (int i = 1; i <= count; ++i)
+        out += "&f" + std::to_string(i) + "=1";
+    return out;
+}
+
 // Every case runs on both stores.
 class ServerTest : public ::testing::TestWithParam<std::string> {
 protected:
@@ -100,6 +108,9 @@ TEST_P(ServerTest, BadInputGetsAClearAnswerAndNothingIsStored) {
         {"/halvory/report/login", "store_id=" + std::string(129, 'a') + "&store_name=A&version=1&minutes=3",
          kForm, 400, "store_id: longer than 128 bytes"},
         {"/halvory/report/login", Login("dev") + "&store_id=again", kForm, 400, "given twice"},
+        // 32 fields are read (and then judged), a 33rd is refused before that.
+        {"/halvory/report/login", Login("dev") + ExtraFields(28), kForm, 400, "unknown field \"f1\""},
+        {"/halvory/report/login", Login("dev") + ExtraFields(29), kForm, 400, "more than 32 fields"},
         {"/halvory/report/login", "store_id=%G1", kForm, 400, "broken %-escape"},
         {"/halvory/report/login", "store_id", kForm, 400, "without '='"},
         {"/halvory/report/login", Login("dev"), "application/json", 415, "Expected a form"},
@@ -116,6 +127,7 @@ TEST_P(ServerTest, BadInputGetsAClearAnswerAndNothingIsStored) {
         {"/halvory/score/upload_pc", PcScore("dev", "%25E2%2581%25A6Bo%25E2%2581%25A9", 10), kForm, 400,
          "bidirectional control characters"},
         {"/halvory/score/upload_pc", PcScore("dev", "Ann", -5), kForm, 400, "minutes: outside"},
+        {"/halvory/score/upload_pc", PcScore("dev", "Ann", -1), kForm, 400, "minutes: outside 0..100000"},
         {"/halvory/report/error",
          "stream_name=&device=Tablet&device_id=d&game_version=1&error_type=Error&error_message=m&error_stack_"
          "trace=&log_history=",
@@ -170,13 +182,14 @@ TEST_P(ServerTest, EveryEndpointTakesWhatTheGameSends) {
 }
 
 TEST_P(ServerTest, BoardsRankFewestMinutesFirstWithOneEntryPerDevice) {
-    for (const std::string& body : {PcScore("dev-1", "Ann", 125), PcScore("dev-2", "Bob", 3000),
-                                    PcScore("dev-3", "Cy", 50), PcScore("dev-2", "Bob%2520B", 90)}) {
+    for (const std::string& body :
+         {PcScore("dev-1", "Ann", 125), PcScore("dev-2", "Bob", 3000), PcScore("dev-3", "Cy", 50),
+          PcScore("dev-2", "Bob%2520B", 90), PcScore("dev-4", "Dee", 0)}) {  // the top of the score's range
         ASSERT_EQ(Post("/halvory/score/upload_pc", body)->body, "Score uploaded");
     }
-    EXPECT_EQ(server->BoardText("PC"), "Cy|50;Bob B|90;Ann|125;");
+    EXPECT_EQ(server->BoardText("PC"), "Dee|0;Cy|50;Bob B|90;Ann|125;");
     EXPECT_EQ(Post("/halvory/score/list_pc", "table_name=PC&store_id=dev-1")->body,
-              "Cy|50;Bob B|90;Ann|125;");
+              "Dee|0;Cy|50;Bob B|90;Ann|125;");
     EXPECT_EQ(Post("/halvory/score/list_mobile", "table_name=Mobile&store_id=dev-1")->body, "");
 }
 

@@ -84,6 +84,7 @@ TEST(StreamChatText, NamesShowAsTypedAndBadColoursTurnWhite) {
         {"EVE", "#FF00000", "#FFFFFF"},
         {"EVE", "FF0000", "#FFFFFF"},
         {"EVE", "#GG0000", "#FFFFFF"},
+        {"EVE", "#00000<", "#FFFFFF"},  // the last character too
         {"EVE", "#FF0000><b", "#FFFFFF"},
         {"EVE", "", "#FFFFFF"},
     };
