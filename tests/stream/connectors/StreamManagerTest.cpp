@@ -209,8 +209,11 @@ TEST_F(HubTest, ConnectorLinesReachTheHubAndKeepHealthFigures) {
     EXPECT_EQ(health.linesDropped, 2);
     EXPECT_EQ(health.reconnects, 1);
     EXPECT_GE(health.lastLineTime, 0.0);
-    // Lines older than a minute no longer count.
-    for (int i = 0; i < 65; ++i)
+    // Lines older than a minute no longer count: the first is out once it is a minute old.
+    for (int i = 0; i < 30; ++i)
+        Frame(1.0);
+    EXPECT_EQ(connector.Health().linesPerMinute, 29);
+    for (int i = 0; i < 35; ++i)
         Frame(1.0);
     EXPECT_EQ(connector.Health().linesPerMinute, 0);
     EXPECT_EQ(connector.Health().linesReceived, 30);

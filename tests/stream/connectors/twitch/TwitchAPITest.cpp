@@ -231,8 +231,9 @@ TEST_F(TwitchTest, ReconnectFromTheServerComesBackAtOnce) {
 }
 
 TEST_F(TwitchTest, ALinkThatDripsBytesWithoutEndingALineIsDead) {
-    Set("stream_ping_after_seconds", "3");
-    Set("stream_ping_timeout_seconds", "2");
+    // Far apart, so a PING timed by the quiet spell's limit shows.
+    Set("stream_ping_after_seconds", "2");
+    Set("stream_ping_timeout_seconds", "6");
     LocalIrcServer server;
     ASSERT_TRUE(server.Start());
     UseServer(server);
@@ -292,8 +293,9 @@ TEST_F(TwitchTest, FramesKeepTheirPaceWhileAConnectionIsPending) {
 }
 
 TEST_F(TwitchTest, AHalfOpenLinkIsNoticedWithinItsLimitsAndRecovered) {
-    Set("stream_ping_after_seconds", "3");
-    Set("stream_ping_timeout_seconds", "2");
+    // Far apart, so a PING timed by the quiet spell's limit shows.
+    Set("stream_ping_after_seconds", "2");
+    Set("stream_ping_timeout_seconds", "6");
     LocalIrcServer server;
     ASSERT_TRUE(server.Start());
     UseServer(server);
@@ -309,13 +311,17 @@ TEST_F(TwitchTest, AHalfOpenLinkIsNoticedWithinItsLimitsAndRecovered) {
     };
     EXPECT_GE(pings(), 2);
 
+    // Frozen once it has taken a PING: its answer is already on the way, the next PING is not.
+    const auto answered = pings();
+    ASSERT_TRUE(RunUntil([&] { return pings() > answered; }));
     server.Freeze();
     const double frozenAt = clock.Now();
     ASSERT_TRUE(RunUntil([&] { return !twitch->IsConnected(); }));
     const double noticedAfter = clock.Now() - frozenAt;
     EXPECT_EQ(reports.back(), TwitchReport(CS::Reconnecting, "ConnectionLost"));
-    // Quiet spell, the writer's pause, the PING's limit.
-    EXPECT_LE(noticedAfter, 3.0 + TwitchAPI::kCommandPause + 2.0 + 0.1);
+    // Quiet spell, the writer's pause, the PING's limit; a second's slack for the answer in flight.
+    EXPECT_GE(noticedAfter, 2.0 + 6.0 - 0.5);
+    EXPECT_LE(noticedAfter, 2.0 + TwitchAPI::kCommandPause + 6.0 + 1.0);
     EXPECT_EQ(hub->currentStreamingPlatform, StreamingPlatform::None);
     EXPECT_TRUE(twitch->IsReconnecting());
 
