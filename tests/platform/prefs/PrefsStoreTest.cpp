@@ -150,9 +150,16 @@ TEST(PrefsStore, DeleteKeyAndDeleteAllReachTheDiskOnlyOnSave) {
 
     store.DeleteAll();
     ASSERT_TRUE(store.Save());
+    // The wipe is done with its save: later saves add to what is there.
+    store.SetInt("c", 5);
+    ASSERT_TRUE(store.Save());
+    store.SetInt("d", 6);
+    ASSERT_TRUE(store.Save());
     PrefsStore reopened;
     ASSERT_TRUE(reopened.Open(file));
     EXPECT_FALSE(reopened.HasKey("afterReset"));
+    EXPECT_EQ(reopened.GetInt("c"), 5);
+    EXPECT_EQ(reopened.GetInt("d"), 6);
 }
 
 TEST(PrefsStore, ASavedValueSurvivesAProcessKilledRightAfterSave) {
@@ -306,6 +313,7 @@ TEST(PrefsStore, AFileThatCannotBeUsedIsLeftAsItIsAndTheGamePlaysOnInMemory) {
 
         heal();
         EXPECT_TRUE(store.Retry());
+        EXPECT_EQ(store.GetInt("level_22"), 1) << "the file's values, with this run's changes on top";
         EXPECT_TRUE(store.Status().persisting);
         EXPECT_EQ(store.Status().problem, PrefsProblem::None);
         PrefsStore reopened;
