@@ -11,6 +11,7 @@
 #include "hints/HintManager.h"
 #include "hints/TopHintDisplayer.h"
 #include "platform/input/Input.h"
+#include "platform/prefs/Prefs.h"
 #include "platform/runtime/BootClock.h"
 #include "platform/runtime/Time.h"
 #include "platform/text/DateTimeFormat.h"
@@ -178,6 +179,8 @@ TEST_F(RefillScene, TheStockIsClampedStoredAndAnnouncedOnlyWhenItChanges) {
         hints().SetCurrentHints(c.set);
         EXPECT_EQ(hints().CurrentHints(), c.stored) << c.set;
         EXPECT_EQ(store.GetInt(PrefNames::currentHintsLeft, -1), c.stored) << c.set;
+        // Saved, or marked for the frame's end: a kill a moment later keeps the spend.
+        EXPECT_TRUE(Prefs::CommitPending() || !store.HasPendingChanges()) << c.set;
     }
     EXPECT_EQ(events, 3);
     hints().AddNewHints(3);

@@ -130,6 +130,13 @@ TEST_F(ChatJudging, TheGlobalBoardLoadsAddsUpAndIsWrittenSoonAfterEachChange) {
     // A fresh run reads back exactly what was written, odd names included.
     BuildStream();
     EXPECT_EQ(judge().GetGlobalScores(), (StreamScoreText::Board{{"ANNA", 18}, {"BOB", 3}, {"D:|E", 1}}));
+
+    // The game ends before the delayed write: the teardown writes the last points.
+    OpenLevel("0:03_DOG");
+    Chat("BOB", "dog");
+    ASSERT_TRUE(judge().IsGlobalSavePending());
+    BuildStream();
+    EXPECT_EQ(judge().GetGlobalScores().at("BOB"), 4);
 }
 
 TEST_F(ChatJudging, ClearingTheBoards) {
