@@ -4,8 +4,13 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
+#include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+
+#include <deque>
 
 #include <optional>
 #include <utility>
@@ -22,6 +27,7 @@ namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 
 struct WsAddress {
+    bool secure = false;
     std::string host;  // without brackets
     std::string port;
     std::string hostHeader;
@@ -29,17 +35,17 @@ struct WsAddress {
 };
 
 std::optional<WsAddress> ParseWsUrl(const std::string& url, std::string& why) {
-    constexpr std::string_view kScheme = "ws://";
-    if (url.size() < kScheme.size() ||
-        AsciiLower(std::string_view(url).substr(0, kScheme.size())) != kScheme) {
-        why = AsciiLower(std::string_view(url).substr(0, 6)) == "wss://" ? "wss:// is not supported"
-                                                                         : "not a ws:// address";
+    const std::string scheme = AsciiLower(std::string_view(url).substr(0, 6));
+    const bool secure = scheme == "wss://";
+    if (!secure && scheme.substr(0, 5) != "ws://") {
+        why = "not a ws:// or wss:// address";
         return std::nullopt;
     }
-    std::string_view rest = std::string_view(url).substr(kScheme.size());
+    std::string_view rest = std::string_view(url).substr(secure ? 6 : 5);
     const auto slash = rest.find_first_of("/?#");
     std::string_view authority = rest.substr(0, slash);
     WsAddress address;
+    address.secure = secure;
     address.target = slash == std::string_view::npos ? "/" : std::string(rest.substr(slash));
     if (!address.target.empty() && address.target[0] != '/')
         address.target.insert(address.target.begin(), '/');
@@ -49,7 +55,7 @@ std::optional<WsAddress> ParseWsUrl(const std::string& url, std::string& why) {
         why = "credentials in the address are not supported";
         return std::nullopt;
     }
-    std::string_view port = "80";
+    std::string_view port = secure ? "443" : "80";
     if (!authority.empty() && authority[0] == '[') {
         const auto close = authority.find(']');
         if (close == std::string_view::npos) {
@@ -88,33 +94,73 @@ std::optional<WsAddress> ParseWsUrl(const std::string& url, std::string& why) {
 std::string Describe(const beast::error_code& ec) {
     if (ec == beast::error::timeout)
         return "timed out";
+    if (ec.category() == asio::error::get_ssl_category()) {
+        const std::string text = ec.message();
+        return "TLS: " + (text.find("certificate") != std::string::npos
+                              ? "certificate check failed (" + text + ")"
+                              : text);
+    }
     return ec.message();
+}
+
+tcp::socket& Socket(websocket::stream<beast::tcp_stream>& ws) {
+    return beast::get_lowest_layer(ws).socket();
+}
+tcp::socket& Socket(websocket::stream<beast::ssl_stream<beast::tcp_stream>>& ws) {
+    return beast::get_lowest_layer(ws).socket();
 }
 
 }  // namespace
 
 // One connection. Its handlers keep it alive; `owner` is cleared when the client lets go of
 // it, after which nothing it learns is raised.
-struct WebSocketClient::Session : std::enable_shared_from_this<WebSocketClient::Session> {
-    Session(asio::io_context& io, WebSocketClient* client, std::uint64_t id, WsAddress where)
-        : owner(client), serial(id), address(std::move(where)), resolver(io), ws(io) {}
+struct WebSocketClient::Session {
+    Session(WebSocketClient* client, std::uint64_t id) : owner(client), serial(id) {}
+    virtual ~Session() = default;
+    virtual void Start() = 0;
+    virtual void Send(std::string text) = 0;
+    // Lets go: a close frame when open (its answer is not awaited), else the socket.
+    virtual void Shut() = 0;
+    // Closes the socket at once.
+    virtual void Drop() = 0;
 
     WebSocketClient* owner;
     std::uint64_t serial;
+};
+
+template <class Stream>
+struct WebSocketClient::SessionOf : WebSocketClient::Session,
+                                    std::enable_shared_from_this<WebSocketClient::SessionOf<Stream>> {
+    static constexpr bool kSecure = !std::is_same_v<Stream, websocket::stream<beast::tcp_stream>>;
+
+    SessionOf(asio::io_context& io, asio::ssl::context* tls, WebSocketClient* client, std::uint64_t id,
+              WsAddress where)
+        : Session(client, id), address(std::move(where)), resolver(io), ws(Make(io, tls)) {}
+
+    static Stream Make(asio::io_context& io, asio::ssl::context* tls) {
+        if constexpr (kSecure)
+            return Stream(io, *tls);
+        else
+            return Stream(io);
+    }
+
     WsAddress address;
     tcp::resolver resolver;
-    websocket::stream<beast::tcp_stream> ws;
+    Stream ws;
     beast::flat_buffer buffer;
+    std::deque<std::string> outbox;
     bool open = false;
+    bool writing = false;
 
-    void Start() {
-        auto self = shared_from_this();
+    auto self() { return this->shared_from_this(); }
+
+    void Start() override {
+        auto me = self();
         beast::get_lowest_layer(ws).expires_after(owner->options_.connectTimeout);
-        resolver.async_resolve(
-            address.host, address.port,
-            [self](const beast::error_code& ec, const tcp::resolver::results_type& results) {
-                self->OnResolved(ec, results);
-            });
+        resolver.async_resolve(address.host, address.port,
+                               [me](const beast::error_code& ec, const tcp::resolver::results_type& results) {
+                                   me->OnResolved(ec, results);
+                               });
     }
 
     void OnResolved(const beast::error_code& ec, const tcp::resolver::results_type& results) {
@@ -124,11 +170,10 @@ struct WebSocketClient::Session : std::enable_shared_from_this<WebSocketClient::
             owner->Fail(serial, false, "cannot resolve " + address.host + ": " + Describe(ec));
             return;
         }
-        auto self = shared_from_this();
+        auto me = self();
         beast::get_lowest_layer(ws).expires_after(owner->options_.connectTimeout);
         beast::get_lowest_layer(ws).async_connect(
-            results,
-            [self](const beast::error_code& error, const tcp::endpoint&) { self->OnConnected(error); });
+            results, [me](const beast::error_code& error, const tcp::endpoint&) { me->OnConnected(error); });
     }
 
     void OnConnected(const beast::error_code& ec) {
@@ -138,6 +183,34 @@ struct WebSocketClient::Session : std::enable_shared_from_this<WebSocketClient::
             owner->Fail(serial, false, Describe(ec));
             return;
         }
+        if constexpr (kSecure) {
+            // The name goes out for the server to pick its certificate, and is checked in it.
+            if (!SSL_set_tlsext_host_name(ws.next_layer().native_handle(), address.host.c_str())) {
+                owner->Fail(serial, false, "TLS: cannot send the host name");
+                return;
+            }
+            ws.next_layer().set_verify_mode(asio::ssl::verify_peer);
+            ws.next_layer().set_verify_callback(asio::ssl::host_name_verification(address.host));
+            auto me = self();
+            beast::get_lowest_layer(ws).expires_after(owner->options_.connectTimeout);
+            ws.next_layer().async_handshake(asio::ssl::stream_base::client,
+                                            [me](const beast::error_code& error) { me->OnTls(error); });
+        } else {
+            Upgrade();
+        }
+    }
+
+    void OnTls(const beast::error_code& ec) {
+        if (owner == nullptr)
+            return;
+        if (ec) {
+            owner->Fail(serial, false, Describe(ec));
+            return;
+        }
+        Upgrade();
+    }
+
+    void Upgrade() {
         const auto& options = owner->options_;
         beast::get_lowest_layer(ws).expires_never();
         websocket::stream_base::timeout limits{};
@@ -152,9 +225,9 @@ struct WebSocketClient::Session : std::enable_shared_from_this<WebSocketClient::
         ws.set_option(websocket::stream_base::decorator([](websocket::request_type& request) {
             request.set(beast::http::field::user_agent, "Halvory");
         }));
-        auto self = shared_from_this();
+        auto me = self();
         ws.async_handshake(address.hostHeader, address.target,
-                           [self](const beast::error_code& error) { self->OnHandshake(error); });
+                           [me](const beast::error_code& error) { me->OnHandshake(error); });
     }
 
     void OnHandshake(const beast::error_code& ec) {
@@ -167,14 +240,15 @@ struct WebSocketClient::Session : std::enable_shared_from_this<WebSocketClient::
         open = true;
         owner->state_ = State::Open;
         owner->OnOpen.Invoke();
+        Write();
         Read();
     }
 
     void Read() {
         if (owner == nullptr)
             return;
-        auto self = shared_from_this();
-        ws.async_read(buffer, [self](const beast::error_code& ec, std::size_t) { self->OnRead(ec); });
+        auto me = self();
+        ws.async_read(buffer, [me](const beast::error_code& ec, std::size_t) { me->OnRead(ec); });
     }
 
     void OnRead(const beast::error_code& ec) {
@@ -200,22 +274,51 @@ struct WebSocketClient::Session : std::enable_shared_from_this<WebSocketClient::
         Read();  // the handler may have closed: Read checks the owner
     }
 
-    // Lets go: a close frame when open (its answer is not awaited), else the socket.
-    void Shut() {
+    void Send(std::string text) override {
+        outbox.push_back(std::move(text));
+        if (open)
+            Write();
+    }
+
+    void Write() {
+        if (writing || outbox.empty() || owner == nullptr)
+            return;
+        writing = true;
+        ws.text(true);
+        auto me = self();
+        ws.async_write(asio::buffer(outbox.front()), [me](const beast::error_code& ec, std::size_t) {
+            me->writing = false;
+            if (me->owner == nullptr)
+                return;
+            if (ec) {
+                me->owner->Fail(me->serial, true, "connection lost: " + Describe(ec));
+                return;
+            }
+            me->outbox.pop_front();
+            me->Write();
+        });
+    }
+
+    void Shut() override {
         owner = nullptr;
         resolver.cancel();
-        if (open) {
+        if (open && !writing) {
             open = false;
-            auto self = shared_from_this();
-            ws.async_close(websocket::close_code::normal, [self](const beast::error_code&) {
+            auto me = self();
+            ws.async_close(websocket::close_code::normal, [me](const beast::error_code&) {
                 beast::error_code ignored;
-                beast::get_lowest_layer(self->ws).socket().close(ignored);
+                Socket(me->ws).close(ignored);
             });
         } else {
-            beast::get_lowest_layer(ws).cancel();
-            beast::error_code ignored;
-            beast::get_lowest_layer(ws).socket().close(ignored);
+            open = false;
+            Drop();
         }
+    }
+
+    void Drop() override {
+        beast::get_lowest_layer(ws).cancel();
+        beast::error_code ignored;
+        Socket(ws).close(ignored);
     }
 };
 
@@ -228,9 +331,7 @@ WebSocketClient::WebSocketClient(Options options, AsioLoop& loop) : options_(opt
 WebSocketClient::~WebSocketClient() {
     if (session_) {
         session_->owner = nullptr;
-        beast::get_lowest_layer(session_->ws).cancel();
-        beast::error_code ignored;
-        beast::get_lowest_layer(session_->ws).socket().close(ignored);
+        session_->Drop();
         session_.reset();
     }
     *alive_ = false;
@@ -251,7 +352,30 @@ void WebSocketClient::Open(const std::string& url) {
         });
         return;
     }
-    session_ = std::make_shared<Session>(loop_.context(), this, serial, std::move(*address));
+    if (address->secure) {
+        if (!tls_) {
+            tls_ = std::make_shared<asio::ssl::context>(asio::ssl::context::tls_client);
+            beast::error_code ec;
+            if (caFile_.empty())
+                tls_->set_default_verify_paths(ec);
+            else
+                tls_->load_verify_file(caFile_, ec);
+            if (ec) {
+                tls_.reset();
+                asio::post(loop_.context(), [this, alive = alive_, serial,
+                                             why = "TLS: no certificate authorities: " + ec.message()] {
+                    if (*alive)
+                        Fail(serial, false, why);
+                });
+                return;
+            }
+        }
+        session_ = std::make_shared<SessionOf<websocket::stream<beast::ssl_stream<beast::tcp_stream>>>>(
+            loop_.context(), tls_.get(), this, serial, std::move(*address));
+    } else {
+        session_ = std::make_shared<SessionOf<websocket::stream<beast::tcp_stream>>>(
+            loop_.context(), nullptr, this, serial, std::move(*address));
+    }
     session_->Start();
 }
 
@@ -264,6 +388,13 @@ void WebSocketClient::Close() {
     state_ = State::Closed;
 }
 
+bool WebSocketClient::Send(std::string text) {
+    if (!session_ || state_ != State::Open)
+        return false;
+    session_->Send(std::move(text));
+    return true;
+}
+
 void WebSocketClient::Poll() {
     loop_.Poll();
 }
@@ -273,8 +404,7 @@ void WebSocketClient::Fail(std::uint64_t serial, bool wasOpen, const std::string
         return;
     if (session_) {
         session_->owner = nullptr;
-        beast::error_code ignored;
-        beast::get_lowest_layer(session_->ws).socket().close(ignored);
+        session_->Drop();
         session_.reset();
     }
     state_ = State::Closed;

@@ -5,17 +5,25 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/runtime/Event.h"
+
+namespace boost::asio::ssl {
+class context;
+}
 
 namespace halvory {
 
 class AsioLoop;
 
-// A WebSocket client (ws:// only) on Boost.Beast and an AsioLoop (the game's shared one
+// A WebSocket client (ws:// and wss://) on Boost.Beast and an AsioLoop (the game's shared one
 // unless told otherwise). Every step (resolve, connect, handshake, each read) is
 // asynchronous with a time limit, and every event is raised inside the loop's poll: in the
 // game, on the main thread in the frame's network pump.
+//
+// wss:// goes through TLS with the server's certificate checked against the system's
+// authorities (or `caFile`) and its name against the host's.
 //
 // One connection at a time. Open starts one; Close (or another Open) ends it at once, and
 // nothing of an ended connection is raised afterwards. Do not destroy the client from
@@ -47,11 +55,15 @@ public:
     // `wasOpen` tells a failed attempt from a lost connection; `why` is a readable reason.
     Event<bool, const std::string&> OnClosed;
 
-    // Starts connecting to "ws://host[:port][/path]". An address that cannot be used is
+    // Starts connecting to "ws[s]://host[:port][/path]". An address that cannot be used is
     // reported through OnClosed on the next Poll, like any other failure.
     void Open(const std::string& url);
     // Ends the connection (a close frame when open); raises nothing.
     void Close();
+    // PEM authorities trusted for wss:// instead of the system's (tests); before Open.
+    void SetCertificateAuthorities(std::string pemFile) { caFile_ = std::move(pemFile); }
+    // Sends one text message once open, in order; false when not open.
+    bool Send(std::string text);
 
     // Polls the client's loop: runs every network step that is ready and raises its events.
     // The game's frame pump does this already; tests call it.
@@ -62,6 +74,8 @@ public:
 
 private:
     struct Session;
+    template <class Stream>
+    struct SessionOf;
     friend struct Session;
 
     void Fail(std::uint64_t serial, bool wasOpen, const std::string& why);
@@ -71,9 +85,11 @@ private:
     // Shared with work posted to the loop, which may run after the client is gone.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::shared_ptr<Session> session_;
+    std::shared_ptr<boost::asio::ssl::context> tls_;  // made on the first wss:// address
     std::uint64_t serial_ = 0;
     State state_ = State::Closed;
     std::string url_;
+    std::string caFile_;
 };
 
 }  // namespace halvory

@@ -8,6 +8,8 @@
 
 #include "platform/net/WebSocketClient.h"
 #include "support/LocalEventBridge.h"
+#include "support/LocalWebSocketServer.h"
+#include "support/TestCertificate.h"
 
 namespace halvory {
 namespace {
@@ -70,6 +72,46 @@ TEST(WebSocketClientTest, OpensReceivesInOrderAndHearsThePeerClose) {
 }
 
 // Every way an attempt can fail ends in one OnClosed with wasOpen false, within the limit.
+// wss:// checks the server's certificate and its name; a checked link carries both ways.
+TEST(WebSocketClientTest, SecureAddressesCheckTheCertificateAndTheName) {
+    const auto cert = test::TestCertificate::Make("localhost");
+    test::LocalWebSocketServer server(test::LocalWebSocketServer::Tls{cert.certPem, cert.keyPem});
+    server.OnMessage([&](int client, const std::string& text) { server.Send(client, "echo " + text); });
+    ASSERT_TRUE(server.Start());
+    struct Case {
+        const char* name;
+        std::string url;
+        bool trusted;
+        const char* reasonPart;  // null: opens
+    };
+    const std::vector<Case> cases = {
+        {"trusted and named", server.Url("/app/key?protocol=7", "localhost"), true, nullptr},
+        {"another name", server.Url("/", "127.0.0.1"), true, "certificate"},
+        {"not trusted", server.Url("/", "localhost"), false, "certificate"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WebSocketClient client(WebSocketClient::Options{.connectTimeout = 3s});
+        if (c.trusted)
+            client.SetCertificateAuthorities(cert.caFile);
+        else
+            client.SetCertificateAuthorities(test::TestCertificate::Make("localhost").caFile);
+        Recorder seen(client);
+        client.Open(c.url);
+        ASSERT_TRUE(PollUntil(client, [&] { return seen.opens == 1 || !seen.closes.empty(); }));
+        if (c.reasonPart == nullptr) {
+            ASSERT_EQ(seen.opens, 1) << (seen.closes.empty() ? "" : seen.closes[0]);
+            EXPECT_TRUE(client.Send("hello"));
+            ASSERT_TRUE(PollUntil(client, [&] { return !seen.messages.empty(); }));
+            EXPECT_EQ(seen.messages[0], "echo hello");
+        } else {
+            EXPECT_EQ(seen.opens, 0);
+            ASSERT_EQ(seen.closes.size(), 1u);
+            EXPECT_NE(seen.closes[0].find(c.reasonPart), std::string::npos) << seen.closes[0];
+        }
+    }
+}
+
 TEST(WebSocketClientTest, FailedAttemptsReportOnceWithAReason) {
     struct Case {
         const char* name;
@@ -84,7 +126,8 @@ TEST(WebSocketClientTest, FailedAttemptsReportOnceWithAReason) {
         {"handshake slower than the limit", LocalEventBridge::Handshake::Slow, false, nullptr, "timed out"},
         {"connection refused at once", LocalEventBridge::Handshake::Refuse, false, nullptr,
          "handshake failed"},
-        {"secure address", LocalEventBridge::Handshake::Accept, false, "wss://127.0.0.1:1/", "wss"},
+        {"secure address, nothing listening", LocalEventBridge::Handshake::Accept, false,
+         "wss://127.0.0.1:1/", "refused"},
         {"not an address", LocalEventBridge::Handshake::Accept, false, "127.0.0.1:21213", "ws://"},
         {"bad port", LocalEventBridge::Handshake::Accept, false, "ws://127.0.0.1:99999/", "port"},
     };
