@@ -291,18 +291,36 @@ const std::vector<SettingSpec>& Settings::GameTable() {
         {.name = "youtube_api_key",
          .type = SettingType::String,
          .defaultValue = "",
-         .doc = "YouTube Data API key; empty: no viewer or subscriber figures",
+         .doc = "YouTube Data API key; empty: no viewer or subscriber figures. Set, the chat is read "
+                "through the official live chat endpoint while the day's quota lasts",
          .envVar = "HALVORY_YOUTUBE_API_KEY",
          .secret = true},
+        {.name = "youtube_api_daily_quota",
+         .type = SettingType::Int,
+         .defaultValue = "10000",
+         .doc = "Quota units a day the key may spend on the official live chat endpoint (5 a poll); "
+                "past it the chat is read through the web client",
+         .minInt = 0,
+         .maxInt = 100000000},
         {.name = "kick_origin",
          .type = SettingType::String,
          .defaultValue = "https://kick.com",
          .doc = "Kick's site: its channel API, and the Referer and Origin of every Kick request",
          .nonEmpty = true},
+        {
+            .name = "kick_pusher_url",
+            .type = SettingType::String,
+            .defaultValue =
+                "wss://ws-us2.pusher.com/app/32cbd69e4b950bf97679?protocol=7&client=js&version=8.4.0"
+                "&flash=false",
+            .doc = "Kick's push service (a Pusher WebSocket: its public application key and cluster); "
+                   "empty: the chat is polled over HTTP",
+        },
         {.name = "tiktok_bridge_url",
          .type = SettingType::String,
          .defaultValue = "ws://127.0.0.1:21213/",
-         .doc = "WebSocket of the local TikTok LIVE event bridge",
+         .doc = "WebSocket of the local TikTok LIVE event bridge; \"{uniqueId}\" in it is replaced by "
+                "the account, else the account is added as ?uniqueId=",
          .nonEmpty = true},
         {.name = "tiktok_follower_service_host",
          .type = SettingType::String,

@@ -42,32 +42,25 @@ TEST(ConnectStandInsTest, AKickChannelAddress) {
     KickStandIn site;
     ASSERT_TRUE(site.Start());
     site.AddChannel("streamer", "668", 12, 345);
-    site.SetMessages("668", {{.id = "h",
-                              .createdAt = "2026-12-25T04:12:07Z",
-                              .username = "old",
-                              .content = "history",
-                              .color = "#00FF00",
-                              .badges = {}}});
+    site.Post("668", {.id = "h",
+                      .createdAt = "2026-12-25T04:12:07Z",
+                      .username = "old",
+                      .content = "history",
+                      .color = "#00FF00",
+                      .badges = {}});
     TempDir dir;
-    GameProcess game(dir, Args("https://kick.com/Streamer?ref=x", {"--kick-origin=" + site.Origin()}));
+    GameProcess game(dir, Args("https://kick.com/Streamer?ref=x",
+                               {"--kick-origin=" + site.Origin(), "--kick-pusher-url=" + site.PushUrl()}));
     ASSERT_TRUE(game.Started());
     ASSERT_TRUE(game.WaitForLog("Kick CONNECTED to streamer")) << game.ErrSoFar();
-    // The first list is history: a new line goes in once a later poll has begun.
-    ASSERT_TRUE(WaitUntil([&] { return site.Count("/api/v2/channels/668/messages") >= 2; }))
-        << game.ErrSoFar();
-    site.SetMessages("668", {{.id = "h",
-                              .createdAt = "2026-12-25T04:12:07Z",
-                              .username = "old",
-                              .content = "history",
-                              .color = "#00FF00",
-                              .badges = {}},
-                             {.id = "n",
-                              .createdAt = "2026-12-25T04:12:09Z",
-                              .username = "amy",
-                              .content = "[emote:1:wave] red fox",
-                              .color = "#FF0000",
-                              .badges = {"subscriber"}}});
-    EXPECT_TRUE(game.WaitForLog("Kick chat amy: red fox")) << game.ErrSoFar();
+    site.Post("668", {.id = "n",
+                      .createdAt = "2026-12-25T04:12:09Z",
+                      .username = "amy",
+                      .content = "red fox [emote:1:wave]",
+                      .color = "#FF0000",
+                      .badges = {"subscriber"}});
+    EXPECT_TRUE(game.WaitForLog("Kick chat amy: red fox wave")) << game.ErrSoFar();
+    EXPECT_EQ(game.ErrSoFar().find("history"), std::string::npos);
     game.Kill(SIGTERM);
 }
 
@@ -94,7 +87,7 @@ TEST(ConnectStandInsTest, ATiktokAddressWithoutABridgeSaysSo) {
     GameProcess game(dir, Args("tiktok.com/@someone", {"--tiktok-bridge-url=" + url}));
     ASSERT_TRUE(game.Started());
     EXPECT_TRUE(game.WaitForLog("TikTok LIVE event bridge not reachable at " + url)) << game.ErrSoFar();
-    EXPECT_TRUE(game.WaitForLog("Tiktok DISCONNECTED due to TiktokRandomIssue")) << game.ErrSoFar();
+    EXPECT_TRUE(game.WaitForLog("Tiktok DISCONNECTED due to NoBridge")) << game.ErrSoFar();
     game.Kill(SIGTERM);
 }
 

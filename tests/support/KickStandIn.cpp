@@ -18,6 +18,13 @@ KickStandIn::KickStandIn() {
               if (messagesFault.Apply(res, stopping_))
                   return;
               std::lock_guard guard(lock_);
+              if (auto room = rooms_.find(req.matches[1]); room != rooms_.end()) {
+                  // The list holds the latest 25 messages.
+                  const auto& log = room->second;
+                  std::vector<Message> last(log.size() > 25 ? log.end() - 25 : log.begin(), log.end());
+                  res.set_content(MessageList(last), "application/json");
+                  return;
+              }
               auto it = messages_.find(req.matches[1]);
               if (it == messages_.end()) {
                   res.status = 404;
@@ -46,11 +53,72 @@ KickStandIn::KickStandIn() {
 
 KickStandIn::~KickStandIn() {
     stopping_ = true;
+    push_.Stop();
     server_.Stop();
 }
 
 bool KickStandIn::Start() {
-    return server_.Start();
+    push_.OnOpen([this](int client, const std::string&) {
+        const Json data = {{"socket_id", std::to_string(client) + ".4471"},
+                           {"activity_timeout", activityTimeout_.load()}};
+        push_.Send(client, Json{{"event", "pusher:connection_established"}, {"data", data.dump()}}.dump());
+    });
+    push_.OnMessage([this](int client, const std::string& text) {
+        Json frame = Json::parse(text, nullptr, false);
+        if (!frame.is_object() || !frame.contains("event") || !frame["event"].is_string())
+            return;
+        const std::string event = frame["event"];
+        if (event == "pusher:subscribe" && frame.contains("data") && frame["data"].is_object() &&
+            frame["data"].contains("channel")) {
+            const std::string channel = frame["data"]["channel"];
+            {
+                std::lock_guard guard(lock_);
+                subscribed_[client] = channel;
+            }
+            ++subscribes_;
+            push_.Send(client, Json{{"event", "pusher_internal:subscription_succeeded"},
+                                    {"data", "{}"},
+                                    {"channel", channel}}
+                                   .dump());
+        } else if (event == "pusher:ping") {
+            ++pings_;
+            if (answerPings_)
+                push_.Send(client, R"({"event":"pusher:pong","data":"{}"})");
+        }
+    });
+    return server_.Start() && push_.Start();
+}
+
+std::string KickStandIn::PushUrl() const {
+    return push_.Url("/app/32cbd69e4b950bf97679?protocol=7&client=js&version=8.4.0&flash=false");
+}
+
+void KickStandIn::Post(const std::string& id, const Message& message) {
+    {
+        std::lock_guard guard(lock_);
+        rooms_[id].push_back(message);
+    }
+    // Every subscriber of this chatroom; others hear nothing.
+    const std::string frame = ChatEvent(ChatroomOf(id), message);
+    const std::string channel = "chatrooms." + ChatroomOf(id) + ".v2";
+    std::lock_guard guard(lock_);
+    for (const auto& [client, on] : subscribed_) {
+        if (on == channel)
+            push_.Send(client, frame);
+    }
+}
+
+void KickStandIn::SetActivityTimeout(int seconds) {
+    activityTimeout_ = seconds;
+}
+
+void KickStandIn::AnswerPings(bool on) {
+    answerPings_ = on;
+}
+
+void KickStandIn::PushError(int code) {
+    push_.SendAll(
+        Json{{"event", "pusher:error"}, {"data", {{"code", code}, {"message", "stand-in error"}}}}.dump());
 }
 
 std::string KickStandIn::Origin() const {
@@ -83,11 +151,35 @@ void KickStandIn::Record(const httplib::Request& req) {
     requests_.Add({req.path, req.get_param_value("t"), req.headers});
 }
 
+std::string KickStandIn::ChatEvent(const std::string& chatroomId, const Message& m) {
+    Json badges = Json::array();
+    for (const auto& type : m.badges)
+        badges.push_back({{"type", type}, {"text", type}});
+    const Json data = {{"id", m.id},
+                       {"chatroom_id", std::stoll(chatroomId)},
+                       {"content", m.content},
+                       {"type", "message"},
+                       {"created_at", m.createdAt},
+                       {"sender",
+                        {{"id", 7},
+                         {"username", m.username},
+                         {"slug", m.username},
+                         {"identity", {{"color", m.color}, {"badges", badges}}}}}};
+    // The data travels as a JSON text inside the frame.
+    return Json{{"event", "App\\Events\\ChatMessageEvent"},
+                {"data", data.dump()},
+                {"channel", "chatrooms." + chatroomId + ".v2"}}
+        .dump();
+}
+
 std::string KickStandIn::ChannelRecord(const std::string& id, std::optional<int> viewers, int followers) {
-    Json record = {{"id", std::stoll(id)},
-                   {"slug", "channel"},
-                   {"followers_count", followers},
-                   {"user", {{"username", "Channel"}, {"bio", ""}}}};
+    Json record = {
+        {"id", std::stoll(id)},
+        {"chatroom",
+         {{"id", std::stoll(ChatroomOf(id))}, {"chatable_id", std::stoll(id)}, {"slow_mode", false}}},
+        {"slug", "channel"},
+        {"followers_count", followers},
+        {"user", {{"username", "Channel"}, {"bio", ""}}}};
     if (viewers)
         record["livestream"] = {{"id", 1}, {"is_live", true}, {"viewer_count", *viewers}};
     else

@@ -8,6 +8,7 @@
 #include <boost/beast/websocket.hpp>
 
 #include <atomic>
+#include <cctype>
 #include <deque>
 #include <future>
 #include <mutex>
@@ -23,10 +24,26 @@ using tcp = asio::ip::tcp;
 
 }  // namespace
 
+// "/?uniqueId=name" or "/name": the account a client asked for, lower-cased.
+static std::string AccountOf(std::string target) {
+    std::string account;
+    if (const auto q = target.find("uniqueId="); q != std::string::npos) {
+        account = target.substr(q + 9);
+        account = account.substr(0, account.find('&'));
+    } else {
+        target = target.substr(0, target.find('?'));
+        account = target.substr(target.rfind('/') + 1);
+    }
+    for (char& c : account)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return account;
+}
+
 struct LocalEventBridge::Impl : std::enable_shared_from_this<LocalEventBridge::Impl> {
     struct Client : std::enable_shared_from_this<Client> {
         explicit Client(tcp::socket socket) : ws(std::move(socket)) {}
         websocket::stream<beast::tcp_stream> ws;
+        std::string account;  // whose broadcast it opened the bridge for; empty: unsaid
         beast::flat_buffer buffer;
         std::deque<std::string> outbox;
         bool open = false;
@@ -90,6 +107,7 @@ struct LocalEventBridge::Impl : std::enable_shared_from_this<LocalEventBridge::I
                                             std::lock_guard guard(self->lock);
                                             self->targets.emplace_back(request->target());
                                         }
+                                        client->account = AccountOf(std::string(request->target()));
                                         client->ws.async_accept(*request,
                                                                 [self, client](const beast::error_code& e) {
                                                                     if (e)
@@ -236,6 +254,22 @@ void LocalEventBridge::Send(const std::string& message) {
 
 void LocalEventBridge::SendEvent(std::string_view name, std::string_view dataJson) {
     Send("{\"event\":\"" + std::string(name) + "\",\"data\":" + std::string(dataJson) + "}");
+}
+
+void LocalEventBridge::SendEventFor(std::string_view account, std::string_view name,
+                                    std::string_view dataJson) {
+    const std::string message = "{\"event\":\"" + std::string(name) + "\",\"streamer\":\"" +
+                                std::string(account) + "\",\"data\":" + std::string(dataJson) + "}";
+    const std::string wanted = AccountOf("/" + std::string(account));
+    impl_->OnServer([impl = impl_.get(), &message, &wanted] {
+        for (auto& client : impl->clients) {
+            if (client->account != wanted)
+                continue;
+            client->outbox.push_back(message);
+            if (client->outbox.size() == 1)
+                impl->Write(client);
+        }
+    });
 }
 
 void LocalEventBridge::Drop() {

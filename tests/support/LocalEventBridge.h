@@ -37,6 +37,9 @@ public:
     void Send(const std::string& message);
     // {"event": name, "data": dataJson}
     void SendEvent(std::string_view name, std::string_view dataJson);
+    // As a bridge that serves several accounts: {"event", "streamer": account, "data"}, to the
+    // clients that opened it for `account` (by "?uniqueId=" or a path ending in it) only.
+    void SendEventFor(std::string_view account, std::string_view name, std::string_view dataJson);
     // Cuts every connection without a close frame.
     void Drop();
     // Closes every connection with a close frame.

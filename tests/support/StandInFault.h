@@ -15,6 +15,9 @@ enum class Fault {
     Fail,       // status 500
     Malformed,  // status 200 with a body that is not JSON
     Drop,       // closes the connection without an answer
+    Challenge,  // status 403 with a bot check page, as a site's protection serves it
+    Refuse,     // status 403
+    RateLimit,  // status 429 with Retry-After: 2
 };
 
 struct FaultPlan {
@@ -62,6 +65,24 @@ public:
             case Fault::Malformed:
                 res.status = 200;
                 res.set_content("{\"continuationContents\": [unterminated", "application/json");
+                return true;
+            case Fault::Challenge:
+                res.status = 403;
+                res.set_header("cf-mitigated", "challenge");
+                res.set_content(
+                    "<!DOCTYPE html><html><head><title>Just a moment...</title></head><body>"
+                    "<script src=\"/cdn-cgi/challenge-platform/h/g/orchestrate/chl_page/v1\">"
+                    "</script></body></html>",
+                    "text/html");
+                return true;
+            case Fault::Refuse:
+                res.status = 403;
+                res.set_content(R"({"message":"Forbidden"})", "application/json");
+                return true;
+            case Fault::RateLimit:
+                res.status = 429;
+                res.set_header("Retry-After", "2");
+                res.set_content(R"({"message":"Too Many Requests"})", "application/json");
                 return true;
             case Fault::Drop:
                 res.set_content_provider("application/json",

@@ -15,11 +15,13 @@ using Json = nlohmann::json;
 // Every field some event reads; any other field of "data" is unknown. Bridges also send
 // user details (profile pictures, badges, follow roles) that the game has no use for; they
 // are listed here so that they are not reported.
-constexpr std::array<std::string_view, 25> kKnownFields = {
-    "uniqueId",    "nickname",    "comment",      "likeCount",         "totalLikeCount", "diamondCount",
-    "repeatCount", "repeatEnd",   "giftId",       "giftName",          "giftType",       "viewerCount",
-    "displayType", "label",       "userId",       "profilePictureUrl", "followRole",     "userBadges",
-    "isModerator", "isNewGifter", "isSubscriber", "topGifterRank",     "msgId",          "createTime",
+constexpr std::array<std::string_view, 30> kKnownFields = {
+    "uniqueId",          "nickname",      "comment",     "likeCount",   "totalLikeCount",
+    "diamondCount",      "repeatCount",   "repeatEnd",   "giftId",      "giftName",
+    "giftType",          "viewerCount",   "displayType", "label",       "userId",
+    "profilePictureUrl", "followRole",    "userBadges",  "isModerator", "isNewGifter",
+    "isSubscriber",      "topGifterRank", "msgId",       "createTime",  "user",
+    "content",           "common",        "emotes",      "roomId",
 };
 
 bool Known(std::string_view field) {
@@ -156,9 +158,20 @@ std::optional<LiveEvent> LiveEventParser::Parse(std::string_view message, std::s
             event.kind = LiveEventKind::Share;
     }
 
+    // The second shape: the sender under "user", the comment as "content".
+    static const Json kNoUser = Json::object();
+    auto userIt = data.find("user");
+    const Json& user = (userIt != data.end() && userIt->is_object()) ? *userIt : kNoUser;
     event.uniqueId = TextOf(data, "uniqueId");
+    if (event.uniqueId.empty())
+        event.uniqueId = TextOf(user, "uniqueId");
     event.nickname = TextOf(data, "nickname");
-    event.comment = TextOf(data, "comment");
+    if (event.nickname.empty())
+        event.nickname = TextOf(user, "nickname");
+    const char* commentKey = data.contains("comment") ? "comment" : "content";
+    event.comment = TextOf(data, commentKey);
+    if (auto streamer = doc.find("streamer"); streamer != doc.end() && streamer->is_string())
+        event.streamer = streamer->get<std::string>();
     event.likeCount = CountOf(data, "likeCount").value_or(0);
     event.diamondCount = CountOf(data, "diamondCount").value_or(0);
     event.viewerCount = CountOf(data, "viewerCount");
@@ -173,7 +186,7 @@ std::optional<LiveEvent> LiveEventParser::Parse(std::string_view message, std::s
 
     switch (event.kind) {
         case LiveEventKind::Comment:
-            if (auto comment = data.find("comment");
+            if (auto comment = data.find(commentKey);
                 event.uniqueId.empty() || comment == data.end() || !comment->is_string()) {
                 Fail(why, "chat event without \"uniqueId\" or \"comment\"");
                 return std::nullopt;

@@ -9,7 +9,9 @@
 namespace halvory {
 
 // The LIVE events the local event bridge relays, one JSON object per WebSocket message:
-// {"event": NAME, "data": {...}} with camelCase fields.
+// {"event": NAME, "data": {...}} with camelCase fields. Bridges name the fields two ways
+// (docs/LIVE_EVENT_BRIDGE.md): the sender's "uniqueId" and "nickname" in "data" or in
+// "data.user", the comment as "comment" or "content"; both are read.
 enum class LiveEventKind {
     Connected,     // "connected"
     Disconnected,  // "disconnected"
@@ -25,7 +27,8 @@ enum class LiveEventKind {
 
 struct LiveEvent {
     LiveEventKind kind = LiveEventKind::Unknown;
-    std::string name;  // the event name as sent
+    std::string name;      // the event name as sent
+    std::string streamer;  // the broadcast the bridge says it is from ("streamer"); empty: unsaid
     std::string uniqueId;
     std::string nickname;
     std::string comment;

@@ -2,6 +2,8 @@
 
 #include "platform/log/Log.h"
 #include "platform/runtime/Time.h"
+#include "platform/text/CaseMap.h"
+#include "platform/text/PercentEncode.h"
 
 namespace halvory {
 namespace {
@@ -18,6 +20,11 @@ std::string Shown(std::string_view text) {
     return out;
 }
 
+bool SameAccount(std::string_view a, std::string_view b) {
+    auto bare = [](std::string_view s) { return ToLower(!s.empty() && s[0] == '@' ? s.substr(1) : s); };
+    return bare(a) == bare(b);
+}
+
 }  // namespace
 
 WaitAwaiter LiveConnectAttempt::Wait() {
@@ -31,6 +38,20 @@ TiktokLiveClient& TiktokLiveClient::Shared() {
 }
 
 TiktokLiveClient::TiktokLiveClient() : TiktokLiveClient(WebSocketClient::Options{}) {}
+
+std::string TiktokLiveClient::AddressFor(const std::string& bridgeUrl, const std::string& uniqueId) {
+    const std::string id = PercentEncode(uniqueId);
+    if (const auto at = bridgeUrl.find("{uniqueId}"); at != std::string::npos)
+        return bridgeUrl.substr(0, at) + id + bridgeUrl.substr(at + 10);
+    std::string url = bridgeUrl;
+    if (const auto hash = url.find('#'); hash != std::string::npos)
+        url.resize(hash);
+    // Past the authority, so that "ws://host:port" gains its "/" first.
+    const auto scheme = url.find("://");
+    if (url.find('/', scheme == std::string::npos ? 0 : scheme + 3) == std::string::npos)
+        url += '/';
+    return url + (url.find('?') == std::string::npos ? "?" : "&") + "uniqueId=" + id;
+}
 
 TiktokLiveClient::TiktokLiveClient(WebSocketClient::Options options) : socket_(options) {
     socket_.OnOpen.Subscribe([this] { OnOpen(); });
@@ -47,7 +68,7 @@ std::shared_ptr<LiveConnectAttempt> TiktokLiveClient::Connect(std::string unique
     connected_ = false;
     viewerCount_.reset();
     Log::Info("TikTok: opening the LIVE event bridge at " + Shown(bridgeUrl_) + " for " + Shown(uniqueId_));
-    socket_.Open(bridgeUrl_);
+    socket_.Open(AddressFor(bridgeUrl_, uniqueId_));
     return attempt_;
 }
 
@@ -110,6 +131,26 @@ void TiktokLiveClient::HandleMessage(const std::string& message) {
         return;
     }
     LogUnknown(*event);
+    // A bridge that serves several accounts, or another one than asked, says whose it is.
+    const std::string& whose = event->kind == LiveEventKind::Connected && !event->uniqueId.empty()
+                                   ? event->uniqueId
+                                   : event->streamer;
+    if (!whose.empty() && !SameAccount(whose, uniqueId_)) {
+        if (event->kind == LiveEventKind::Connected || !connected_) {
+            Log::Warning("TikTok: the LIVE event bridge relays @" + Shown(whose) + ", not @" +
+                         Shown(uniqueId_));
+            socket_.Close();
+            const bool had = connecting_ || connected_;
+            connecting_ = false;
+            connected_ = false;
+            viewerCount_.reset();
+            if (had)
+                OnOtherAccount.Invoke(*this, whose);
+            return;
+        }
+        ++otherAccountLines_;
+        return;
+    }
     if (event->kind == LiveEventKind::Disconnected) {
         Log::Info("TikTok: the LIVE event bridge reports the broadcast disconnected");
         const bool had = connecting_ || connected_;

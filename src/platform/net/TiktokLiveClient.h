@@ -46,7 +46,8 @@ public:
     void SetBridgeUrl(std::string url) { bridgeUrl_ = std::move(url); }
     const std::string& BridgeUrl() const { return bridgeUrl_; }
 
-    // Opens the bridge for the broadcast of `uniqueId` (ending any earlier connection). The
+    // Opens the bridge for the broadcast of `uniqueId` (ending any earlier connection): the
+    // account replaces "{uniqueId}" in the bridge's address, or is added as "?uniqueId=". The
     // attempt is done when the handshake is; a failure to reach the bridge also goes to
     // `onError`, on the main thread.
     std::shared_ptr<LiveConnectAttempt> Connect(std::string uniqueId, ErrorHandler onError);
@@ -72,6 +73,15 @@ public:
     Event<TiktokLiveClient&, const std::string&> OnShare;
     Event<TiktokLiveClient&, const std::string&, int64_t> OnGift;  // unique id, amount
 
+    // The bridge said it relays another broadcast than the one asked for (its account); the
+    // connection is ended.
+    Event<TiktokLiveClient&, const std::string&> OnOtherAccount;
+    // Chat lines dropped because the bridge named another broadcast as theirs.
+    int64_t OtherAccountLines() const { return otherAccountLines_; }
+
+    // The address opened for `uniqueId`.
+    static std::string AddressFor(const std::string& bridgeUrl, const std::string& uniqueId);
+
     // Handles one bridge message as if it had arrived (the socket's path uses it too).
     void HandleMessage(const std::string& message);
 
@@ -94,6 +104,7 @@ private:
     bool connecting_ = false;
     bool connected_ = false;
     std::optional<int64_t> viewerCount_;
+    int64_t otherAccountLines_ = 0;
 
     std::set<std::string> namesLogged_;
     double lastBadLog_ = -1e9;

@@ -53,10 +53,27 @@ std::string TwitchChannel(const UrlParts& url) {
     return ToLower(Segment(s, 0));
 }
 
-// ---- YouTube, Kick, TikTok: the forms their connectors know; extend them here ----
+// ---- YouTube, Kick, TikTok ----
 
 bool NoBlanksOrSeparators(std::string_view name) {
     return !name.empty() && name.size() <= 100 && !HasAny(name, " \t\r\n/?#&,;:@\"'<>\\");
+}
+
+bool AllOf(std::string_view text, std::string_view extra) {
+    return std::all_of(text.begin(), text.end(), [&](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               extra.find(c) != std::string_view::npos;
+    });
+}
+
+// A video id, or the channel whose live video the connector looks up: "@handle" (3 to 30 of
+// letters, digits, ".", "_", "-") or "channel/UC..." (the channel id).
+bool YoutubeTarget(std::string_view target) {
+    if (target.starts_with("@"))
+        return target.size() >= 4 && target.size() <= 31 && AllOf(target.substr(1), "._-");
+    if (target.starts_with("channel/"))
+        return target.size() > 8 && target.size() <= 8 + 40 && AllOf(target.substr(8), "_-");
+    return NoBlanksOrSeparators(target);
 }
 
 std::string YoutubeVideo(const UrlParts& url) {
@@ -64,11 +81,28 @@ std::string YoutubeVideo(const UrlParts& url) {
         return Segment(url.Segments(), 0);
     const std::vector<std::string> s = url.Segments();
     const std::string first = Segment(s, 0);
-    if (first == "watch")
+    // watch?v=ID, and the chat's own pop-out page live_chat?v=ID
+    if (first == "watch" || first == "live_chat")
         return url.QueryValue("v").empty() ? Segment(s, 1) : url.QueryValue("v");
-    if (first == "live" || first == "video" || first == "shorts")
+    if (first == "live" || first == "video" || first == "shorts" || first == "embed")
         return Segment(s, 1);
+    // The channel's pages: its live video is looked up when connecting.
+    if (first.starts_with("@"))
+        return first;
+    if (first == "channel" && !Segment(s, 1).empty())
+        return "channel/" + Segment(s, 1);
     return {};
+}
+
+std::string YoutubeAddress(const std::string& watch, std::string_view target) {
+    if (target.starts_with("@") || target.starts_with("channel/"))
+        return DomainOf(watch) + "/" + std::string(target) + "/live";
+    return watch + std::string(target);
+}
+
+// Kick's channel names: letters, digits, "_" and "-".
+bool KickName(std::string_view name) {
+    return !name.empty() && name.size() <= 50 && AllOf(name, "_-");
 }
 
 std::string KickChannel(const UrlParts& url) {
@@ -76,7 +110,17 @@ std::string KickChannel(const UrlParts& url) {
     std::string first = ToLower(Segment(s, 0));
     if (first == "popout")
         return ToLower(Segment(s, 1));
+    // Site pages that name no channel.
+    static constexpr std::array<std::string_view, 6> kPages = {"categories", "browse", "following",
+                                                               "search",     "video",  "dashboard"};
+    if (std::find(kPages.begin(), kPages.end(), first) != kPages.end())
+        return {};
     return first;
+}
+
+// TikTok's unique ids: letters, digits, "_" and ".", at most 24.
+bool TiktokName(std::string_view name) {
+    return !name.empty() && name.size() <= 24 && AllOf(name, "_.");
 }
 
 std::string TiktokUser(const UrlParts& url) {
@@ -101,15 +145,16 @@ std::vector<StreamAddress::Site> StreamAddress::Sites(const Markers& m) {
         .domains = {DomainOf(m.youtubeWatch), "youtu.be"},
         .channel = YoutubeVideo,
         .bare = [](std::string_view id) { return std::string(id); },  // video ids keep their case
-        .valid = NoBlanksOrSeparators,
-        .address = [watch = m.youtubeWatch](std::string_view id) { return watch + std::string(id); },
+        .valid = YoutubeTarget,
+        .address = [watch =
+                        m.youtubeWatch](std::string_view target) { return YoutubeAddress(watch, target); },
     });
     sites.push_back({
         .platform = StreamingPlatform::Kick,
         .domains = {DomainOf(m.kick)},
         .channel = KickChannel,
         .bare = [](std::string_view name) { return ToLower(name); },
-        .valid = NoBlanksOrSeparators,
+        .valid = KickName,
         .address = [kick = ToLower(m.kick)](std::string_view channel) { return kick + std::string(channel); },
     });
     sites.push_back({
@@ -117,7 +162,7 @@ std::vector<StreamAddress::Site> StreamAddress::Sites(const Markers& m) {
         .domains = {DomainOf(m.tiktok)},
         .channel = TiktokUser,
         .bare = [](std::string_view name) { return ToLower(ReplaceAll(name, "@", "")); },
-        .valid = NoBlanksOrSeparators,
+        .valid = TiktokName,
         .address =
             [tiktok = ToLower(m.tiktok)](std::string_view user) { return tiktok + "@" + std::string(user); },
     });

@@ -1,5 +1,6 @@
 #include "stream/connectors/StreamConnector.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -46,14 +47,15 @@ void StreamConnector::ReportConnected(const std::string& text) {
     ChangeConnectionState(ConnectionState::Connected, text);
 }
 
-void StreamConnector::ReportTransientFailure(DisconnectionReason reason, std::string_view why, bool atOnce) {
+void StreamConnector::ReportTransientFailure(DisconnectionReason reason, std::string_view why, bool atOnce,
+                                             double atLeast) {
     if (currentConnectionState == ConnectionState::Disconnected)
         return;
     const double now = Time::realtimeAsDouble;
     backoff_.LinkDown(now);
     StopRetry();
     StopPlatformProcedure();
-    const double pause = atOnce ? 0.0 : backoff_.NextPause();
+    const double pause = atOnce ? 0.0 : std::max(backoff_.NextPause(), atLeast);
     nextRetryAt_ = now + pause;
     retryReason_ = reason;
     Log::Warning(std::string(Name(platform_)) + ": " + std::string(why) + "; trying again in " +

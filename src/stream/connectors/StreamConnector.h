@@ -102,7 +102,9 @@ protected:
     // Calls while Disconnected are stale and ignored.
     void ReportConnected(const std::string& text);
     void ReportConnected() { ReportConnected(requestedChannel_); }
-    void ReportTransientFailure(DisconnectionReason reason, std::string_view why, bool atOnce = false);
+    // `atLeast`: the pause the platform asked for (Retry-After), when longer than the rule's.
+    void ReportTransientFailure(DisconnectionReason reason, std::string_view why, bool atOnce = false,
+                                double atLeast = 0.0);
     void ReportFinalFailure(DisconnectionReason reason, std::string_view why);
 
     // After a state change was raised. Default: Disconnected clears the stream data,

@@ -70,6 +70,16 @@ std::string_view Name(DisconnectionReason reason) {
             return "InvalidChannel";
         case DisconnectionReason::ServerError:
             return "ServerError";
+        case DisconnectionReason::Challenge:
+            return "Challenge";
+        case DisconnectionReason::Refused:
+            return "Refused";
+        case DisconnectionReason::RateLimited:
+            return "RateLimited";
+        case DisconnectionReason::NoBridge:
+            return "NoBridge";
+        case DisconnectionReason::OtherAccount:
+            return "OtherAccount";
     }
     return "Unknown";
 }

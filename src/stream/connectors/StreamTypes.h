@@ -31,6 +31,11 @@ enum class DisconnectionReason {
     LoginRefused = 14,    // the platform refused the login
     InvalidChannel = 15,  // the typed name cannot be a channel; nothing was sent
     ServerError = 16,     // the platform answered with a failure of its own
+    Challenge = 17,       // a bot check page came instead of the answer
+    Refused = 18,         // the platform refused the request (401, 403)
+    RateLimited = 19,     // the platform asks us to slow down (429)
+    NoBridge = 20,        // no TikTok LIVE event bridge answers at its address
+    OtherAccount = 21,    // the bridge relays another account's broadcast
 };
 enum class ViewerRank { Viewer = 0, Vip = 1, Sub = 2, Mod = 3, Streamer = 4, Dev = 5 };
 

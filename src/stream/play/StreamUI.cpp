@@ -8,6 +8,7 @@
 #include "content/Level.h"
 #include "content/PrefNames.h"
 #include "content/ScreenFlow.h"
+#include "content/Settings.h"
 #include "content/TextLookup.h"
 #include "device/AudioManager.h"
 #include "device/SteamBridge.h"
@@ -64,6 +65,8 @@ bool StreamOn() {
 
 std::string ErrorText(const std::string& reason) {
     std::string message = Localised("StreamError_" + reason);
+    if (reason == "NoBridge")  // names the address the game tried
+        message = Format(message, Settings::Active().GetString("tiktok_bridge_url"));
     return message.empty() ? Localised("StreamError_Unknown") : message;
 }
 

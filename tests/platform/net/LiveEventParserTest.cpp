@@ -86,5 +86,52 @@ TEST(LiveEventParserTest, UnusableMessagesSayWhy) {
     }
 }
 
+// The two shapes bridges send the same chat line in, and whose broadcast it says it is.
+TEST(LiveEventParserTest, BothPayloadShapesAreRead) {
+    struct Case {
+        const char* name;
+        const char* message;
+        const char* uniqueId;
+        const char* nickname;
+        const char* comment;
+        const char* streamer;
+    };
+    const Case cases[] = {
+        {"flat", R"({"event":"chat","data":{"uniqueId":"fan_1","nickname":"Fan","comment":"big cat"}})",
+         "fan_1", "Fan", "big cat", ""},
+        {"library objects",
+         R"({"event":"chat","data":{"user":{"uniqueId":"fan_1","nickname":"Fan","userId":"7"},"content":"big cat","common":{"msgId":"1"}}})",
+         "fan_1", "Fan", "big cat", ""},
+        {"comment beside a user object",
+         R"({"event":"chat","data":{"user":{"uniqueId":"fan_1","nickname":"Fan"},"comment":"big cat"}})",
+         "fan_1", "Fan", "big cat", ""},
+        {"the flat fields win",
+         R"({"event":"chat","data":{"uniqueId":"a","user":{"uniqueId":"b"},"comment":"x"}})", "a", "", "x",
+         ""},
+        {"a bridge of several accounts",
+         R"({"event":"chat","streamer":"host_1","data":{"uniqueId":"fan_1","nickname":"Fan","comment":"big cat"}})",
+         "fan_1", "Fan", "big cat", "host_1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string why;
+        auto event = LiveEventParser::Parse(c.message, &why);
+        ASSERT_TRUE(event) << why;
+        EXPECT_EQ(event->kind, LiveEventKind::Comment);
+        EXPECT_EQ(event->uniqueId, c.uniqueId);
+        EXPECT_EQ(event->nickname, c.nickname);
+        EXPECT_EQ(event->comment, c.comment);
+        EXPECT_EQ(event->streamer, c.streamer);
+        EXPECT_TRUE(event->unknownFields.empty()) << event->unknownFields.front();
+    }
+    EXPECT_FALSE(
+        LiveEventParser::Parse(R"({"event":"chat","data":{"user":{"nickname":"x"},"content":"y"}})"));
+    EXPECT_FALSE(LiveEventParser::Parse(R"({"event":"chat","data":{"user":{"uniqueId":"x"}}})"));
+    auto like =
+        LiveEventParser::Parse(R"({"event":"like","data":{"user":{"uniqueId":"fan_2"},"likeCount":3}})");
+    ASSERT_TRUE(like);
+    EXPECT_EQ(like->uniqueId, "fan_2");
+}
+
 }  // namespace
 }  // namespace halvory

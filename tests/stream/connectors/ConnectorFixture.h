@@ -51,24 +51,30 @@ protected:
     // Builds the connector (after the test set its settings), with `before` run on it before
     // it wakes.
     Connector* Make(const std::function<void(Connector&)>& before = {}) {
-        Node* node = scene.CreateNode(typeid(Connector).name());
+        connector = MakeOf<Connector>(before);
+        return connector;
+    }
+
+    // Another connector than the fixture's own, listened to the same way.
+    template <class Other>
+    Other* MakeOf(const std::function<void(Other&)>& before = {}) {
+        Node* node = scene.CreateNode(typeid(Other).name());
         node->SetActive(false);
-        connector = node->template AddComponent<Connector>();
+        Other* made = node->template AddComponent<Other>();
         if (before)
-            before(*connector);
+            before(*made);
         node->SetActive(true);
-        connector->callbackOnConnection.Subscribe(
-            [this](StreamingPlatform, ConnectionState s, std::string t) {
-                reports.push_back({s, t});
-            });
-        connector->callbackOnMessage.Subscribe([this](StreamingPlatform p, std::string u, std::string d,
-                                                      std::string m, std::string c, ViewerRank r,
-                                                      int32_t donation) {
+        made->callbackOnConnection.Subscribe([this](StreamingPlatform, ConnectionState s, std::string t) {
+            reports.push_back({s, t});
+        });
+        made->callbackOnMessage.Subscribe([this](StreamingPlatform p, std::string u, std::string d,
+                                                 std::string m, std::string c, ViewerRank r,
+                                                 int32_t donation) {
             lines.push_back({p, u, d, m, c, r, donation});
         });
-        connector->callbackOnStreamExtraInfoDownloaded.Subscribe([this] { ++figureReports; });
+        made->callbackOnStreamExtraInfoDownloaded.Subscribe([this] { ++figureReports; });
         Frame();
-        return connector;
+        return made;
     }
 
     void Frame(double dt = 0.02) {

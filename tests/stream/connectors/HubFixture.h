@@ -25,13 +25,18 @@ struct ChatLine {
     int32_t donation;
 };
 
-// The hub on a scene with a manual clock, its Twitch connector pointed at a closed local
-// port so nothing leaves the machine.
+// The hub on a scene with a manual clock, its connectors pointed at a closed local port so
+// nothing leaves the machine.
 class HubTest : public ::testing::Test {
 protected:
     HubTest() {
+        const std::string closed = std::to_string(ClosedPort());
         settings.Set("twitch_irc_host", "127.0.0.1", Settings::Source::Flag);
-        settings.Set("twitch_irc_ports", std::to_string(ClosedPort()) + "/plain", Settings::Source::Flag);
+        settings.Set("twitch_irc_ports", closed + "/plain", Settings::Source::Flag);
+        settings.Set("youtube_web_origin", "http://127.0.0.1:" + closed, Settings::Source::Flag);
+        settings.Set("kick_origin", "http://127.0.0.1:" + closed, Settings::Source::Flag);
+        settings.Set("kick_pusher_url", "ws://127.0.0.1:" + closed + "/app/key", Settings::Source::Flag);
+        settings.Set("tiktok_bridge_url", "ws://127.0.0.1:" + closed + "/", Settings::Source::Flag);
         Settings::InstallActive(&settings);
         loop.SetFrameCap(0);
     }

@@ -55,14 +55,36 @@ TEST(StreamAddress, ReadsTheFormsStreamersTypeAndPaste) {
         {"nottwitch.tv/name", SP::None, "", Problem::UnknownPlatform},
         {"twitch.tv.example.com/name", SP::None, "", Problem::UnknownPlatform},
         {"example.com/name", SP::None, "", Problem::UnknownPlatform},
-        // The other platforms' forms as their connectors know them.
+        // YouTube: a video, or a channel whose live video is looked up.
         {"https://www.youtube.com/watch?v=AbC_12-xYz&t=10s", SP::Youtube, "AbC_12-xYz"},
         {"https://youtube.com/live/AbC_12-xYz?feature=share", SP::Youtube, "AbC_12-xYz"},
         {"https://youtu.be/AbC_12-xYz", SP::Youtube, "AbC_12-xYz"},
+        {"youtu.be/AbC_12-xYz?si=Xy", SP::Youtube, "AbC_12-xYz"},
+        {"https://m.youtube.com/watch?v=AbC_12-xYz", SP::Youtube, "AbC_12-xYz"},
+        {"https://www.youtube.com/live_chat?is_popout=1&v=AbC_12-xYz", SP::Youtube, "AbC_12-xYz"},
+        {"https://www.youtube.com/shorts/AbC_12-xYz", SP::Youtube, "AbC_12-xYz"},
+        {"https://www.youtube.com/@Some.Handle-1/live", SP::Youtube, "@Some.Handle-1"},
+        {"youtube.com/@handle", SP::Youtube, "@handle"},
+        {"https://m.youtube.com/@handle/live", SP::Youtube, "@handle"},
+        {"https://www.youtube.com/channel/UCabcdEFGH_ijklmnop-1234/live", SP::Youtube,
+         "channel/UCabcdEFGH_ijklmnop-1234"},
+        {"youtube.com/@a", SP::Youtube, "@a", Problem::InvalidChannel},
+        {"youtube.com/@bad%20handle/live", SP::Youtube, "@bad handle", Problem::InvalidChannel},
         {"youtube.com/live/", SP::Youtube, "", Problem::InvalidChannel},
+        {"youtube.com/feed/trending", SP::Youtube, "", Problem::InvalidChannel},
+        // Kick.
         {"https://kick.com/SomeOne?ref=x", SP::Kick, "someone"},
+        {"https://kick.com/some-one_2", SP::Kick, "some-one_2"},
+        {"https://kick.com/popout/SomeOne/chat", SP::Kick, "someone"},
+        {"https://www.kick.com/someone", SP::Kick, "someone"},
+        {"kick.com/categories/games", SP::Kick, "", Problem::InvalidChannel},
+        {"kick.com/some.one", SP::Kick, "some.one", Problem::InvalidChannel},
+        // TikTok.
         {"https://www.tiktok.com/@MixedUser/live", SP::Tiktok, "mixeduser"},
+        {"https://m.tiktok.com/@mixed.user_1", SP::Tiktok, "mixed.user_1"},
         {"tiktok.com/@", SP::Tiktok, "", Problem::InvalidChannel},
+        {"tiktok.com/@far_too_long_for_a_tiktok_id", SP::Tiktok, "far_too_long_for_a_tiktok_id",
+         Problem::InvalidChannel},
     };
     for (const AddressCase& c : cases) {
         const StreamTarget got = StreamAddress::Read(c.typed, m, SP::Twitch);
@@ -85,6 +107,8 @@ TEST(StreamAddress, ShortAddressesAndBareNamesOnTheChosenPlatform) {
         {"@SomeName", SP::Tiktok, "tiktok.com/@somename"},
         {"AbC_12", SP::Youtube, "youtube.com/watch?v=AbC_12"},
         {"https://youtube.com/live/AbC?x=1", SP::Twitch, "youtube.com/watch?v=AbC"},
+        {"https://m.youtube.com/@Handle/live?x=1", SP::Twitch, "youtube.com/@Handle/live"},
+        {"youtube.com/channel/UCx1/live", SP::Twitch, "youtube.com/channel/UCx1/live"},
         // Nothing usable: the text comes back as typed, without blanks and quotes.
         {"  \"Some Thing\" ", SP::Twitch, "Some Thing"},
         {"example.com/X", SP::Twitch, "example.com/X"},

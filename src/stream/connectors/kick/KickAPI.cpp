@@ -5,7 +5,9 @@
 #include "content/Settings.h"
 #include "platform/log/Log.h"
 #include "platform/runtime/Random.h"
+#include "platform/runtime/Time.h"
 #include "platform/text/PercentEncode.h"
+#include "stream/connectors/Beside.h"
 #include "stream/connectors/ConnectorRequest.h"
 #include "stream/connectors/kick/KickChatParser.h"
 
@@ -13,6 +15,7 @@ namespace halvory {
 namespace {
 
 using R = ConnectorRequest;
+using Verdict = RequestVerdict::Kind;
 
 }  // namespace
 
@@ -28,17 +31,33 @@ void KickAPI::Awake() {
         {"Origin", origin},
     };
     timeoutSeconds_ = s.GetInt("stream_request_timeout_seconds");
+    pusherUrl_ = s.GetString("kick_pusher_url");
 }
 
-std::shared_ptr<HttpRequest> KickAPI::Get(const std::string& url) {
+void KickAPI::OnDestroy() {
+    socket_.reset();
+}
+
+std::shared_ptr<HttpRequest> KickAPI::Get(const std::string& url, std::size_t maxBytes) {
     auto request = std::make_shared<HttpRequest>("GET", url);
     request->requestHeaders = headers;
+    request->maxResponseBytes = maxBytes;
     R::LimitTime(*request, timeoutSeconds_);
     return http_.Send(std::move(request));
 }
 
+void KickAPI::Connect(const std::string& channel) {
+    delivered_.Clear();
+    channelId_.clear();
+    chatroomId_.clear();
+    socketFailed_ = false;
+    StreamConnector::Connect(channel);
+}
+
 void KickAPI::StartPlatformProcedure(const std::string& channel) {
     filter_.Reset();
+    name_ = channel;
+    StopRoutine(chatRoutine_);
     chatRoutine_ = StartRoutine(ChatReader(channel));
 }
 
@@ -47,43 +66,192 @@ void KickAPI::StopPlatformProcedure() {
     StopRoutine(statisticsRoutine_);
     chatRoutine_ = statisticsRoutine_ = {};
     CancelInvoke("GetStreamExtraDataLoop");
+    CancelInvoke("PusherActivity");
     http_.CancelAll();
+    if (socket_)
+        socket_->Close();
+    subscribed_ = false;
+    awaitingPong_ = false;
 }
 
 Routine KickAPI::ChatReader(std::string name) {
-    std::string id;
-    {
-        auto record = Get(BaseUrl + PercentEncode(name));
+    if (channelId_.empty()) {
+        auto record = Get(BaseUrl + PercentEncode(name), kMaxRecordBytes);
         co_await record->Wait();
-        if (!record->Succeeded())
-            Log::Warning("Kick: the channel record of " + R::Shown(name) + " failed: " + R::Failure(*record));
-        else if (!ExtractFollowersAndViewers(record->body, &id))
-            Log::Warning("Kick: the channel record of " + R::Shown(name) + " is not readable");
-        if (currentConnectionState != ConnectionState::Connecting)
-            co_return;  // a figures listener disconnected us
-    }
-    if (id.empty()) {
-        Disconnect(DisconnectionReason::NotFound);
-        co_return;
-    }
-    ChangeConnectionState(ConnectionState::Connected, name);
-    while (currentConnectionState == ConnectionState::Connected) {
-        auto poll =
-            Get(BaseUrl + PercentEncode(id) + "/messages?t=" + std::to_string(Random::Range(0, 99999)));
-        co_await poll->Wait();
-        KickMessageList list;
-        if (poll->Succeeded())
-            list = KickChatParser::ParseMessageList(poll->body);
-        if (!poll->Succeeded() || !list.parsed) {
-            Log::Warning("Kick: the message list of " + R::Shown(name) +
-                         " failed: " + (poll->Succeeded() ? std::string("not JSON") : R::Failure(*poll)));
-            Log::Info("No new messages.");
-            Disconnect(DisconnectionReason::ConnectionLost);
+        if (!record->Succeeded()) {
+            const RequestVerdict verdict = R::Judge(*record);
+            const std::string why = "the channel record of " + R::Shown(name) + " failed: " + verdict.why;
+            if (verdict.kind == Verdict::Missing)
+                ReportFinalFailure(DisconnectionReason::NotFound, why);
+            else
+                ReportTransientFailure(verdict.reason, why, false, verdict.retryAfter);
             co_return;
         }
-        DisplayMessages(list);
+        std::string id, chatroom;
+        if (!ExtractFollowersAndViewers(record->body, &id, &chatroom)) {
+            ReportTransientFailure(DisconnectionReason::ServerError,
+                                   "the channel record of " + R::Shown(name) + " is not readable");
+            co_return;
+        }
+        if (currentConnectionState == ConnectionState::Disconnected)
+            co_return;  // a figures listener disconnected us
+        if (id.empty()) {
+            ReportFinalFailure(DisconnectionReason::NotFound, "there is no channel " + R::Shown(name));
+            co_return;
+        }
+        channelId_ = id;
+        chatroomId_ = chatroom;
+    }
+    if (!pusherUrl_.empty() && !chatroomId_.empty() && !socketFailed_) {
+        OpenSocket();
+        co_return;
+    }
+    co_await PollMessages(name);
+}
+
+void KickAPI::OpenSocket() {
+    if (!socket_) {
+        WebSocketClient::Options options;
+        options.maxMessageBytes = kMaxFrameBytes;
+        options.idleTimeout = std::chrono::milliseconds(0);  // the Pusher ping below measures the link
+        socket_ = std::make_unique<WebSocketClient>(options);
+        socket_->OnMessage.Subscribe([this](const std::string& text) { OnSocketMessage(text); });
+        socket_->OnClosed.Subscribe(
+            [this](bool wasOpen, const std::string& why) { OnSocketClosed(wasOpen, why); });
+    }
+    subscribed_ = false;
+    awaitingPong_ = false;
+    openedAt_ = lastActivity_ = Time::realtimeAsDouble;
+    activityTimeout_ = 120;
+    socket_->Open(pusherUrl_);
+    InvokeRepeating("PusherActivity", 1.0f, 1.0f, [this] { CheckActivity(); });
+}
+
+void KickAPI::FallBackToPolling(const std::string& why) {
+    Log::Warning("Kick: the push service cannot be used (" + why + "); polling the message list every " +
+                 std::to_string(static_cast<int>(PollingInterval)) + " s instead");
+    socketFailed_ = true;
+    CancelInvoke("PusherActivity");
+    if (socket_)
+        socket_->Close();
+    subscribed_ = false;
+    StopRoutine(chatRoutine_);
+    chatRoutine_ = StartRoutine(PollMessages(name_));
+}
+
+void KickAPI::OnSocketMessage(const std::string& text) {
+    lastActivity_ = Time::realtimeAsDouble;
+    awaitingPong_ = false;
+    auto frame = KickChatParser::ParsePusherFrame(text);
+    if (!frame) {
+        CountDroppedLines();
+        return;
+    }
+    const std::string channel = KickChatParser::ChatChannel(chatroomId_);
+    if (frame->event == "pusher:connection_established") {
+        activityTimeout_ = KickChatParser::ActivityTimeout(frame->data);
+        socket_->Send(KickChatParser::SubscribeFrame(channel));
+    } else if (frame->event == "pusher_internal:subscription_succeeded" && frame->channel == channel) {
+        subscribed_ = true;
+        ReportConnected(name_);
+    } else if (frame->event == "pusher:ping") {
+        socket_->Send(std::string(KickChatParser::kPongFrame));
+    } else if (frame->event == "pusher:error") {
+        const int code = KickChatParser::ErrorCode(frame->data);
+        if (code >= 4000 && code < 4100)
+            FallBackToPolling("it refused us with code " + std::to_string(code));
+        else if (code >= 4200 && code < 4300)
+            ReportTransientFailure(DisconnectionReason::ConnectionLost,
+                                   "the push service asks to reconnect (" + std::to_string(code) + ")", true);
+        else if (code >= 4100)
+            ReportTransientFailure(DisconnectionReason::ServerError,
+                                   "the push service is busy (" + std::to_string(code) + ")");
+    } else if (frame->event == KickChatParser::kChatEvent && frame->channel == channel) {
+        auto entry = KickChatParser::ParseChatEvent(frame->data);
+        if (!entry) {
+            CountDroppedLines();
+            return;
+        }
+        if (!entry->id.empty() && !delivered_.Insert(entry->id))
+            return;
+        Deliver(*entry);
+    }
+}
+
+void KickAPI::OnSocketClosed(bool wasOpen, const std::string& why) {
+    CancelInvoke("PusherActivity");
+    const bool wasSubscribed = subscribed_;
+    subscribed_ = false;
+    if (!wasOpen && !wasSubscribed) {
+        FallBackToPolling(why);
+        return;
+    }
+    ReportTransientFailure(DisconnectionReason::ConnectionLost, "the push service connection ended: " + why);
+}
+
+void KickAPI::CheckActivity() {
+    if (!socket_)
+        return;
+    const double now = Time::realtimeAsDouble;
+    if (!subscribed_) {
+        if (now - openedAt_ > kSubscribeTimeout)
+            FallBackToPolling("no subscription within " +
+                              std::to_string(static_cast<int>(kSubscribeTimeout)) + " s");
+        return;
+    }
+    if (awaitingPong_) {
+        if (now - pingSentAt_ > kPongTimeout)
+            ReportTransientFailure(DisconnectionReason::Timeout, "the push service did not answer our ping");
+        return;
+    }
+    if (now - lastActivity_ > activityTimeout_) {
+        socket_->Send(std::string(KickChatParser::kPingFrame));
+        awaitingPong_ = true;
+        pingSentAt_ = now;
+    }
+}
+
+Routine KickAPI::PollMessages(std::string name) {
+    while (true) {
+        auto poll = Get(
+            BaseUrl + PercentEncode(channelId_) + "/messages?t=" + std::to_string(Random::Range(0, 99999)),
+            kMaxListBytes);
+        co_await poll->Wait();
+        if (!poll->Succeeded()) {
+            const RequestVerdict verdict = R::Judge(*poll);
+            ReportTransientFailure(
+                verdict.kind == Verdict::Missing ? DisconnectionReason::ServerError : verdict.reason,
+                "the message list of " + R::Shown(name) + " failed: " + verdict.why, false,
+                verdict.retryAfter);
+            co_return;
+        }
+        if (poll->body.empty()) {
+            ReportTransientFailure(DisconnectionReason::ConnectionLost,
+                                   "the message list of " + R::Shown(name) + " came back empty");
+            co_return;
+        }
+        auto job = Beside<KickMessageList>(
+            [body = std::move(poll->body)] { return KickChatParser::ParseMessageList(body); });
+        co_await Done(job);
+        if (!job->value.parsed) {
+            ReportTransientFailure(DisconnectionReason::ServerError,
+                                   "the message list of " + R::Shown(name) + " is not JSON");
+            co_return;
+        }
+        ReportConnected(name);
+        DisplayMessages(job->value);
+        if (!IsConnected())
+            co_return;
         co_await RealSeconds(PollingInterval);
     }
+}
+
+bool KickAPI::Deliver(const KickChatEntry& entry) {
+    std::string text = KickChatParser::ClearEmotes(entry.content);
+    if (text.empty())
+        return true;
+    RaiseChatMessage(entry.username, entry.username, std::move(text), entry.color, entry.rank, 0);
+    return currentConnectionState == ConnectionState::Connected;
 }
 
 void KickAPI::DisplayMessages(const KickMessageList& list) {
@@ -91,17 +259,23 @@ void KickAPI::DisplayMessages(const KickMessageList& list) {
         CountDroppedLines(list.skipped);
         Log::Warning("Kick: skipped " + std::to_string(list.skipped) + " unreadable message(s)");
     }
+    const bool history = !filter_.hasAlreadyIgnoredFirstRead;
     for (const KickChatEntry* entry : filter_.Take(list)) {
-        std::string text = KickChatParser::ClearEmotes(entry->content);
-        if (text.empty())
+        if (!entry->id.empty() && !delivered_.Insert(entry->id))
             continue;
-        RaiseChatMessage(entry->username, entry->username, std::move(text), entry->color, entry->rank, 0);
-        if (currentConnectionState != ConnectionState::Connected)
+        if (!Deliver(*entry))
             return;  // a listener disconnected us
+    }
+    if (history) {
+        for (const KickChatEntry& entry : list.entries) {
+            if (!entry.id.empty())
+                delivered_.Insert(entry.id);
+        }
     }
 }
 
-bool KickAPI::ExtractFollowersAndViewers(const std::string& record, std::string* id) {
+bool KickAPI::ExtractFollowersAndViewers(const std::string& record, std::string* id,
+                                         std::string* chatroomId) {
     auto parsed = KickChatParser::ParseChannelRecord(record);
     if (!parsed)
         return false;
@@ -109,6 +283,8 @@ bool KickAPI::ExtractFollowersAndViewers(const std::string& record, std::string*
     followerCount = std::max(followerCount, parsed->followerCount);
     if (id)
         *id = parsed->id;
+    if (chatroomId)
+        *chatroomId = parsed->chatroomId;
     callbackOnStreamExtraInfoDownloaded.Invoke();
     return true;
 }
@@ -121,7 +297,7 @@ void KickAPI::StartStatistics() {
 }
 
 Routine KickAPI::GetStreamViewersDataCR() {
-    auto record = Get(BaseUrl + PercentEncode(channelName));
+    auto record = Get(BaseUrl + PercentEncode(channelName), kMaxRecordBytes);
     co_await record->Wait();
     if (record->Succeeded())
         ExtractFollowersAndViewers(record->body);

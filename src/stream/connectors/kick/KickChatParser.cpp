@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <limits>
 
 #include "platform/text/DateTimeFormat.h"
@@ -107,6 +108,8 @@ ViewerRank KickChatParser::IsSpecialUser(const std::vector<std::string_view>& ba
             return ViewerRank::Sub;
         if (type == "moderator")
             return ViewerRank::Mod;
+        if (type == "broadcaster")
+            return ViewerRank::Streamer;
     }
     return ViewerRank::Viewer;
 }
@@ -127,6 +130,13 @@ std::string KickChatParser::ClearEmotes(std::string_view content) {
             break;
         }
         kept += rest.substr(0, open);
+        // An emote is written "[emote:ID:NAME]" and reads as its name, as on the other platforms.
+        const std::string_view tag = rest.substr(open + 1, close - open - 1);
+        if (tag.rfind("emote:", 0) == 0) {
+            const auto colon = tag.find(':', 6);
+            if (colon != std::string_view::npos)
+                kept += " " + std::string(tag.substr(colon + 1)) + " ";
+        }
         kept += ' ';  // keeps the words on either side of a tag apart
         rest.remove_prefix(close + 1);
     }
@@ -140,6 +150,40 @@ std::string KickChatParser::ClearEmotes(std::string_view content) {
     return out;
 }
 
+namespace {
+
+// One message of a list or of a chat event; none when its time, sender or content is
+// missing or unreadable, or its content far longer than a chat line.
+std::optional<KickChatEntry> ReadMessage(const Json& message) {
+    const std::string* createdAt = Text(Child(&message, "created_at"));
+    const std::string* content = Text(Child(&message, "content"));
+    const Json* sender = Child(&message, "sender");
+    const std::string* username = Text(Child(sender, "username"));
+    std::optional<int64_t> time = createdAt ? KickChatParser::ConvertToTimestamp(*createdAt) : std::nullopt;
+    if (!time || content == nullptr || username == nullptr ||
+        content->size() > KickChatParser::kMaxMessageBytes)
+        return std::nullopt;
+    KickChatEntry entry;
+    entry.id = IdText(Child(&message, "id"));
+    entry.createdAt = *time;
+    entry.username = *username;
+    entry.content = *content;
+    const Json* identity = Child(sender, "identity");
+    if (const std::string* color = Text(Child(identity, "color")))
+        entry.color = *color;
+    std::vector<std::string_view> badgeTypes;
+    if (const Json* badges = Child(identity, "badges"); badges != nullptr && badges->is_array()) {
+        for (const auto& badge : *badges) {
+            if (const std::string* type = Text(Child(&badge, "type")))
+                badgeTypes.push_back(*type);
+        }
+    }
+    entry.rank = KickChatParser::IsSpecialUser(badgeTypes);
+    return entry;
+}
+
+}  // namespace
+
 KickMessageList KickChatParser::ParseMessageList(std::string_view body) {
     KickMessageList out;
     Json doc = Json::parse(body.begin(), body.end(), nullptr, false);
@@ -152,33 +196,10 @@ KickMessageList KickChatParser::ParseMessageList(std::string_view body) {
     out.listed = static_cast<int>(messages->size());
     out.entries.reserve(messages->size());
     for (auto it = messages->rbegin(); it != messages->rend(); ++it) {
-        const Json& message = *it;
-        const std::string* createdAt = Text(Child(&message, "created_at"));
-        const std::string* content = Text(Child(&message, "content"));
-        const Json* sender = Child(&message, "sender");
-        const std::string* username = Text(Child(sender, "username"));
-        std::optional<int64_t> time = createdAt ? ConvertToTimestamp(*createdAt) : std::nullopt;
-        if (!time || content == nullptr || username == nullptr) {
+        if (auto entry = ReadMessage(*it))
+            out.entries.push_back(std::move(*entry));
+        else
             ++out.skipped;
-            continue;
-        }
-        KickChatEntry entry;
-        entry.id = IdText(Child(&message, "id"));
-        entry.createdAt = *time;
-        entry.username = *username;
-        entry.content = *content;
-        const Json* identity = Child(sender, "identity");
-        if (const std::string* color = Text(Child(identity, "color")))
-            entry.color = *color;
-        std::vector<std::string_view> badgeTypes;
-        if (const Json* badges = Child(identity, "badges"); badges != nullptr && badges->is_array()) {
-            for (const auto& badge : *badges) {
-                if (const std::string* type = Text(Child(&badge, "type")))
-                    badgeTypes.push_back(*type);
-            }
-        }
-        entry.rank = IsSpecialUser(badgeTypes);
-        out.entries.push_back(std::move(entry));
     }
     return out;
 }
@@ -189,9 +210,57 @@ std::optional<KickChannelRecord> KickChatParser::ParseChannelRecord(std::string_
         return std::nullopt;
     KickChannelRecord record;
     record.id = IdText(Child(&doc, "id"));
+    record.chatroomId = IdText(Child(Child(&doc, "chatroom"), "id"));
     record.viewerCount = Figure(Child(Child(&doc, "livestream"), "viewer_count"));
     record.followerCount = Figure(Child(&doc, "followers_count"));
     return record;
+}
+
+std::optional<PusherFrame> KickChatParser::ParsePusherFrame(std::string_view text) {
+    Json doc = Json::parse(text.begin(), text.end(), nullptr, false);
+    if (doc.is_discarded() || !doc.is_object())
+        return std::nullopt;
+    const std::string* event = Text(Child(&doc, "event"));
+    if (event == nullptr)
+        return std::nullopt;
+    PusherFrame frame;
+    frame.event = *event;
+    if (const std::string* channel = Text(Child(&doc, "channel")))
+        frame.channel = *channel;
+    // The service sends "data" as a JSON text inside the frame; some events as an object.
+    if (const Json* data = Child(&doc, "data")) {
+        if (data->is_string())
+            frame.data = data->get<std::string>();
+        else
+            frame.data = data->dump();
+    }
+    return frame;
+}
+
+std::optional<KickChatEntry> KickChatParser::ParseChatEvent(std::string_view data) {
+    Json doc = Json::parse(data.begin(), data.end(), nullptr, false);
+    if (doc.is_discarded() || !doc.is_object())
+        return std::nullopt;
+    return ReadMessage(doc);
+}
+
+int KickChatParser::ActivityTimeout(std::string_view data) {
+    Json doc = Json::parse(data.begin(), data.end(), nullptr, false);
+    const Json* timeout = Child(&doc, "activity_timeout");
+    if (timeout == nullptr || !timeout->is_number_integer())
+        return 120;
+    return static_cast<int>(std::clamp<long long>(timeout->get<long long>(), 10, 600));
+}
+
+int KickChatParser::ErrorCode(std::string_view data) {
+    Json doc = Json::parse(data.begin(), data.end(), nullptr, false);
+    const Json* code = Child(&doc, "code");
+    return code != nullptr && code->is_number_integer() ? static_cast<int>(code->get<long long>()) : 0;
+}
+
+std::string KickChatParser::SubscribeFrame(std::string_view channel) {
+    return Json{{"event", "pusher:subscribe"}, {"data", {{"auth", ""}, {"channel", std::string(channel)}}}}
+        .dump();
 }
 
 }  // namespace halvory

@@ -28,14 +28,31 @@ struct KickMessageList {
 };
 
 struct KickChannelRecord {
-    std::string id;  // empty when the record has none
+    std::string id;          // empty when the record has none
+    std::string chatroomId;  // the chat's own id, which its push channel is named by
     int viewerCount = 0;
     int followerCount = 0;
+};
+
+// One frame of the push service (the Pusher protocol): its event, channel and data, the
+// data as the JSON text it carries.
+struct PusherFrame {
+    std::string event;
+    std::string channel;
+    std::string data;
 };
 
 // The pure pieces of the Kick connector: text in, values out; no state, no I/O.
 class KickChatParser {
 public:
+    // Kick's chat lines are at most 500 characters.
+    static constexpr std::size_t kMaxMessageBytes = 4096;
+    // The push service's chat event and its channel for a chatroom.
+    static constexpr std::string_view kChatEvent = "App\\Events\\ChatMessageEvent";
+    static std::string ChatChannel(std::string_view chatroomId) {
+        return "chatrooms." + std::string(chatroomId) + ".v2";
+    }
+
     // The list arrives newest first; the entries come back oldest first.
     static KickMessageList ParseMessageList(std::string_view body);
     // None when the record is not a JSON object.
@@ -45,14 +62,25 @@ public:
     // applied) as whole seconds since 1970-01-01.
     static std::optional<int64_t> ConvertToTimestamp(std::string_view createdAt);
 
-    // The first badge that counts: vip, founder or subscriber (Sub), moderator;
-    // else Viewer. `badgeTypes` in the order the sender lists them.
+    // The first badge that counts: vip, founder or subscriber (Sub), moderator,
+    // broadcaster (Streamer); else Viewer. `badgeTypes` in the order the sender lists them.
     static ViewerRank IsSpecialUser(const std::vector<std::string_view>& badgeTypes);
 
-    // Removes each complete bracketed emote tag and keeps the text around it; an
-    // unclosed
-    // "[" keeps only the text after it.
+    // Each complete bracketed tag goes, an emote ("[emote:ID:NAME]") leaving its name; the
+    // text around them stays. An unclosed "[" keeps only the text after it.
     static std::string ClearEmotes(std::string_view content);
+
+    // Push service frames. None when the frame is no object with an event name.
+    static std::optional<PusherFrame> ParsePusherFrame(std::string_view text);
+    // A chat event's data: the message, read like a list entry.
+    static std::optional<KickChatEntry> ParseChatEvent(std::string_view data);
+    // From pusher:connection_established: seconds of silence before we ping (120 if unsaid).
+    static int ActivityTimeout(std::string_view data);
+    // From pusher:error: its code (4000-4099: do not come back as such; 0 if none).
+    static int ErrorCode(std::string_view data);
+    static std::string SubscribeFrame(std::string_view channel);
+    static constexpr std::string_view kPingFrame = R"({"event":"pusher:ping","data":{}})";
+    static constexpr std::string_view kPongFrame = R"({"event":"pusher:pong","data":{}})";
 };
 
 }  // namespace halvory

@@ -15,21 +15,32 @@ void TiktokAPI::Awake() {
         client_ = &TiktokLiveClient::Shared();
     bridgeUrl_ = Settings::Active().GetString("tiktok_bridge_url");
     onConnected_ = Subscription(client_->OnConnected, [this](TiktokLiveClient& client, bool) {
-        if (currentConnectionState != ConnectionState::Connecting)
+        if (currentConnectionState != ConnectionState::Connecting && !IsRetrying())
             return;  // not our attempt's, or already given up
+        CancelInvoke("TimeoutConnection");
         if (client.IsConnected())
-            ChangeConnectionState(ConnectionState::Connected, channelName);
+            ReportConnected(channelName);
         else
             EndAttempt(DisconnectionReason::TiktokRandomIssue);
     });
     onDisconnected_ = Subscription(client_->OnDisconnected, [this](TiktokLiveClient&, bool lost) {
-        if (currentConnectionState == ConnectionState::Disconnected || disconnecting)
+        if (currentConnectionState == ConnectionState::Disconnected || disconnecting || stopping_)
             return;  // our own disconnection, already reported
-        // A bridge that drops us must not look like the streamer's own choice.
-        ChangeConnectionState(
-            ConnectionState::Disconnected,
-            std::string(Name(lost ? DisconnectionReason::ConnectionLost : DisconnectionReason::Manual)));
+        if (lost) {
+            // A bridge that restarts or drops us is opened again by the retry rule.
+            ReportTransientFailure(DisconnectionReason::ConnectionLost,
+                                   "the LIVE event bridge connection was lost");
+            return;
+        }
+        ChangeConnectionState(ConnectionState::Disconnected, std::string(Name(DisconnectionReason::Manual)));
     });
+    onOtherAccount_ =
+        Subscription(client_->OnOtherAccount, [this](TiktokLiveClient&, const std::string& account) {
+            if (currentConnectionState == ConnectionState::Disconnected)
+                return;
+            ReportFinalFailure(DisconnectionReason::OtherAccount,
+                               "the LIVE event bridge relays @" + account + ", not @" + channelName);
+        });
     onComment_ =
         Subscription(client_->OnComment, [this](TiktokLiveClient&, const TiktokLiveClient::Comment& c) {
             if (!canReceiveMessages || !IsConnected())
@@ -42,6 +53,7 @@ void TiktokAPI::OnDestroy() {
     onConnected_ = {};
     onDisconnected_ = {};
     onComment_ = {};
+    onOtherAccount_ = {};
 }
 
 void TiktokAPI::StartPlatformProcedure(const std::string& channel) {
@@ -50,15 +62,19 @@ void TiktokAPI::StartPlatformProcedure(const std::string& channel) {
 }
 
 void TiktokAPI::StopPlatformProcedure() {
+    StopRoutine(loginRoutine_);
+    loginRoutine_ = {};
+    CancelInvoke("TimeoutConnection");
+    stopping_ = true;
     client_->Disconnect();
+    stopping_ = false;
 }
 
 void TiktokAPI::Disconnect(DisconnectionReason reason) {
     if (currentConnectionState == ConnectionState::Disconnected || disconnecting)
         return;
     disconnecting = true;
-    client_->Disconnect();
-    ChangeConnectionState(ConnectionState::Disconnected, std::string(Name(reason)));
+    StreamConnector::Disconnect(reason);
     Invoke("ClearDisconnecting", kDisconnectingTime, [this] { disconnecting = false; });
 }
 
@@ -73,20 +89,34 @@ void TiktokAPI::EndAttempt(DisconnectionReason reason) {
 Routine TiktokAPI::Login(std::string id) {
     CancelInvoke("TimeoutConnection");
     if (TiktokCooldown::TooSoon()) {
-        Log::Info("TikTok: the last connection attempt was less than 8 s ago");
-        EndAttempt(DisconnectionReason::Cooldown);
-        co_return;
+        if (!IsRetrying()) {
+            Log::Info("TikTok: the last connection attempt was less than 8 s ago");
+            EndAttempt(DisconnectionReason::Cooldown);
+            co_return;
+        }
+        // A retry keeps the pause between attempts rather than giving up on it.
+        co_await Until([] { return !TiktokCooldown::TooSoon(); });
     }
     channelName = ToLower(id);
     client_->SetBridgeUrl(bridgeUrl_);
-    auto attempt = client_->Connect(
-        id, [this](const std::string&) { EndAttempt(DisconnectionReason::TiktokRandomIssue); });
+    auto attempt = client_->Connect(id, [this](const std::string& why) {
+        if (IsRetrying()) {
+            ReportTransientFailure(DisconnectionReason::NoBridge, why);
+            return;
+        }
+        // No bridge at all: the streamer has to start one; saying so beats "is the stream live?".
+        ReportFinalFailure(DisconnectionReason::NoBridge,
+                           why + " (start the bridge, see the README's TikTok section)");
+    });
     co_await attempt->Wait();
     TiktokCooldown::MarkAttempt();
     Invoke("TimeoutConnection", timeoutTime, [this] {
         if (client_->IsConnecting()) {
             Log::Warning("TikTok: the LIVE event bridge delivered no event within 15 s");
-            EndAttempt(DisconnectionReason::TiktokRandomIssue);
+            if (IsRetrying())
+                ReportTransientFailure(DisconnectionReason::TiktokRandomIssue, "no event from the bridge");
+            else
+                EndAttempt(DisconnectionReason::TiktokRandomIssue);
         }
     });
 }
@@ -98,6 +128,10 @@ void TiktokAPI::OnStateChanged(ConnectionState state, const std::string& text) {
         UpdateViewerCount();
         Invoke("EnableMessages", kMessagesDelay, [this] { canReceiveMessages = IsConnected(); });
         return;
+    }
+    if (state == ConnectionState::Reconnecting) {
+        canReceiveMessages = false;
+        return;  // the stream data stays for the connection that comes back
     }
     ClearStreamData();
     canReceiveMessages = false;

@@ -55,7 +55,8 @@ private:
     std::string bridgeUrl_;
     RoutineHandle loginRoutine_, followerRoutine_;
     std::string lastLookupError_;
-    Subscription onConnected_, onDisconnected_, onComment_;
+    Subscription onConnected_, onDisconnected_, onComment_, onOtherAccount_;
+    bool stopping_ = false;  // our own stop: the client's disconnected event is ours
 };
 
 }  // namespace halvory

@@ -2,10 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
-#include "platform/text/Regex.h"
 #include "platform/text/Utf8.h"
 
 namespace halvory {
@@ -48,39 +48,89 @@ int CountOf(const Json* node) {
                                                    : static_cast<int>(value);
 }
 
+// The badge's icon type and custom picture say it in every language; the tooltip does not.
 bool IsPrivileged(const Json* badges) {
     if (badges == nullptr || !badges->is_array())
         return false;
     for (const auto& badge : *badges) {
-        const Json* tooltip = Child(Child(&badge, "liveChatAuthorBadgeRenderer"), "tooltip");
-        if (tooltip == nullptr || !tooltip->is_string())
+        const Json* renderer = Child(&badge, "liveChatAuthorBadgeRenderer");
+        if (renderer == nullptr)
             continue;
-        const auto& text = tooltip->get_ref<const std::string&>();
-        if (Contains(text, "Moderator") || Contains(text, "Member") || Contains(text, "Owner"))
+        if (Child(renderer, "customThumbnail") != nullptr)
+            return true;  // a channel membership's own picture
+        const std::string icon = TextOr(Child(Child(renderer, "icon"), "iconType"), "");
+        if (icon == "OWNER" || icon == "MODERATOR")
             return true;
     }
     return false;
 }
 
-// One action: an entry, nothing (another kind of item), or a throw for a broken text item.
-std::optional<YoutubeChatEntry> ReadAction(const Json& action) {
-    const Json* renderer =
-        Child(Child(Child(&action, "addChatItemAction"), "item"), "liveChatTextMessageRenderer");
-    if (renderer == nullptr || !renderer->is_object())
-        return std::nullopt;
-    YoutubeChatEntry entry;
-    entry.authorName = TextOr(Child(Child(renderer, "authorName"), "simpleText"), "Unknown");
-    std::string text;
-    if (const Json* runs = Child(Child(renderer, "message"), "runs"); runs != nullptr) {
-        for (const auto& run : runs->get_ref<const Json::array_t&>()) {
-            if (const Json* piece = Child(&run, "text"))
-                text += piece->get_ref<const std::string&>();
-        }
+// A run is a piece of text or an emoji: a standard emoji is its own id, a channel's custom
+// one is known by its first shortcut (":yt:").
+void AppendRun(const Json& run, std::string& text) {
+    if (const Json* piece = Child(&run, "text")) {
+        text += piece->get_ref<const std::string&>();
+        return;
     }
+    const Json* emoji = Child(&run, "emoji");
+    if (emoji == nullptr)
+        return;
+    const Json* custom = Child(emoji, "isCustomEmoji");
+    const bool isCustom = custom != nullptr && custom->is_boolean() && custom->get<bool>();
+    const std::string id = TextOr(Child(emoji, "emojiId"), "");
+    if (!isCustom && !id.empty() && id.find('/') == std::string::npos) {
+        text += id;
+        return;
+    }
+    if (const Json* shortcuts = Child(emoji, "shortcuts");
+        shortcuts != nullptr && shortcuts->is_array() && !shortcuts->empty() && (*shortcuts)[0].is_string()) {
+        text += (*shortcuts)[0].get_ref<const std::string&>();
+        return;
+    }
+    text +=
+        TextOr(Child(Child(Child(Child(emoji, "image"), "accessibility"), "accessibilityData"), "label"), "");
+}
+
+std::string RunsText(const Json* message) {
+    std::string text;
+    if (const Json* runs = Child(message, "runs"); runs != nullptr) {
+        for (const auto& run : runs->get_ref<const Json::array_t&>())
+            AppendRun(run, text);
+    }
+    return text;
+}
+
+// The item kinds whose "message" a viewer wrote. Stickers, membership welcomes and the
+// like carry no words of the viewer and are not chat lines.
+constexpr std::string_view kWrittenKinds[] = {"liveChatTextMessageRenderer", "liveChatPaidMessageRenderer",
+                                              "liveChatMembershipItemRenderer"};
+
+enum class Read { Entry, Nothing, TooLong };
+
+// One action: an entry, nothing (another kind of item), or a throw for a broken item.
+Read ReadAction(const Json& action, YoutubeChatEntry& entry) {
+    const Json* item = Child(Child(&action, "addChatItemAction"), "item");
+    const Json* renderer = nullptr;
+    for (std::string_view kind : kWrittenKinds) {
+        if ((renderer = Child(item, std::string(kind).c_str())) != nullptr)
+            break;
+    }
+    if (renderer == nullptr || !renderer->is_object())
+        return Read::Nothing;
+    const Json* message = Child(renderer, "message");
+    if (message == nullptr && !Child(item, "liveChatTextMessageRenderer"))
+        return Read::Nothing;  // a paid message without a comment, a membership welcome
+    entry.id = TextOr(Child(renderer, "id"), "");
+    entry.authorName = TextOr(Child(Child(renderer, "authorName"), "simpleText"), "Unknown");
+    std::string text = RunsText(message);
+    if (text.size() > YoutubeChatParser::kMaxMessageBytes)
+        return Read::TooLong;
     entry.message = Trim(text);
     entry.timestamp = TextOr(Child(Child(renderer, "timestampText"), "simpleText"), "");
+    const std::string usec = TextOr(Child(renderer, "timestampUsec"), "");
+    std::from_chars(usec.data(), usec.data() + usec.size(), entry.usec);
     entry.privileged = IsPrivileged(Child(renderer, "authorBadges"));
-    return entry;
+    return Read::Entry;
 }
 
 std::optional<Json> ParseObject(std::string_view body) {
@@ -90,14 +140,90 @@ std::optional<Json> ParseObject(std::string_view body) {
     return doc;
 }
 
+bool IsTokenChar(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-' || c == '%' || c == '=';
+}
+
+// The token of `key` ("\"continuation\":\"") at or after `from`: where it ends and what it is.
+std::optional<std::string_view> TokenAfter(std::string_view page, std::string_view key, std::size_t& from) {
+    while (true) {
+        const std::size_t at = page.find(key, from);
+        if (at == std::string_view::npos) {
+            from = std::string_view::npos;
+            return std::nullopt;
+        }
+        std::size_t end = at + key.size();
+        while (end < page.size() && IsTokenChar(page[end]))
+            ++end;
+        from = end;
+        if (end < page.size() && page[end] == '"' && end > at + key.size())
+            return page.substr(at + key.size(), end - at - key.size());
+    }
+}
+
+// The continuation kinds a chat may send next, in the order they are looked for.
+constexpr const char* kContinuationKinds[] = {"invalidationContinuationData", "timedContinuationData",
+                                              "reloadContinuationData"};
+
 }  // namespace
 
 std::optional<std::string> YoutubeChatParser::FindInitialContinuation(std::string_view watchPage) {
-    static const Regex pattern("\"continuation\":\"([a-zA-Z0-9_-]+)\"");
-    std::string found = pattern.FindFirst(watchPage, 1);
-    if (found.empty())
-        return std::nullopt;
-    return found;
+    constexpr std::string_view kReload = "\"reloadContinuationData\":{\"continuation\":\"";
+    // The view selector lists "Top chat" then "Live chat"; only the second shows every line.
+    if (const std::size_t menu = watchPage.find("\"subMenuItems\":["); menu != std::string_view::npos) {
+        std::size_t from = menu;
+        auto top = TokenAfter(watchPage, kReload, from);
+        auto live = top ? TokenAfter(watchPage, kReload, from) : std::nullopt;
+        if (live)
+            return std::string(*live);
+        if (top)
+            return std::string(*top);
+    }
+    std::size_t from = 0;
+    const std::size_t chat = watchPage.find("\"liveChatRenderer\"");
+    if (chat != std::string_view::npos)
+        from = chat;
+    if (auto any = TokenAfter(watchPage, "\"continuation\":\"", from))
+        return std::string(*any);
+    return std::nullopt;
+}
+
+bool YoutubeChatParser::IsConsentPage(std::string_view page) {
+    return page.find("consent.youtube.com") != std::string_view::npos &&
+           page.find("\"liveChatRenderer\"") == std::string_view::npos &&
+           page.find("\"videoDetails\"") == std::string_view::npos;
+}
+
+bool YoutubeChatParser::IsVideoId(std::string_view text) {
+    return text.size() == 11 && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                      c == '_' || c == '-';
+           });
+}
+
+std::optional<std::string> YoutubeChatParser::FindLiveVideoId(std::string_view livePage) {
+    // A channel that is live answers its "/live" page with the video's own watch page.
+    constexpr std::string_view kKeys[] = {"<link rel=\"canonical\" href=\"",
+                                          "\"videoDetails\":{\"videoId\":\""};
+    for (std::string_view key : kKeys) {
+        const std::size_t at = livePage.find(key);
+        if (at == std::string_view::npos)
+            continue;
+        std::string_view rest = livePage.substr(at + key.size(), 200);
+        if (key[0] == '<') {
+            const std::size_t v = rest.find("watch?v=");
+            const std::size_t quote = rest.find('"');
+            if (v == std::string_view::npos || v > quote)
+                continue;
+            rest = rest.substr(v + 8);
+        }
+        // Exactly eleven id characters: a longer run is no video id.
+        if (rest.size() >= 11 && IsVideoId(rest.substr(0, 11)) &&
+            (rest.size() == 11 || !IsVideoId(std::string(rest.substr(1, 10)) + rest[11])))
+            return std::string(rest.substr(0, 11));
+    }
+    return std::nullopt;
 }
 
 std::string YoutubeChatParser::BuildPollBody(std::string_view continuation) {
@@ -118,8 +244,17 @@ YoutubePollResponse YoutubeChatParser::ParsePollResponse(std::string_view body) 
     if (const Json* actions = Child(chat, "actions"); actions != nullptr && actions->is_array()) {
         for (const auto& action : *actions) {
             try {
-                if (auto entry = ReadAction(action))
-                    out.entries.push_back(std::move(*entry));
+                YoutubeChatEntry entry;
+                switch (ReadAction(action, entry)) {
+                    case Read::Entry:
+                        out.entries.push_back(std::move(entry));
+                        break;
+                    case Read::TooLong:
+                        ++out.skippedActions;
+                        break;
+                    case Read::Nothing:
+                        break;
+                }
             } catch (const Json::exception&) {
                 ++out.skippedActions;
             }
@@ -127,25 +262,31 @@ YoutubePollResponse YoutubeChatParser::ParsePollResponse(std::string_view body) 
     }
 
     const Json* continuations = Child(chat, "continuations");
-    if (continuations == nullptr) {
+    if (continuations == nullptr || (continuations->is_array() && continuations->empty())) {
         out.next = YoutubeContinuation::Missing;
-    } else if (!continuations->is_array()) {
+        return out;
+    }
+    if (!continuations->is_array() || !(*continuations)[0].is_object()) {
         out.next = YoutubeContinuation::Unreadable;
-    } else if (continuations->empty()) {
+        return out;
+    }
+    const Json& first = (*continuations)[0];
+    const Json* data = nullptr;
+    for (std::size_t i = 0; i < std::size(kContinuationKinds) && data == nullptr; ++i) {
+        if ((data = Child(&first, kContinuationKinds[i])) != nullptr)
+            out.kind = static_cast<YoutubeContinuationKind>(i);
+    }
+    const Json* value = Child(data, "continuation");
+    if ((data != nullptr && !data->is_object()) || (value != nullptr && !value->is_string())) {
+        out.next = YoutubeContinuation::Unreadable;
+    } else if (value == nullptr || value->get_ref<const std::string&>().empty()) {
         out.next = YoutubeContinuation::Missing;
     } else {
-        const Json& first = (*continuations)[0];
-        const Json* data = Child(&first, "invalidationContinuationData");
-        const Json* value = Child(data, "continuation");
-        if (!first.is_object() || (data != nullptr && !data->is_object()) ||
-            (value != nullptr && !value->is_string())) {
-            out.next = YoutubeContinuation::Unreadable;
-        } else if (value == nullptr || value->get_ref<const std::string&>().empty()) {
-            out.next = YoutubeContinuation::Missing;
-        } else {
-            out.next = YoutubeContinuation::Found;
-            out.continuation = value->get<std::string>();
-        }
+        out.next = YoutubeContinuation::Found;
+        out.continuation = value->get<std::string>();
+        if (const Json* timeout = Child(data, "timeoutMs");
+            timeout != nullptr && timeout->is_number_integer())
+            out.timeoutMs = static_cast<int>(std::clamp<long long>(timeout->get<long long>(), 0, 3'600'000));
     }
     return out;
 }
@@ -163,6 +304,7 @@ std::optional<YoutubeVideoStatistics> YoutubeChatParser::ParseVideoStatistics(st
         return std::nullopt;
     YoutubeVideoStatistics stats;
     stats.concurrentViewers = CountOf(Child(details, "concurrentViewers"));
+    stats.activeLiveChatId = TextOr(Child(details, "activeLiveChatId"), "");
     const Json* snippet = Child(&item, "snippet");
     stats.channelTitle = TextOr(Child(snippet, "channelTitle"), "");
     stats.channelId = TextOr(Child(snippet, "channelId"), "");
@@ -177,6 +319,72 @@ std::optional<int> YoutubeChatParser::ParseSubscriberCount(std::string_view body
     if (items == nullptr || !items->is_array() || items->empty())
         return std::nullopt;
     return CountOf(Child(Child(&(*items)[0], "statistics"), "subscriberCount"));
+}
+
+YoutubeOfficialPage YoutubeChatParser::ParseOfficialPage(std::string_view body) {
+    YoutubeOfficialPage out;
+    auto doc = ParseObject(body);
+    if (!doc)
+        return out;
+    out.parsed = true;
+    out.nextPageToken = TextOr(Child(&*doc, "nextPageToken"), "");
+    if (const Json* interval = Child(&*doc, "pollingIntervalMillis");
+        interval != nullptr && interval->is_number_integer())
+        out.pollingIntervalMillis =
+            static_cast<int>(std::clamp<long long>(interval->get<long long>(), 0, 3'600'000));
+    out.ended = Child(&*doc, "offlineAt") != nullptr;
+    const Json* items = Child(&*doc, "items");
+    if (items == nullptr || !items->is_array())
+        return out;
+    for (const auto& item : *items) {
+        try {
+            const Json* snippet = Child(&item, "snippet");
+            const std::string type = TextOr(Child(snippet, "type"), "");
+            if (type == "chatEndedEvent") {
+                out.ended = true;
+                continue;
+            }
+            const Json* text = nullptr;
+            if (type == "textMessageEvent")
+                text = Child(Child(snippet, "textMessageDetails"), "messageText");
+            else if (type == "superChatEvent")
+                text = Child(Child(snippet, "superChatDetails"), "userComment");
+            else if (type == "memberMilestoneChatEvent")
+                text = Child(Child(snippet, "memberMilestoneChatDetails"), "userComment");
+            if (text == nullptr)
+                continue;
+            const auto& words = text->get_ref<const std::string&>();
+            if (words.size() > kMaxMessageBytes) {
+                ++out.skipped;
+                continue;
+            }
+            const Json* author = Child(&item, "authorDetails");
+            auto flag = [&](const char* key) {
+                const Json* f = Child(author, key);
+                return f != nullptr && f->is_boolean() && f->get<bool>();
+            };
+            YoutubeChatEntry entry;
+            entry.id = TextOr(Child(&item, "id"), "");
+            entry.authorName = TextOr(Child(author, "displayName"), "Unknown");
+            entry.message = Trim(words);
+            entry.timestamp = TextOr(Child(snippet, "publishedAt"), "");
+            entry.privileged = flag("isChatOwner") || flag("isChatModerator") || flag("isChatSponsor");
+            out.entries.push_back(std::move(entry));
+        } catch (const Json::exception&) {
+            ++out.skipped;
+        }
+    }
+    return out;
+}
+
+std::string YoutubeChatParser::OfficialErrorReason(std::string_view body) {
+    auto doc = ParseObject(body);
+    if (!doc)
+        return {};
+    const Json* errors = Child(Child(&*doc, "error"), "errors");
+    if (errors == nullptr || !errors->is_array() || errors->empty())
+        return {};
+    return TextOr(Child(&(*errors)[0], "reason"), "");
 }
 
 }  // namespace halvory

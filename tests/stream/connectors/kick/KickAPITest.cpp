@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,12 @@ protected:
     KickAPITest() {
         EXPECT_TRUE(site.Start());
         settings.Set("kick_origin", site.Origin(), Settings::Source::Flag);
+        settings.Set("kick_pusher_url", site.PushUrl(), Settings::Source::Flag);
         site.AddChannel("streamer", "668", 40, 1000);
     }
+
+    // The message list alone, as when the push service cannot be used.
+    void PollOnly() { settings.Set("kick_pusher_url", "", Settings::Source::Flag); }
 
     // Waits until a poll that started after this call has been answered and handled: polls
     // follow one another, so that is once the one after it has started.
@@ -52,63 +57,168 @@ protected:
         return out;
     }
 
+    // Posts each text and waits for it to arrive.
+    void PostAndWait(const std::vector<std::string>& texts, int& second) {
+        for (const auto& text : texts) {
+            const std::size_t before = lines.size();
+            site.Post("668", At(("m" + std::to_string(second)).c_str(), second, text.c_str()));
+            ++second;
+            ASSERT_TRUE(RunUntil([&] { return lines.size() > before; })) << text;
+        }
+    }
+
     KickStandIn site;
 };
 
-TEST_F(KickAPITest, DeliversNewMessagesOldestFirstWithRanksColoursAndCleanText) {
-    site.SetMessages("668", {At("h1", 1, "history")});
+TEST_F(KickAPITest, ChatComesFromThePushServiceAfterOneLookup) {
+    site.Post("668", At("h1", 1, "history"));
     Make();
     connector->Connect("Streamer");
     ASSERT_TRUE(RunUntil([&] { return connector->IsConnected(); }));
+    EXPECT_TRUE(connector->OnSocket());
     EXPECT_EQ(reports, (std::vector<Report>{{ConnectionState::Connecting, "Streamer"},
                                             {ConnectionState::Connected, "Streamer"}}));
     EXPECT_EQ(connector->GetCurrentConnectedId(), "streamer");
-    // The lookup filled the figures, before the connection was reported.
-    EXPECT_EQ(figureReports, 1);
+    EXPECT_EQ(figureReports, 1);  // the lookup filled the figures
     EXPECT_EQ(connector->GetViewerPeakCount(), 40);
-    EXPECT_EQ(connector->GetFollowerCount(), 1000);
-    NextPoll();
-    EXPECT_TRUE(lines.empty());  // what was there when connecting is history
+    EXPECT_EQ(site.Subscribes(), 1);
 
-    site.SetMessages("668", {At("h1", 1, "history"), At("a", 2, "[emote:37226:KEKW] big cat", {}, "Amy"),
-                             At("b", 3, "small dog [emote:1:wave]", {"subscriber", "moderator"}),
-                             At("c", 4, "[emote:1:wave]", {"moderator"}), At("d", 5, "red fox", {"vip"}),
-                             At("e", 6, "x", {"broadcaster", "founder"})});
-    NextPoll();
-    ASSERT_EQ(Texts(), (std::vector<std::string>{"big cat", "small dog", "red fox", "x"}));
+    site.Post("668", At("a", 2, "[emote:37226:KEKW] big cat", {}, "Amy"));
+    site.Post("668", At("b", 3, "small dog [emote:1:wave]", {"subscriber", "moderator"}));
+    site.Post("668", At("c", 4, "[emote:1:wave]", {"moderator"}));
+    site.Post("668", At("d", 5, "red fox", {"vip"}));
+    site.Post("668", At("e", 6, "x", {"broadcaster", "founder"}));
+    site.Post("668", At("b", 3, "small dog [emote:1:wave]", {"subscriber"}));  // sent again
+    ASSERT_TRUE(RunUntil([&] { return lines.size() == 5; }));
+    RunFor(2.0);
+    ASSERT_EQ(Texts(), (std::vector<std::string>{"KEKW big cat", "small dog wave", "wave", "red fox", "x"}));
     EXPECT_EQ(lines[0].platform, StreamingPlatform::Kick);
     EXPECT_EQ(lines[0].username, "Amy");
     EXPECT_EQ(lines[0].displayName, "Amy");
     EXPECT_EQ(lines[0].hexColor, "#75FD46");
     EXPECT_EQ(lines[0].donation, 0);
-    EXPECT_EQ(lines[0].rank, ViewerRank::Viewer);
-    EXPECT_EQ(lines[1].rank, ViewerRank::Sub);
-    EXPECT_EQ(lines[2].rank, ViewerRank::Vip);
-    EXPECT_EQ(lines[3].rank, ViewerRank::Sub);
+    const std::vector<ViewerRank> ranks = {ViewerRank::Viewer, ViewerRank::Sub, ViewerRank::Mod,
+                                           ViewerRank::Vip, ViewerRank::Streamer};
+    for (std::size_t i = 0; i < ranks.size(); ++i)
+        EXPECT_EQ(lines[i].rank, ranks[i]) << i;
 
-    // Every request carries the site's headers, in order; each poll asks with a new number.
-    const auto polls = site.Requests("/api/v2/channels/668/messages");
-    ASSERT_GE(polls.size(), 2u);
-    for (const auto& poll : polls) {
+    // One lookup with the site's headers, and no message polls beside the socket.
+    const auto lookups = site.Requests("/api/v2/channels/Streamer");
+    ASSERT_EQ(lookups.size(), 1u);
+    const auto& h = lookups.front().headers;
+    EXPECT_EQ(h.find("Accept")->second, "application/json");
+    EXPECT_EQ(h.find("Referer")->second, site.Origin() + "/");
+    EXPECT_EQ(h.find("Origin")->second, site.Origin());
+    EXPECT_EQ(site.Count("/api/v2/channels/668/messages"), 0);
+}
+
+// A silent link is pinged; one that does not answer, or drops, or asks us to come back, is
+// opened again and subscribed again, without a new lookup and without losing a line.
+TEST_F(KickAPITest, ThePushLinkIsWatchedAndComesBack) {
+    site.SetActivityTimeout(30);
+    Make();
+    connector->Connect("Streamer");  // the figures ask for "streamer": this tells the lookup apart
+    ASSERT_TRUE(RunUntil([&] { return connector->IsConnected(); }));
+    int second = 10;
+    PostAndWait({"one"}, second);
+
+    Jump(31.0);  // silence past the activity timeout: a ping, answered
+    ASSERT_TRUE(RunUntil([&] { return site.Pings() == 1; }));
+    RunFor(2.0);
+    EXPECT_TRUE(connector->IsConnected());
+
+    struct Step {
+        const char* name;
+        std::function<void()> fault;
+        const char* reason;
+    };
+    const std::vector<Step> steps = {
+        {"no pong",
+         [&] {
+             site.AnswerPings(false);
+             Jump(31.0);
+             ASSERT_TRUE(RunUntil([&] { return site.Pings() >= 2; }));
+             Jump(31.0);
+         },
+         "Timeout"},
+        {"dropped", [&] { site.DropPush(); }, "ConnectionLost"},
+        {"asked to reconnect", [&] { site.PushError(4200); }, "ConnectionLost"},
+    };
+    int subscribes = site.Subscribes();
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        reports.clear();
+        step.fault();
+        ASSERT_TRUE(RunUntil([&] { return connector->IsConnected() && site.Subscribes() > subscribes; }));
+        site.AnswerPings(true);
+        subscribes = site.Subscribes();
+        ASSERT_FALSE(reports.empty());
+        EXPECT_EQ(reports.front(), (Report{ConnectionState::Reconnecting, step.reason}));
+        PostAndWait({step.name}, second);
+    }
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"one", "no pong", "dropped", "asked to reconnect"}));
+    EXPECT_EQ(site.Requests("/api/v2/channels/Streamer").size(), 1u);
+}
+
+// Without the push service the message list is polled, gently; the chat is the same.
+TEST_F(KickAPITest, WithoutThePushServiceTheListIsPolledGently) {
+    for (const std::string name : {"refused", "told to go away"}) {
+        SCOPED_TRACE(name);
+        KickStandIn own;
+        ASSERT_TRUE(own.Start());
+        own.AddChannel("streamer", "668", 40, 1000);
+        own.Post("668", At("h", 1, "history"));
+        settings.Set("kick_origin", own.Origin(), Settings::Source::Flag);
+        settings.Set("kick_pusher_url", own.PushUrl(), Settings::Source::Flag);
+        if (name == "refused")
+            own.RefusePush(true);
+        lines.clear();
+        KickAPI* kick = Make();
+        kick->Connect("streamer");
+        if (name != "refused") {
+            ASSERT_TRUE(RunUntil([&] { return kick->IsConnected(); }));
+            own.PushError(4001);
+        }
+        ASSERT_TRUE(RunUntil([&] { return own.Count("/api/v2/channels/668/messages") >= 2; }));
+        EXPECT_TRUE(kick->IsConnected());
+        EXPECT_FALSE(kick->OnSocket());
+        own.Post("668", At("a", 2, "big cat"));
+        ASSERT_TRUE(RunUntil([&] { return !lines.empty(); }));
+        const int polls = own.Count("/api/v2/channels/668/messages");
+        RunFor(60.0, 0.1);
+        EXPECT_LE(own.Count("/api/v2/channels/668/messages") - polls, 11);
+        EXPECT_EQ(Texts(), std::vector<std::string>{"big cat"});
+        kick->node()->Destroy();
+        Frame();
+    }
+}
+
+TEST_F(KickAPITest, PolledListsDeliverOldestFirstWithoutHistory) {
+    PollOnly();
+    site.SetMessages("668", {At("h1", 1, "history")});
+    Make();
+    connector->Connect("Streamer");
+    ASSERT_TRUE(RunUntil([&] { return connector->IsConnected(); }));
+    NextPoll();
+    EXPECT_TRUE(lines.empty());  // what was there when connecting is history
+    site.SetMessages("668", {At("h1", 1, "history"), At("a", 2, "[emote:37226:KEKW] big cat", {}, "Amy"),
+                             At("d", 5, "red fox", {"vip"})});
+    NextPoll();
+    ASSERT_EQ(Texts(), (std::vector<std::string>{"KEKW big cat", "red fox"}));
+    EXPECT_EQ(lines[1].rank, ViewerRank::Vip);
+    // Each poll asks with a new number.
+    for (const auto& poll : site.Requests("/api/v2/channels/668/messages")) {
         int t = -1;
         std::from_chars(poll.query.data(), poll.query.data() + poll.query.size(), t);
         EXPECT_GE(t, 0);
         EXPECT_LT(t, 99999);
     }
-    const auto lookups = site.Requests("/api/v2/channels/Streamer");
-    ASSERT_FALSE(lookups.empty());
-    const auto& h = lookups.front().headers;
-    EXPECT_EQ(h.find("User-Agent")->second,
-              "Mozilla/5.0 (Windows NT 10.0; Win64; x64; rv:137.0) Gecko/20100101 Firefox/137.0");
-    EXPECT_EQ(h.find("Accept")->second, "application/json");
-    EXPECT_EQ(h.find("Accept-Language")->second, "es-ES,es;q=0.8,en-US;q=0.5,en;q=0.3");
-    EXPECT_EQ(h.find("Referer")->second, site.Origin() + "/");
-    EXPECT_EQ(h.find("Origin")->second, site.Origin());
 }
 
 // A message created in the newest second of one poll but listed only in the next used to be
 // lost; now each is delivered exactly once.
 TEST_F(KickAPITest, MessagesOfTheSameSecondArriveOnceAcrossPolls) {
+    PollOnly();
     site.SetMessages("668", {});
     Make();
     connector->Connect("streamer");
@@ -123,53 +233,6 @@ TEST_F(KickAPITest, MessagesOfTheSameSecondArriveOnceAcrossPolls) {
     site.SetMessages("668", {At("h", 1, "history"), At("a", 2, "one"), At("b", 2, "two")});
     NextPoll();
     EXPECT_EQ(Texts(), (std::vector<std::string>{"one", "two"}));
-}
-
-TEST_F(KickAPITest, FailuresEndInTheirReasons) {
-    struct Case {
-        const char* name;
-        std::function<void(KickStandIn&)> fault;
-        const char* channel;
-        bool connectedFirst;
-        const char* reason;
-    };
-    const std::vector<Case> cases = {
-        {"unknown channel", [](auto&) {}, "nobody", false, "NotFound"},
-        {"lookup fails", [](auto& s) { s.channelFault.Set(Fault::Fail); }, "streamer", false, "NotFound"},
-        {"lookup never answers", [](auto& s) { s.channelFault.Set(Fault::Slow, 5s); }, "streamer", false,
-         "NotFound"},
-        {"lookup is not JSON", [](auto& s) { s.channelFault.Set(Fault::Malformed); }, "streamer", false,
-         "NotFound"},
-        {"record without an id",
-         [](auto& s) { s.SetChannelBody("noid", R"({"followers_count":3,"livestream":null})"); }, "noid",
-         false, "NotFound"},
-        {"poll fails", [](auto& s) { s.messagesFault.Set(Fault::Fail); }, "streamer", true, "ConnectionLost"},
-        {"poll never answers", [](auto& s) { s.messagesFault.Set(Fault::Slow, 5s); }, "streamer", true,
-         "ConnectionLost"},
-        {"poll is dropped", [](auto& s) { s.messagesFault.Set(Fault::Drop); }, "streamer", true,
-         "ConnectionLost"},
-        {"poll is not JSON", [](auto& s) { s.messagesFault.Set(Fault::Malformed); }, "streamer", true,
-         "ConnectionLost"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        KickStandIn own;
-        ASSERT_TRUE(own.Start());
-        own.AddChannel("streamer", "668", 1, 1);
-        c.fault(own);
-        settings.Set("kick_origin", own.Origin(), Settings::Source::Flag);
-        reports.clear();
-        KickAPI* kick = Make();
-        kick->Connect(c.channel);
-        ASSERT_TRUE(RunUntil([&] { return kick->currentConnectionState == ConnectionState::Disconnected; }));
-        std::vector<Report> expected = {{ConnectionState::Connecting, c.channel}};
-        if (c.connectedFirst)
-            expected.push_back({ConnectionState::Connected, c.channel});
-        expected.push_back({ConnectionState::Disconnected, c.reason});
-        EXPECT_EQ(reports, expected);
-        kick->node()->Destroy();
-        Frame();
-    }
 }
 
 TEST_F(KickAPITest, FiguresAreRefreshedEveryFiveMinutesAndNeverFall) {
@@ -202,6 +265,7 @@ TEST_F(KickAPITest, FiguresAreRefreshedEveryFiveMinutesAndNeverFall) {
 
 // The time mark survives a change of channel: older messages of the next channel are skipped.
 TEST_F(KickAPITest, TheTimeMarkIsKeptAcrossConnections) {
+    PollOnly();
     site.AddChannel("other", "700", 1, 1);
     site.SetMessages("668", {At("a", 30, "late history")});
     site.SetMessages("700", {At("x", 10, "old one")});

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 #include <vector>
 
@@ -12,19 +14,21 @@ namespace {
 
 using test::KickStandIn;
 
-TEST(KickChatParserTest, ClearEmotesKeepsTheTextAroundCompleteTags) {
+TEST(KickChatParserTest, ClearEmotesKeepsTheTextAroundTagsAndEmoteNames) {
     struct Case {
         const char* content;
         const char* expected;
     };
     const std::vector<Case> cases = {
         {"plain guess", "plain guess"},
-        {"[emote:37226:KEKW] big cat", "big cat"},
-        {"big cat [emote:37226:KEKW]", "big cat"},  // a guess before a tag is kept
-        {"big [emote:1:a] cat", "big cat"},
-        {"[emote:1:a][emote:2:b]", ""},
-        {"[emote:1:a] [emote:2:b]", ""},
-        {"one [emote:1:a] two [emote:2:b] three", "one two three"},
+        {"[emote:37226:KEKW] big cat", "KEKW big cat"},
+        {"big cat [emote:37226:KEKW]", "big cat KEKW"},
+        {"big [emote:1:a] cat", "big a cat"},
+        {"[emote:1:a][emote:2:b]", "a b"},
+        {"[emote:1:a] [emote:2:b]", "a b"},
+        {"[emote:1:]", ""},
+        {"[emote:1] x", "x"},                   // no name: nothing of it
+        {"[not an emote] x", "x"},              // other tags go
         {"big [unclosed cat", "unclosed cat"},  // not a tag: only what follows the bracket
         {"[emote:1:a] x [ y", "y"},
         {"a ] b", "a ] b"},
@@ -40,11 +44,13 @@ TEST(KickChatParserTest, ClearEmotesKeepsTheTextAroundCompleteTags) {
 TEST(KickChatParserTest, RankIsTheFirstBadgeThatCounts) {
     using Badges = std::vector<std::string_view>;
     EXPECT_EQ(KickChatParser::IsSpecialUser({}), ViewerRank::Viewer);
-    EXPECT_EQ(KickChatParser::IsSpecialUser(Badges{"broadcaster"}), ViewerRank::Viewer);
+    EXPECT_EQ(KickChatParser::IsSpecialUser(Badges{"broadcaster"}), ViewerRank::Streamer);
+    EXPECT_EQ(KickChatParser::IsSpecialUser(Badges{"verified", "og"}), ViewerRank::Viewer);
     EXPECT_EQ(KickChatParser::IsSpecialUser(Badges{"vip"}), ViewerRank::Vip);
     EXPECT_EQ(KickChatParser::IsSpecialUser(Badges{"founder"}), ViewerRank::Sub);
     EXPECT_EQ(KickChatParser::IsSpecialUser(Badges{"subscriber", "moderator"}), ViewerRank::Sub);
-    EXPECT_EQ(KickChatParser::IsSpecialUser(Badges{"broadcaster", "moderator", "vip"}), ViewerRank::Mod);
+    EXPECT_EQ(KickChatParser::IsSpecialUser(Badges{"broadcaster", "moderator", "vip"}), ViewerRank::Streamer);
+    EXPECT_EQ(KickChatParser::IsSpecialUser(Badges{"moderator", "broadcaster"}), ViewerRank::Mod);
     EXPECT_EQ(KickChatParser::IsSpecialUser(Badges{"Moderator"}), ViewerRank::Viewer);
 }
 
@@ -157,6 +163,52 @@ TEST(KickMessageFilterTest, EveryMessageOnceAcrossOverlappingPolls) {
     EXPECT_EQ(take(filter,
                    {message("8", "2026-12-25T04:12:05Z", "old"), message("9", "2026-12-25T04:12:11Z", "d")}),
               Texts{"d"});
+}
+
+// The push service's frames as it sends them: data as a JSON text inside the frame.
+TEST(KickChatParserTest, PushFrames) {
+    const std::string chat = test::KickStandIn::ChatEvent("9668", {.id = "3f1c",
+                                                                   .createdAt = "2026-12-25T04:12:07+00:00",
+                                                                   .username = "Amy",
+                                                                   .content = "hi [emote:1:wave]",
+                                                                   .color = "#FF0000",
+                                                                   .badges = {"broadcaster"}});
+    auto frame = KickChatParser::ParsePusherFrame(chat);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->event, KickChatParser::kChatEvent);
+    EXPECT_EQ(frame->channel, KickChatParser::ChatChannel("9668"));
+    auto entry = KickChatParser::ParseChatEvent(frame->data);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->id, "3f1c");
+    EXPECT_EQ(entry->username, "Amy");
+    EXPECT_EQ(entry->color, "#FF0000");
+    EXPECT_EQ(entry->rank, ViewerRank::Streamer);
+    EXPECT_EQ(KickChatParser::ClearEmotes(entry->content), "hi wave");
+
+    auto established = KickChatParser::ParsePusherFrame(
+        R"({"event":"pusher:connection_established","data":"{\"socket_id\":\"1.2\",\"activity_timeout\":30}"})");
+    ASSERT_TRUE(established);
+    EXPECT_EQ(KickChatParser::ActivityTimeout(established->data), 30);
+    EXPECT_EQ(KickChatParser::ActivityTimeout("{}"), 120);
+    auto error =
+        KickChatParser::ParsePusherFrame(R"({"event":"pusher:error","data":{"code":4201,"message":"x"}})");
+    ASSERT_TRUE(error);
+    EXPECT_EQ(KickChatParser::ErrorCode(error->data), 4201);
+    EXPECT_EQ(nlohmann::json::parse(KickChatParser::SubscribeFrame("chatrooms.1.v2")),
+              nlohmann::json::parse(
+                  R"({"event":"pusher:subscribe","data":{"auth":"","channel":"chatrooms.1.v2"}})"));
+
+    EXPECT_FALSE(KickChatParser::ParsePusherFrame("not json"));
+    EXPECT_FALSE(KickChatParser::ParsePusherFrame(R"({"data":"{}"})"));
+    EXPECT_FALSE(
+        KickChatParser::ParseChatEvent(R"({"content":"no sender","created_at":"2026-12-25T04:12:07Z"})"));
+    EXPECT_FALSE(KickChatParser::ParseChatEvent(
+        R"({"content":")" + std::string(KickChatParser::kMaxMessageBytes + 1, 'a') +
+        R"(","created_at":"2026-12-25T04:12:07Z","sender":{"username":"x"}})"));
+    auto record = KickChatParser::ParseChannelRecord(test::KickStandIn::ChannelRecord("668", 5, 7));
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->id, "668");
+    EXPECT_EQ(record->chatroomId, "9668");
 }
 
 }  // namespace

@@ -103,6 +103,44 @@ TEST_F(TiktokAPITest, ConnectsThroughTheBridgeAndPassesCommentsOn) {
     EXPECT_EQ(lines[0].donation, 0);
 }
 
+// The typed account reaches the bridge, and a bridge of several accounts gives each its own.
+TEST_F(TiktokAPITest, TheTypedAccountReachesTheBridgeAndOnlyItsLinesAreTaken) {
+    struct Case {
+        const char* name;
+        std::string bridgeUrl;
+        std::string target;
+    };
+    const std::vector<Case> cases = {
+        {"as a query", bridge.Url(), "/?uniqueId=Streamer_X"},
+        {"in the path", bridge.Url("/live/{uniqueId}"), "/live/Streamer_X"},
+        {"beside the bridge's own query", bridge.Url("/?room=1"), "/?room=1&uniqueId=Streamer_X"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.Set("tiktok_bridge_url", c.bridgeUrl, Settings::Source::Flag);
+        Prefs::DeleteKey(PrefNames::LastTiktokConnection);
+        lines.clear();
+        MakeTiktok();
+        ConnectLive();
+        const int64_t refused = client.OtherAccountLines();
+        EXPECT_EQ(bridge.Targets().back(), c.target);
+        bridge.SendEventFor("streamer_x", "chat", R"({"uniqueId":"fan_1","comment":"mine"})");
+        bridge.Send(
+            R"({"event":"chat","streamer":"someone_else","data":{"uniqueId":"fan_2","comment":"theirs"}})");
+        bridge.SendEvent("chat", R"({"user":{"uniqueId":"fan_3","nickname":"Three"},"content":"unsaid"})");
+        ASSERT_TRUE(RunUntil([&] { return lines.size() == 2; }));
+        Settle();
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0].message, "mine");
+        EXPECT_EQ(lines[1].message, "unsaid");
+        EXPECT_EQ(lines[1].displayName, "Three");
+        EXPECT_EQ(client.OtherAccountLines() - refused, 1);
+        connector->Disconnect(DisconnectionReason::Manual);
+        connector->node()->Destroy();
+        Frame();
+    }
+}
+
 TEST_F(TiktokAPITest, ABridgeThatNeverSaysConnectedIsConnectedByItsFirstEvent) {
     MakeTiktok();
     connector->Connect("streamer_x");
@@ -125,84 +163,6 @@ TEST_F(TiktokAPITest, CommentsOfTheFirstHundredthOfASecondAreDropped) {
     Settle();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].username, "later");
-}
-
-// Each way an attempt or a connection ends, from the state table, plus the dropped bridge.
-TEST_F(TiktokAPITest, FailuresEndInTheirReasons) {
-    enum class Then { Nothing, WaitPastTimeout, Drop, BridgeSaysDisconnected, ConnectedFlagFalse };
-    struct Case {
-        const char* name;
-        LocalEventBridge::Handshake handshake;
-        bool bridgeDown;
-        Then then;
-        bool connectedFirst;
-        const char* reason;
-    };
-    const std::vector<Case> cases = {
-        {"bridge not running", LocalEventBridge::Handshake::Accept, true, Then::Nothing, false,
-         "TiktokRandomIssue"},
-        {"bridge refuses", LocalEventBridge::Handshake::Refuse, false, Then::Nothing, false,
-         "TiktokRandomIssue"},
-        {"handshake never answered", LocalEventBridge::Handshake::Silent, false, Then::Nothing, false,
-         "TiktokRandomIssue"},
-        {"open but no event in 15 s", LocalEventBridge::Handshake::Accept, false, Then::WaitPastTimeout,
-         false, "TiktokRandomIssue"},
-        {"bridge drops the connection", LocalEventBridge::Handshake::Accept, false, Then::Drop, true,
-         "ConnectionLost"},
-        {"bridge says disconnected", LocalEventBridge::Handshake::Accept, false, Then::BridgeSaysDisconnected,
-         true, "Manual"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        LocalEventBridge own;
-        ASSERT_TRUE(own.Start());
-        own.SetHandshake(c.handshake);
-        const std::string url = c.bridgeDown
-                                    ? "ws://127.0.0.1:" + std::to_string(LocalEventBridge::UnusedPort()) + "/"
-                                    : own.Url();
-        settings.Set("tiktok_bridge_url", url, Settings::Source::Flag);
-        Prefs::DeleteKey(PrefNames::LastTiktokConnection);
-        reports.clear();
-        LogLines log;
-        TiktokAPI* tiktok = MakeTiktok();
-        tiktok->Connect("streamer_x");
-        if (c.then != Then::Nothing) {
-            ASSERT_TRUE(RunUntil([&] { return own.Handshakes() >= 1; }));
-            ASSERT_TRUE(RunUntil([&] { return Prefs::HasKey(PrefNames::LastTiktokConnection); }));
-        }
-        if (c.connectedFirst) {
-            own.SendEvent("connected", "{}");
-            ASSERT_TRUE(RunUntil([&] { return tiktok->IsConnected(); }));
-        }
-        switch (c.then) {
-            case Then::WaitPastTimeout:
-                RunFor(1.0);
-                EXPECT_EQ(tiktok->currentConnectionState, ConnectionState::Connecting);
-                Jump(14.5);
-                break;
-            case Then::Drop:
-                own.Drop();
-                break;
-            case Then::BridgeSaysDisconnected:
-                own.SendEvent("disconnected", "{}");
-                break;
-            default:
-                break;
-        }
-        ASSERT_TRUE(
-            RunUntil([&] { return tiktok->currentConnectionState == ConnectionState::Disconnected; }, 5s));
-        std::vector<Report> expected = {{ConnectionState::Connecting, "streamer_x"}};
-        if (c.connectedFirst)
-            expected.push_back({ConnectionState::Connected, "streamer_x"});
-        expected.push_back({ConnectionState::Disconnected, c.reason});
-        EXPECT_EQ(reports, expected);
-        if (c.bridgeDown) {
-            EXPECT_EQ(log.Count("TikTok LIVE event bridge not reachable at " + url), 1) << log.all;
-        }
-        EXPECT_FALSE(client.IsConnected() || client.IsConnecting());
-        tiktok->node()->Destroy();
-        Frame();
-    }
 }
 
 TEST_F(TiktokAPITest, AttemptsCloserThanEightSecondsEndInCooldown) {

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ using namespace std::chrono_literals;
 using test::Fault;
 using test::Report;
 using test::YoutubeStandIn;
+using S = YoutubeStandIn;
 
 class YoutubeAPITest : public test::ConnectorTest<YoutubeAPI> {
 protected:
@@ -35,23 +37,37 @@ protected:
         return out;
     }
 
+    std::vector<std::string> Messages() const {
+        std::vector<std::string> out;
+        for (const auto& l : lines)
+            out.push_back(l.message);
+        return out;
+    }
+
+    // Posts `texts` one by one, each once the previous has arrived.
+    void PostAndWait(const std::vector<std::string>& texts) {
+        for (const auto& text : texts) {
+            const std::size_t before = lines.size();
+            site.Post("Vid_1", S::Text("Ana", text));
+            ASSERT_TRUE(RunUntil([&] { return lines.size() > before; })) << text;
+        }
+    }
+
     YoutubeStandIn site;
 };
 
-TEST_F(YoutubeAPITest, DeliversChatAfterTheHistoryWithTheRightShape) {
-    site.QueueChat(YoutubeStandIn::ChatResponse({YoutubeStandIn::Text("Old", "history")}, "c1"));
-    YoutubeStandIn::Item emojiOnly;
-    emojiOnly.author = "Emo";
-    emojiOnly.runs = {{"", true}};
-    YoutubeStandIn::Item paid = YoutubeStandIn::Text("Rich", "paid");
-    paid.kind = "liveChatPaidMessageRenderer";
-    site.QueueChat(YoutubeStandIn::ChatResponse({YoutubeStandIn::Text("Ana", " big cat "), emojiOnly, paid,
-                                                 YoutubeStandIn::Text("Mo", "dog", {"Moderator"})},
-                                                "c2"));
-    site.QueueChat(YoutubeStandIn::ChatResponse({YoutubeStandIn::Text("Own", "fish", {"Owner"})}, "c3"));
+TEST_F(YoutubeAPITest, DeliversOnlyNewChatOnceWithTheRightShape) {
+    site.Post("Vid_1", S::Text("Old", "history one"));
+    site.Post("Vid_1", S::Text("Old", "history two"));
     Make();
     connector->Connect("Vid_1");
-    ASSERT_TRUE(RunUntil([&] { return lines.size() == 3; }));
+    ASSERT_TRUE(RunUntil([&] { return connector->IsConnected(); }));
+    site.Post("Vid_1", S::Text("Ana", " big cat "));
+    site.Post("Vid_1", S::Text("Mo", "dog", {S::Moderator()}));
+    site.Post("Vid_1", S::Text("Fan", "cat", {S::Member()}));  // short: the "Top chat" view drops it
+    site.Post("Vid_1", S::Text("Own", "fish", {S::Verified(), S::Owner()}));
+    ASSERT_TRUE(RunUntil([&] { return lines.size() == 4; }));
+    RunFor(3.0);
 
     EXPECT_EQ(reports, (std::vector<Report>{{ConnectionState::Connecting, "Vid_1"},
                                             {ConnectionState::Connected, "Vid_1"}}));
@@ -62,7 +78,9 @@ TEST_F(YoutubeAPITest, DeliversChatAfterTheHistoryWithTheRightShape) {
     };
     const std::vector<Expected> expected = {{"Ana", "big cat", ViewerRank::Viewer},
                                             {"Mo", "dog", ViewerRank::Sub},
+                                            {"Fan", "cat", ViewerRank::Sub},
                                             {"Own", "fish", ViewerRank::Sub}};
+    ASSERT_EQ(lines.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(lines[i].platform, StreamingPlatform::Youtube);
@@ -75,125 +93,145 @@ TEST_F(YoutubeAPITest, DeliversChatAfterTheHistoryWithTheRightShape) {
     }
     EXPECT_EQ(connector->GetCurrentConnectedId(), "Vid_1");
     EXPECT_TRUE(connector->IsConnectedToChannel("vid_1"));
-    EXPECT_EQ(connector->GetCurrentConnectedChannel(), "");  // no title without the Data API
 
-    // The poll asks with each answer's continuation, body and headers as the endpoint wants.
-    const auto continuations = PolledContinuations();
-    ASSERT_GE(continuations.size(), 3u);
-    EXPECT_EQ(std::vector<std::string>(continuations.begin(), continuations.begin() + 3),
-              (std::vector<std::string>{"c0", "c1", "c2"}));
+    // An answer that repeats a line already delivered does not deliver it again.
+    S::Item again = S::Text("Ana", "big cat");
+    again.id = "ChwKGkNP3_yt";
+    again.usec = 1766635999000000;
+    site.QueueChat(S::ChatResponse({again}, "c0_P6%3D"));
+    PostAndWait({"after"});
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"big cat", "dog", "cat", "fish", "after"}));
+
+    // The unfiltered view's token, exactly as the page wrote it; the endpoint's body and headers.
+    EXPECT_EQ(PolledContinuations().front(), "c0%3D");
     const auto poll = site.Requests("/youtubei/").front();
     EXPECT_EQ(
         poll.body,
-        R"({"context":{"client":{"clientName":"WEB","clientVersion":"2.20240331.00.00"}},"continuation":"c0"})");
+        R"({"context":{"client":{"clientName":"WEB","clientVersion":"2.20240331.00.00"}},"continuation":"c0%3D"})");
     EXPECT_EQ(poll.headers.find("Content-Type")->second, "application/json");
-    EXPECT_EQ(poll.headers.find("User-Agent")->second, "Mozilla/5.0");
     EXPECT_EQ(poll.headers.find("Referer")->second, site.Origin() + "/");
-    EXPECT_EQ(site.Requests("/watch").front().path, "/watch?v=Vid_1");
+    const auto page = site.Requests("/watch").front();
+    EXPECT_EQ(page.path, "/watch?v=Vid_1");
+    EXPECT_NE(page.headers.find("Cookie")->second.find("SOCS="), std::string::npos);
 }
 
-// At most one poll a second (slow answers only make them fewer).
-TEST_F(YoutubeAPITest, PollsAtMostOnceASecondAfterEachAnswer) {
-    Make();
-    connector->Connect("Vid_1");
-    ASSERT_TRUE(RunUntil([&] { return connector->IsConnected(); }));
-    const int first = site.Count("/youtubei/");
-    RunFor(5.0);
-    const int polls = site.Count("/youtubei/") - first;
-    EXPECT_GE(polls, 1);
-    EXPECT_LE(polls, 5);
-}
-
-// Every way the connection ends on its own, from the state table.
-TEST_F(YoutubeAPITest, FailuresEndInTheirReasons) {
-    using Setup = std::function<void(YoutubeStandIn&)>;
+// The site answers a fresh continuation with history: whether it came from the watch page,
+// from a reload continuation or after a blip, no line arrives twice and none from before.
+TEST_F(YoutubeAPITest, HistoryOfEveryFreshContinuationIsSkipped) {
     struct Case {
         const char* name;
-        Setup setup;
-        const char* video;
-        bool connectedFirst;
-        const char* reason;
+        S::Next next;
+        bool blip;
     };
-    const std::vector<Case> cases = {
-        {"watch page fails", [](auto& s) { s.watchFault.Set(Fault::Fail); }, "Vid_1", false, "NotFound"},
-        {"watch page never answers", [](auto& s) { s.watchFault.Set(Fault::Slow, 5s); }, "Vid_1", false,
-         "NotFound"},
-        {"watch page drops", [](auto& s) { s.watchFault.Set(Fault::Drop); }, "Vid_1", false, "NotFound"},
-        {"video without chat", [](auto&) {}, "NotLive", false, "NotFound"},
-        {"first poll fails", [](auto& s) { s.chatFault.Set(Fault::Fail); }, "Vid_1", false, "NotFound"},
-        {"first poll is not JSON", [](auto& s) { s.chatFault.Set(Fault::Malformed); }, "Vid_1", false,
-         "NotFound"},
-        {"first poll never answers", [](auto& s) { s.chatFault.Set(Fault::Slow, 5s); }, "Vid_1", false,
-         "NotFound"},
-        {"a later poll drops",
-         [](auto& s) {
-             s.QueueChat(YoutubeStandIn::ChatResponse({}, "c1"));
-             s.chatFault.Set({Fault::None, {}, -1});
-         },
-         "Vid_1", true, "NotFound"},
-        {"next continuation unreadable",
-         [](auto& s) {
-             s.QueueChat(R"({"continuationContents":{"liveChatContinuation":{"continuations":["c1"]}}})");
-         },
-         "Vid_1", true, "ConnectionLost"},
-        {"no next continuation and the chat has ended",
-         [](auto& s) {
-             s.QueueChat(YoutubeStandIn::ChatResponse({}, std::nullopt));
-             s.watchFault.Set({Fault::None, {}, 1});  // the first page is fine
-         },
-         "Vid_1", true, "ConnectionLost"},
-    };
-    for (const auto& c : cases) {
+    for (const Case& c : {Case{"reload continuations", S::Next::Reload, false},
+                          Case{"timed continuations and a failed poll", S::Next::Timed, true},
+                          Case{"the chat loses its continuation", S::Next::Invalidation, true}}) {
         SCOPED_TRACE(c.name);
         YoutubeStandIn own;
         ASSERT_TRUE(own.Start());
         own.AddLiveVideo("Vid_1", "c0");
-        c.setup(own);
+        own.SetNext(c.next, 1000);
+        own.Post("Vid_1", S::Text("Old", "before the connection"));
         settings.Set("youtube_web_origin", own.Origin(), Settings::Source::Flag);
+        lines.clear();
         reports.clear();
         YoutubeAPI* yt = Make();
-        yt->Connect(c.video);
-        if (std::string(c.name) == "a later poll drops") {
-            ASSERT_TRUE(RunUntil([&] { return yt->IsConnected(); }));
-            own.chatFault.Set(Fault::Drop);
+        yt->Connect("Vid_1");
+        ASSERT_TRUE(RunUntil([&] { return yt->IsConnected(); }));
+        std::vector<std::string> sent;
+        for (int i = 0; i < 6; ++i) {
+            const std::string text = "line " + std::to_string(i);
+            own.Post("Vid_1", S::Text("Ana", text));
+            sent.push_back(text);
+            ASSERT_TRUE(RunUntil([&] { return lines.size() == sent.size(); })) << text;
+            if (c.blip && i == 2) {
+                if (c.next == S::Next::Timed)
+                    own.chatFault.Set(Fault::Fail, {}, 1);
+                else
+                    own.QueueChat(S::ChatResponse({}, std::nullopt));
+            }
         }
-        if (std::string(c.name) == "no next continuation and the chat has ended") {
-            ASSERT_TRUE(RunUntil([&] { return yt->IsConnected(); }));
-            own.AddLiveVideo("Vid_1", "");  // the page no longer embeds a chat
-            own.watchFault.Set(Fault::None);
-        }
-        ASSERT_TRUE(RunUntil([&] { return yt->currentConnectionState == ConnectionState::Disconnected; }));
-        std::vector<Report> expected = {{ConnectionState::Connecting, c.video}};
-        if (c.connectedFirst)
-            expected.push_back({ConnectionState::Connected, c.video});
-        expected.push_back({ConnectionState::Disconnected, c.reason});
-        EXPECT_EQ(reports, expected);
-        // Nothing polls after the end.
-        const int polls = own.Count("/youtubei/");
         RunFor(3.0);
-        EXPECT_EQ(own.Count("/youtubei/"), polls);
+        EXPECT_EQ(Messages(), sent);
+        EXPECT_TRUE(yt->IsConnected());
         yt->node()->Destroy();
         Frame();
     }
 }
 
-// A response without a next continuation used to end the polling silently while the state
-// stayed Connected: now the watch page gives a fresh one and the chat goes on.
-TEST_F(YoutubeAPITest, AMissingNextContinuationIsFetchedAgainFromTheWatchPage) {
-    site.QueueChat(YoutubeStandIn::ChatResponse({}, "c1"));
-    site.QueueChat(YoutubeStandIn::ChatResponse({YoutubeStandIn::Text("Ana", "one")}, std::nullopt));
+// At most one poll a second, and no sooner than the answer's timeoutMs (capped).
+TEST_F(YoutubeAPITest, PollsAtThePaceTheChatAsks) {
+    struct Case {
+        S::Next next;
+        int timeoutMs;
+        int most;  // polls in 20 s
+    };
+    for (const Case& c : {Case{S::Next::Invalidation, 200, 20}, Case{S::Next::Timed, 5000, 4},
+                          Case{S::Next::Invalidation, 60000, 2}}) {
+        SCOPED_TRACE(c.timeoutMs);
+        site.SetNext(c.next, c.timeoutMs);
+        YoutubeAPI* yt = Make();
+        yt->Connect("Vid_1");
+        ASSERT_TRUE(RunUntil([&] { return yt->IsConnected(); }));
+        const int first = site.Count("/youtubei/");
+        RunFor(20.0, 0.05);
+        const int polls = site.Count("/youtubei/") - first;
+        EXPECT_GE(polls, 1);
+        EXPECT_LE(polls, c.most);
+        yt->node()->Destroy();
+        Frame();
+    }
+}
+
+TEST_F(YoutubeAPITest, AChannelAddressIsTakenToItsLiveVideo) {
+    site.AddLiveVideo("LiveVid0001", "h0");
+    site.AddChannel("@streamer", "LiveVid0001");
+    site.AddChannel("channel/UCxyz", "LiveVid0001");
+    site.RequireConsent(true);  // the cookie gets past it
+    for (const char* target : {"@streamer", "channel/UCxyz"}) {
+        SCOPED_TRACE(target);
+        reports.clear();
+        YoutubeAPI* yt = Make();
+        yt->Connect(target);
+        ASSERT_TRUE(RunUntil([&] { return yt->IsConnected(); }));
+        EXPECT_EQ(reports.back(), (Report{ConnectionState::Connected, "LiveVid0001"}));
+        EXPECT_EQ(yt->GetCurrentConnectedId(), "LiveVid0001");
+        yt->node()->Destroy();
+        Frame();
+    }
+    reports.clear();
+    YoutubeAPI* yt = Make();
+    yt->Connect("@nobody");
+    ASSERT_TRUE(RunUntil([&] { return yt->currentConnectionState == ConnectionState::Disconnected; }));
+    EXPECT_EQ(reports.back(), (Report{ConnectionState::Disconnected, "NotFound"}));
+}
+
+TEST_F(YoutubeAPITest, WithAKeyTheOfficialEndpointIsReadAndItsQuotaKept) {
+    settings.Set("youtube_api_key", "test-key-0123456789", Settings::Source::File);
+    site.SetVideoStatistics(S::VideoStatistics(50, "The Channel", "UC1", "LCVid_1"));
+    site.SetOfficial(2000);
+    site.Post("Vid_1", S::Text("Old", "history"));
     Make();
     connector->Connect("Vid_1");
-    ASSERT_TRUE(RunUntil([&] { return lines.size() == 1; }));
-    site.AddLiveVideo("Vid_1", "fresh9");
-    site.QueueChat(YoutubeStandIn::ChatResponse({YoutubeStandIn::Text("Ana", "two")}, "c3"));
-    ASSERT_TRUE(RunUntil([&] { return lines.size() == 2; }));
-    EXPECT_EQ(lines[1].message, "two");
+    ASSERT_TRUE(RunUntil([&] { return connector->IsConnected(); }));
+    PostAndWait({"one", "two"});
+    const auto polls = site.Requests("/youtube/v3/liveChat/messages");
+    ASSERT_GE(polls.size(), 2u);
+    EXPECT_NE(polls[0].path.find("liveChatId=LCVid_1"), std::string::npos);
+    EXPECT_NE(polls[1].path.find("pageToken=P1"), std::string::npos);
+    EXPECT_EQ(site.Count("/youtubei/"), 0);
+    EXPECT_GE(YoutubeAPI::OfficialUnitsUsed(), 5 * static_cast<int64_t>(polls.size()));
+
+    // The day's quota used up: the web client takes over, and nothing arrives twice.
+    site.SetOfficial(2000, true);
+    site.Post("Vid_1", S::Text("Ana", "three"));
+    ASSERT_TRUE(RunUntil([&] { return site.Count("/youtubei/") > 0; }));
+    PostAndWait({"four"});
     EXPECT_TRUE(connector->IsConnected());
-    EXPECT_EQ(site.Count("/watch"), 2);
-    const auto continuations = PolledContinuations();
-    EXPECT_NE(std::find(continuations.begin(), continuations.end(), "fresh9"), continuations.end());
-    EXPECT_EQ(reports.size(), 2u);  // Connecting, Connected: nothing else
+    RunFor(3.0);
+    const auto got = Messages();
+    EXPECT_EQ(std::set<std::string>(got.begin(), got.end()).size(), got.size());
+    EXPECT_EQ(got.back(), "four");
 }
 
 TEST_F(YoutubeAPITest, ManualDisconnectStopsPollingAndClearsTheFigures) {
@@ -208,7 +246,7 @@ TEST_F(YoutubeAPITest, ManualDisconnectStopsPollingAndClearsTheFigures) {
     EXPECT_EQ(connector->GetCurrentConnectedId(), "");
     EXPECT_EQ(connector->GetViewerPeakCount(), -1);
     // A second connection starts from the history again.
-    site.QueueChat(YoutubeStandIn::ChatResponse({YoutubeStandIn::Text("Old", "history")}, "c1"));
+    site.Post("Vid_1", S::Text("Old", "history"));
     connector->Connect("Vid_1");
     ASSERT_TRUE(RunUntil([&] { return connector->IsConnected(); }));
     RunFor(2.0);
@@ -217,27 +255,28 @@ TEST_F(YoutubeAPITest, ManualDisconnectStopsPollingAndClearsTheFigures) {
 
 TEST_F(YoutubeAPITest, StatisticsComeFromTheDataApiAndNeverFall) {
     settings.Set("youtube_api_key", "test-key-0123456789", Settings::Source::File);
-    site.SetVideoStatistics(YoutubeStandIn::VideoStatistics(50, "The Channel", "UC1"));
-    site.SetChannelStatistics(YoutubeStandIn::ChannelStatistics(std::nullopt));  // hidden: 0
+    settings.Set("youtube_api_daily_quota", "0", Settings::Source::File);  // chat from the web client
+    site.SetVideoStatistics(S::VideoStatistics(50, "The Channel", "UC1", "LCVid_1"));
+    site.SetChannelStatistics(S::ChannelStatistics(std::nullopt));  // hidden: 0
     Make();
     connector->Connect("Vid_1");
     ASSERT_TRUE(RunUntil([&] { return connector->IsConnected(); }));
+    const int asked = site.Count("/youtube/v3/videos");  // the chat's own lookup
     RunFor(9.0, 0.1);
-    EXPECT_EQ(site.Count("/youtube/v3/"), 0);  // first run after 10 s
+    EXPECT_EQ(site.Count("/youtube/v3/videos"), asked);  // first run after 10 s
     ASSERT_TRUE(RunUntil([&] { return figureReports == 1; }, 10s, 0.1));
     EXPECT_EQ(connector->GetViewerPeakCount(), 50);
     EXPECT_EQ(connector->GetCurrentConnectedChannel(), "The Channel");
     EXPECT_EQ(connector->GetFollowerCount(), 0);
     const auto videos = site.Requests("/youtube/v3/videos");
-    ASSERT_EQ(videos.size(), 1u);
-    EXPECT_EQ(videos[0].path,
+    EXPECT_EQ(videos.back().path,
               "/youtube/v3/videos?id=Vid_1&key=test-key-0123456789&part=liveStreamingDetails,snippet");
     EXPECT_EQ(site.Requests("/youtube/v3/channels").front().path,
               "/youtube/v3/channels?id=UC1&key=test-key-0123456789&part=statistics");
 
     // Ten minutes later: fewer viewers do not lower the figure; the hidden count is asked again.
-    site.SetVideoStatistics(YoutubeStandIn::VideoStatistics(20, "The Channel", "UC1"));
-    site.SetChannelStatistics(YoutubeStandIn::ChannelStatistics(1500));
+    site.SetVideoStatistics(S::VideoStatistics(20, "The Channel", "UC1"));
+    site.SetChannelStatistics(S::ChannelStatistics(1500));
     Jump(599.0);
     ASSERT_TRUE(RunUntil([&] { return figureReports == 2; }, 10s, 0.1));
     EXPECT_EQ(connector->GetViewerPeakCount(), 50);
@@ -253,30 +292,6 @@ TEST_F(YoutubeAPITest, StatisticsComeFromTheDataApiAndNeverFall) {
     EXPECT_EQ(connector->channelName, "");
     EXPECT_EQ(connector->viewerCount, 0);
     EXPECT_EQ(connector->followerCount, 0);
-}
-
-TEST_F(YoutubeAPITest, DataApiFailuresLeaveTheFiguresAndWithoutAKeyNothingIsAsked) {
-    settings.Set("youtube_api_key", "k", Settings::Source::File);
-    site.videosFault.Set(Fault::Fail);
-    Make();
-    connector->Connect("Vid_1");
-    ASSERT_TRUE(RunUntil([&] { return connector->IsConnected(); }));
-    Jump(10.0);
-    ASSERT_TRUE(RunUntil([&] { return site.Count("/youtube/v3/videos") == 1; }));
-    RunFor(1.0);
-    EXPECT_EQ(figureReports, 0);
-    EXPECT_EQ(connector->GetViewerPeakCount(), 0);
-    EXPECT_TRUE(connector->IsConnected());
-    connector->node()->Destroy();
-    Frame();
-
-    settings.Set("youtube_api_key", "", Settings::Source::File);
-    Make();
-    connector->Connect("Vid_1");
-    ASSERT_TRUE(RunUntil([&] { return connector->IsConnected(); }));
-    Jump(10.0);
-    RunFor(1.0);
-    EXPECT_EQ(site.Count("/youtube/v3/videos"), 1);
 }
 
 }  // namespace
