@@ -192,6 +192,9 @@ TEST(HighscoreBoardTest, ParsesTheServersText) {
         {" ANNA | 125 ; ; BOB|7 ", {{"ANNA", "2:05h"}, {"BOB", "0:07h"}}, 0},
         {"ANNA|12x;BOB|3;|9;NOBODY;BIG|99999999999", {{"BOB", "0:03h"}}, 4},
         {"Ann Lee|0", {{"Ann Lee", "0:00h"}}, 0},
+        // A name of blanks alone has nothing to show.
+        {"|\n|9", {}, 1},
+        {" \t|5;ANNA|1", {{"ANNA", "0:01h"}}, 1},
     };
     for (const BoardCase& c : cases) {
         int malformed = -1;

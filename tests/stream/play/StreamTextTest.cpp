@@ -133,6 +133,9 @@ TEST(StreamScoreText, StoredBoardsLoadAsTheyAlwaysDid) {
         {"%:A%3AB:4|%:%7C%25:5", {{"A:B", 4}, {"|%", 5}}},
         // Empty pieces drop out before counting, as they always did.
         {"%::4|%:%:x", {{"%", 4}}},
+        // A name of blanks alone names nobody.
+        {":\f:4|", {}},
+        {"%:%20:3|\u3000:2", {{" ", 3}}},
     };
     for (const StoredCase& c : cases)
         EXPECT_EQ(StreamScoreText::Parse(c.stored), c.entries) << c.stored;
