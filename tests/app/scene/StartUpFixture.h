@@ -108,6 +108,8 @@ protected:
         ProjectConfig::currentDevice = profile;
         device.mobile = profile == Device::Mobile;
         device.language = std::move(language);
+        // Installing another store commits the one installed: it must still be alive then.
+        Prefs::Install(nullptr);
         store = std::make_unique<PrefsStore>();
         ASSERT_TRUE(store->Open(data / "prefs.sqlite"));
         Prefs::Install(store.get());
