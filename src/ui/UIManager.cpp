@@ -556,123 +556,37 @@ void UIManager::ChangeToNextRandomLevel() {
 // ---- Level results ------------------------------------------------------------------------
 
 void UIManager::ResolveCurrentLevel(bool isCorrect) {
-    if (GamePanelManager::instance)
-        GamePanelManager::instance->PlayAutocompleteAnimation(isCorrect);
-    if (!isCorrect) {
-        AudioManager::Play(SoundId::Wrong);
-        return;
-    }
-    AnimationJustSolvedLevel();
-    GameData* data = GameData::instance;
-    NuevoPack* pack = data ? data->GetPack() : nullptr;
-    const int32_t index = data ? data->currentLevelIndex : -1;
-    Level* level = pack ? pack->GetLevel(index) : nullptr;
-    if (level) {
-        const bool newlySolved = pack->SetLevelAsCompleted(index);
-        if (LevelButton* button = LevelButtonAt(index); button && button->packIndex == pack->packIndex())
-            button->UpdateState();
-        if (newlySolved) {
-            if (data->IsDefaultGamemode()) {
-                if (data->IsGameCompleteForHighscores()) {
-                    HighScores::UploadCurrentScore();
-                    PressScoresPopUp();
-                } else if (pack->IsPackCompleted()) {
-                    OpenCompletePackPopUp();
-                }
-            }
-            UpdateSideArrows();
-            ManageIfIsRepeatedCompletedLevel(level->result);
-        }
-    }
-    if (emojiInfoHover && level)
-        emojiInfoHover->SetExtraInfoAsSeen(*level);
-    AudioManager::Play(SoundId::Complete);
-}
-
-void UIManager::ManageIfIsRepeatedCompletedLevel(const std::string& answerId) {
-    // An empty id would make the token "||", which matches wherever two tokens meet.
-    if (hasRepeatedPopUpShowUp || Afk() || answerId.empty())
-        return;
-    if (alreadyRepeatedLevels.empty())
-        alreadyRepeatedLevels = Prefs::GetString(kCompletedLevelsToCheckRepeated);
-    const std::string token = "|" + answerId + "|";
-    if (alreadyRepeatedLevels.find(token) != std::string::npos) {
-        hasRepeatedPopUpShowUp = true;
-        Prefs::SetInt(kHasRepeatedPopUpShowUp, 1);
-        OpenRepeatedPopUp();
-    } else {
-        alreadyRepeatedLevels += token;
-        Prefs::SetString(kCompletedLevelsToCheckRepeated, alreadyRepeatedLevels);
-    }
-    Prefs::Save();
+    results_.Resolve(isCorrect);
 }
 
 void UIManager::AnimationJustSolvedLevel() {
-    Show(completedGameBorder, true);
-    SetGamePanelStarState(0);
+    results_.AnimationJustSolved();
 }
 
 void UIManager::SetGamePanelStarState(int state) {
-    if (Afk())
-        state = -1;
-    if (!starCompletedGame)
-        return;
-    Show(starCompletedGame->node(), state >= 0);
-    if (state == 1 && starCompletedGame->HasState(kStarAtRest)) {
-        starCompletedGame->Play(kStarAtRest);
-    } else if (state == 0 && starCompletedGame->HasState(kStarBeingWon)) {
-        starCompletedGame->Play(kStarBeingWon);
-    }
+    results_.SetStarState(state);
 }
 
 // ---- Top bar ------------------------------------------------------------------------------
 
 void UIManager::UpdateTopMainPanel() {
-    GameData* data = GameData::instance;
-    auto setFill = [this](float fill) {
-        if (topPanelProgressStar)
-            topPanelProgressStar->fillAmount = std::clamp(fill, 0.0f, 1.0f);
-    };
-    auto setTexts = [this](const std::string& title, const std::string& subtitle) {
-        if (topPanelTitleTxt)
-            topPanelTitleTxt->SetText(title);
-        if (topPanelSubtitleTxt)
-            topPanelSubtitleTxt->SetText(subtitle);
-    };
-    if (Afk()) {
-        setFill(1.0f);
-        setTexts(Localised("Top_AfkTitle"), Localised("Top_Live"));
-        return;
-    }
-    Show(topPanelSubtitleHolder, true);
-    NuevoPack* pack = data ? data->GetPack() : nullptr;
-    if (!pack) {
-        const int32_t stars = data ? data->CurrentStars() : 0;
-        const int32_t total = data ? data->TotalLevels() : 0;
-        setFill(total > 0 ? static_cast<float>(stars) / static_cast<float>(total) : 0.0f);
-        // The packs screen of each mode is titled with the mode's name.
-        const PackSpawner* mode = data ? data->CurrentGamemode() : nullptr;
-        std::string title = mode ? Localised(MainScreenLayout::GamemodeTextId(mode->name)) : std::string();
-        setTexts(title.empty() ? Localised("Pack_None") : title, Format("{0} / {1}", stars, total));
-        return;
-    }
-    setFill(pack->GetPercentagePackProgression());
-    setTexts(Localised(pack->packId), Format("{0} / {1}", pack->completedLevelsCount(), pack->LevelCount()));
+    topBar_.Update();
 }
 
 void UIManager::ShowTemporalTopPanel() {
-    topPanelTemporalEnabled = true;
-    Show(topPanel, true);
-    Show(topPanelBackArrow, currentMainUIPanel > MainUIPanels::Main);
-    CancelInvoke("DisableTemporalTopPanel");
-    Invoke("DisableTemporalTopPanel", kTemporalTopPanelSeconds, [this] { DisableTemporalTopPanel(); });
+    topBar_.ShowTemporal();
 }
 
 void UIManager::DisableTemporalTopPanel() {
-    topPanelTemporalEnabled = false;
-    const bool beyondMain = currentMainUIPanel > MainUIPanels::Main;
-    Show(topPanel, beyondMain);
-    Show(topPanelBackArrow, beyondMain);
+    topBar_.DisableTemporal();
+}
+
+Text* UIManager::HintCountText() {
+    return topBar_.HintCountText();
+}
+
+Text* UIManager::HintTimerText() {
+    return topBar_.HintTimerText();
 }
 
 bool UIManager::AreHintsBeingCountedIn() const {
@@ -685,84 +599,53 @@ void UIManager::ShowSynopsisReminder(bool show) {
 
 // ---- Pop-up hosting -----------------------------------------------------------------------
 
+PopUpHost::Table UIManager::PopUpTable() {
+    auto row = [](PopUpPanels value, auto* window, PopUp* popUp) -> PopUpHost::Entry {
+        if (!window)
+            return {value, nullptr, {}};
+        return {value, popUp, [window](bool enable) { window->EnablePopUp(enable); }};
+    };
+    // In the order they are closed.
+    PopUpHost::Table table;
+    table.push_back(row(PopUpPanels::LevelZoom, zoomPopUp, zoomPopUp));
+    table.push_back(row(PopUpPanels::ReportLevel, reportLevelPopUp, reportLevelPopUp));
+    table.push_back(row(PopUpPanels::Languages, languagePopUp, nullptr));
+    table.push_back(row(PopUpPanels::Store, storePopUp, storePopUp));
+    table.push_back(row(PopUpPanels::SteamStore, steamStorePopUp, steamStorePopUp));
+    table.push_back(row(PopUpPanels::Scores, scoresPopUp, scoresPopUp));
+    table.push_back(row(PopUpPanels::ReducePackStars, reducePackPopUp, reducePackPopUp));  // with pack -1
+    table.push_back(row(PopUpPanels::RateApp, ratePopUp, ratePopUp));
+    table.push_back(row(PopUpPanels::Repeated, repeatedPopUp, repeatedPopUp));
+    table.push_back(row(PopUpPanels::PackCompleted, completedPackPopUp, completedPackPopUp));
+    table.push_back(row(PopUpPanels::AfterNotification, afterNotificationPopUp, afterNotificationPopUp));
+    table.push_back(row(PopUpPanels::NameChange, nicknamePopUp, nicknamePopUp));
+    table.push_back(row(PopUpPanels::AdvanceLevels, advanceLevelsPopUp, advanceLevelsPopUp));
+    table.push_back(row(PopUpPanels::Fullscreen, fullscreenPopUp, fullscreenPopUp));
+    table.push_back(row(PopUpPanels::Exit, exitPopUp, exitPopUp));
+    // The stream panels host their own two; this row only closes them.
+    PopUpHost::Entry stream{PopUpPanels::StreamLogin, nullptr, [](bool enable) {
+                                if (!enable && StreamUI::instance)
+                                    StreamUI::instance->ClosePopUps();
+                            }};
+    stream.opens = false;
+    table.push_back(std::move(stream));
+    table.push_back(row(PopUpPanels::Reset, resetPopUp, resetPopUp));
+    table.push_back(row(PopUpPanels::HowToPlay, howToPlayPopUp, howToPlayPopUp));  // with mode None
+    return table;
+}
+
 PopUp* UIManager::PopUpFor(PopUpPanels popUp) const {
-    switch (popUp) {
-        case PopUpPanels::Store:
-            return storePopUp;
-        case PopUpPanels::Scores:
-            return scoresPopUp;
-        case PopUpPanels::ReducePackStars:
-            return reducePackPopUp;
-        case PopUpPanels::LevelZoom:
-            return zoomPopUp;
-        case PopUpPanels::ReportLevel:
-            return reportLevelPopUp;
-        case PopUpPanels::PackCompleted:
-            return completedPackPopUp;
-        case PopUpPanels::RateApp:
-            return ratePopUp;
-        case PopUpPanels::AfterNotification:
-            return afterNotificationPopUp;
-        case PopUpPanels::NameChange:
-            return nicknamePopUp;
-        case PopUpPanels::AdvanceLevels:
-            return advanceLevelsPopUp;
-        case PopUpPanels::SteamStore:
-            return steamStorePopUp;
-        case PopUpPanels::Fullscreen:
-            return fullscreenPopUp;
-        case PopUpPanels::Exit:
-            return exitPopUp;
-        case PopUpPanels::Repeated:
-            return repeatedPopUp;
-        case PopUpPanels::Reset:
-            return resetPopUp;
-        case PopUpPanels::HowToPlay:
-            return howToPlayPopUp;
-        default:
-            // Languages is not one of ours; the rest have no object.
-            return nullptr;
-    }
+    return popUps_.Find(popUp);
 }
 
 void UIManager::OnPopUpEnableChange(bool opening, PopUpPanels popUp) {
-    if (opening) {
-        if (currentPopUp != popUp) {
-            currentPopUp = popUp;
-            DisableAllPopUps(popUp);
-        }
-    } else if (currentPopUp == popUp) {
-        currentPopUp = PopUpPanels::None;
-    }
+    popUps_.OnEnableChange(opening, popUp);
+    currentPopUp = popUps_.Current();
 }
 
 void UIManager::DisableAllPopUps(PopUpPanels exception) {
-    if (exception == PopUpPanels::None)
-        currentPopUp = PopUpPanels::None;
-    auto close = [exception](PopUp* popUp) {
-        if (popUp && popUp->popUpId != exception)
-            popUp->EnablePopUp(false);
-    };
-    close(zoomPopUp);
-    close(reportLevelPopUp);
-    if (languagePopUp && exception != PopUpPanels::Languages)
-        languagePopUp->EnablePopUp(false);
-    close(storePopUp);
-    close(steamStorePopUp);
-    close(scoresPopUp);
-    close(reducePackPopUp);  // with pack -1
-    close(ratePopUp);
-    close(repeatedPopUp);
-    close(completedPackPopUp);
-    close(afterNotificationPopUp);
-    close(nicknamePopUp);
-    close(advanceLevelsPopUp);
-    close(fullscreenPopUp);
-    close(exitPopUp);
-    if (StreamUI::instance && exception != PopUpPanels::StreamLogin && exception != PopUpPanels::StreamScores)
-        StreamUI::instance->ClosePopUps();
-    close(resetPopUp);
-    close(howToPlayPopUp);  // with mode None
+    popUps_.CloseAll(exception);
+    currentPopUp = popUps_.Current();
 }
 
 void UIManager::PopUpsOnStart() {
@@ -788,35 +671,22 @@ void UIManager::PressZoomPopUp() {
         Prefs::SetInt(PrefNames::hasCheckedSynopsis, 1);
         Prefs::Save();
     }
-    if (zoomPopUp)
-        zoomPopUp->EnablePopUp(true);
+    popUps_.Open(PopUpPanels::LevelZoom);
     AudioManager::Play(SoundId::Click);
 }
 
 void UIManager::PressReportLevelPopUp() {
-    if (reportLevelPopUp)
-        reportLevelPopUp->EnablePopUp(true);
+    popUps_.Open(PopUpPanels::ReportLevel);
     AudioManager::Play(SoundId::Click);
 }
 
 void UIManager::PressLanguagePopUp() {
-    if (languagePopUp)
-        languagePopUp->EnablePopUp(true);
+    popUps_.Open(PopUpPanels::Languages);
     AudioManager::Play(SoundId::Click);
 }
 
 bool UIManager::UnattendedModeOn() const {
     return Afk();
-}
-
-Text* UIManager::HintCountText() {
-    Node* node = topPanel ? topPanel->Find(TopBarLayout::kHintsCountPath) : nullptr;
-    return node ? node->GetComponent<Text>() : nullptr;
-}
-
-Text* UIManager::HintTimerText() {
-    Node* node = topPanel ? topPanel->Find(TopBarLayout::kHintsTimerPath) : nullptr;
-    return node ? node->GetComponent<Text>() : nullptr;
 }
 
 void UIManager::PressStorePopUp() {
@@ -831,18 +701,15 @@ void UIManager::PressStorePopUp() {
 }
 
 void UIManager::OpenMobileStorePopUp() {
-    if (storePopUp)
-        storePopUp->EnablePopUp(true);
+    popUps_.Open(PopUpPanels::Store);
 }
 
 void UIManager::OpenSteamStorePopUp() {
-    if (steamStorePopUp)
-        steamStorePopUp->EnablePopUp(true);
+    popUps_.Open(PopUpPanels::SteamStore);
 }
 
 void UIManager::PressResetPopUp() {
-    if (resetPopUp)
-        resetPopUp->EnablePopUp(true);
+    popUps_.Open(PopUpPanels::Reset);
     AudioManager::Play(SoundId::Click);
 }
 
@@ -856,13 +723,11 @@ void UIManager::PressScoresPopUp() {
 }
 
 void UIManager::OpenScoresPopUp() {
-    if (scoresPopUp)
-        scoresPopUp->EnablePopUp(true);
+    popUps_.Open(PopUpPanels::Scores);
 }
 
 void UIManager::OpenNicknamePopUp() {
-    if (nicknamePopUp)
-        nicknamePopUp->EnablePopUp(true);
+    popUps_.Open(PopUpPanels::NameChange);
 }
 
 void UIManager::PressReducePackPopUp(int32_t packIndexToReduce) {
@@ -874,44 +739,37 @@ void UIManager::PressReducePackPopUp(int32_t packIndexToReduce) {
 void UIManager::PressRatePopUp() {
     if (Afk())
         return;
-    if (ratePopUp)
-        ratePopUp->EnablePopUp(true);
+    popUps_.Open(PopUpPanels::RateApp);
     AudioManager::Play(SoundId::Click);
 }
 
 void UIManager::OpenRepeatedPopUp() {
     if (Afk())
         return;
-    if (repeatedPopUp)
-        repeatedPopUp->EnablePopUp(true);
+    popUps_.Open(PopUpPanels::Repeated);
 }
 
 void UIManager::OpenCompletePackPopUp() {
-    if (completedPackPopUp)
-        completedPackPopUp->EnablePopUp(true);
+    popUps_.Open(PopUpPanels::PackCompleted);
     AudioManager::Play(SoundId::Click);
 }
 
 void UIManager::PressFullscreenPopUp() {
-    if (fullscreenPopUp)
-        fullscreenPopUp->EnablePopUp(true);
+    popUps_.Open(PopUpPanels::Fullscreen);
     AudioManager::Play(SoundId::Click);
 }
 
 void UIManager::PressExitPopUp() {
-    if (exitPopUp)
-        exitPopUp->EnablePopUp(true);
+    popUps_.Open(PopUpPanels::Exit);
     AudioManager::Play(SoundId::Click);
 }
 
 void UIManager::OpenAfterNotificationPopUp() {
-    if (afterNotificationPopUp)
-        afterNotificationPopUp->EnablePopUp(true);
+    popUps_.Open(PopUpPanels::AfterNotification);
 }
 
 void UIManager::OpenAdvanceLevelsPopUp() {
-    if (advanceLevelsPopUp)
-        advanceLevelsPopUp->EnablePopUp(true);
+    popUps_.Open(PopUpPanels::AdvanceLevels);
 }
 
 }  // namespace halvory

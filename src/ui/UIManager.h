@@ -8,7 +8,10 @@
 #include "content/ScreenFlow.h"
 #include "platform/runtime/Behaviour.h"
 #include "platform/runtime/Event.h"
+#include "ui/LevelResults.h"
 #include "ui/MainUIPanels.h"
+#include "ui/PopUpHost.h"
+#include "ui/TopPanel.h"
 
 namespace halvory {
 
@@ -209,6 +212,9 @@ protected:
     void OnDestroy() override;
 
 private:
+    friend class LevelResults;
+
+    PopUpHost::Table PopUpTable();
     void ConnectGameData();
     void GeneratePackButtons();
     void BindPackButtons(PackSpawner* gamemode);
@@ -217,7 +223,6 @@ private:
     PackButton* PackButtonAt(int32_t packIndex) const;
     bool IsNextLevelOpen(int32_t levelIndex) const;
     void StepToLevel(int32_t levelIndex);
-    void ManageIfIsRepeatedCompletedLevel(const std::string& answerId);
     void ShowSynopsisReminder(bool show);
     bool AreHintsBeingCountedIn() const;
 
@@ -230,6 +235,9 @@ private:
     PackSpawner* packButtonsGamemode_ = nullptr;
     bool packsBuilt_ = false;
     int levelButtonsBuilds_ = 0;
+    PopUpHost popUps_{[this] { return PopUpTable(); }};
+    TopPanel topBar_{*this};
+    LevelResults results_{*this};
 };
 
 }  // namespace halvory
