@@ -17,6 +17,7 @@
 #include "content/PrefNames.h"
 #include "content/ProjectConfig.h"
 #include "content/Settings.h"
+#include "kit/Motion.h"
 #include "platform/audio/SoundPlayer.h"
 #include "platform/device/Paths.h"
 #include "platform/input/Input.h"
@@ -33,6 +34,7 @@
 #include "platform/scene/Canvas.h"
 #include "platform/scene/HeadlessBackend.h"
 #include "platform/scene/ScreenTree.h"
+#include "platform/scene/Text.h"
 #include "platform/text/Ascii.h"
 #include "platform/text/Numbers.h"
 #include "platform/tween/TweenRunner.h"
@@ -133,6 +135,8 @@ int App::Run(const std::vector<std::string>& args) {
     const Settings settings = Settings::Load(Paths::ConfigFile(), options.settingFlags);
     Settings::InstallActive(&settings);
     ProjectConfig::Initialise(settings);
+    Text::uiScale = static_cast<float>(settings.GetNumber("ui_scale"));
+    Motion::reduced = settings.GetBool("reduce_motion");
 
     PrefsStore store;
     store.Open(Paths::PrefsFile());

@@ -2,6 +2,7 @@
 
 #include <toml++/toml.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -52,8 +53,14 @@ const char* TypeName(SettingType type) {
             return "an integer";
         case SettingType::Bool:
             return "true or false";
+        case SettingType::Number:
+            return "a number";
     }
     return "a value";
+}
+
+std::string FormatPlain(double value) {
+    return FormatFloat(value);
 }
 
 bool ParseBool(std::string_view text, bool& out) {
@@ -379,6 +386,22 @@ const std::vector<SettingSpec>& Settings::GameTable() {
                 "keeps it offline",
          .envVar = "HALVORY_TIME_SOURCE_URL"},
 
+        // Reading and moving
+        {.name = "ui_scale",
+         .type = SettingType::Number,
+         .defaultValue = "1",
+         .doc = "Size of the interface's text, 0.75 to 2 (1: as designed)",
+         .envVar = "HALVORY_UI_SCALE",
+         .minNumber = 0.75,
+         .maxNumber = 2},
+        {.name = "reduce_motion",
+         .type = SettingType::Bool,
+         .defaultValue = "false",
+         .doc =
+             "true: no wobbling titles, no shine on the pictures, no punch on pressed buttons and no title "
+             "toy",
+         .envVar = "HALVORY_REDUCE_MOTION"},
+
         // The maker's online services
         {.name = "online_services",
          .type = SettingType::Bool,
@@ -490,6 +513,17 @@ bool Settings::Accept(const SettingSpec& spec, std::string_view value, Source so
             stored = flag ? "true" : "false";
             break;
         }
+        case SettingType::Number: {
+            const std::optional<double> parsed = ParseDouble(value);
+            if (!parsed || !std::isfinite(*parsed))
+                return reject("expected a number");
+            const double number = *parsed;
+            if (spec.minNumber < spec.maxNumber && (number < spec.minNumber || number > spec.maxNumber))
+                return reject("expected " + FormatPlain(spec.minNumber) + " to " +
+                              FormatPlain(spec.maxNumber));
+            stored = FormatPlain(number);
+            break;
+        }
     }
     // Scrubbed from every log line (and so from every error report) from now on.
     if (spec.secret)
@@ -550,6 +584,15 @@ bool Settings::LoadFile(const std::filesystem::path& file) {
             case SettingType::Bool:
                 if (auto* b = node.as_boolean()) {
                     text = b->get() ? "true" : "false";
+                    typed = true;
+                }
+                break;
+            case SettingType::Number:
+                if (auto* f = node.as_floating_point()) {
+                    text = FormatPlain(f->get());
+                    typed = true;
+                } else if (auto* i = node.as_integer()) {
+                    text = std::to_string(i->get());
                     typed = true;
                 }
                 break;
@@ -626,6 +669,12 @@ int Settings::GetInt(std::string_view name) const {
 bool Settings::GetBool(std::string_view name) const {
     const Entry* entry = Lookup(name, SettingType::Bool);
     return entry && entry->value == "true";
+}
+
+double Settings::GetNumber(std::string_view name) const {
+    const Entry* entry = Lookup(name, SettingType::Number);
+    const std::optional<double> value = entry ? ParseDouble(entry->value) : std::nullopt;
+    return value.value_or(0.0);
 }
 
 Settings::Source Settings::SourceOf(std::string_view name) const {

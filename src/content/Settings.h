@@ -10,7 +10,7 @@
 
 namespace halvory {
 
-enum class SettingType { String, Int, Bool };
+enum class SettingType { String, Int, Bool, Number };
 
 // One setting, declared once in the table of Settings.cpp.
 struct SettingSpec {
@@ -22,7 +22,8 @@ struct SettingSpec {
     bool secret = false;            // never logged nor written out; no flag sets it
     const char* choices = nullptr;  // "a|b" when only these texts are valid
     bool nonEmpty = false;
-    int minInt = 0, maxInt = 0;  // for Int settings
+    int minInt = 0, maxInt = 0;           // for Int settings
+    double minNumber = 0, maxNumber = 0;  // for Number settings
 };
 
 // The run's settings: defaults from the table, then the settings file (TOML), then the
@@ -52,6 +53,7 @@ public:
     std::string GetString(std::string_view name) const;
     int GetInt(std::string_view name) const;
     bool GetBool(std::string_view name) const;
+    double GetNumber(std::string_view name) const;
     Source SourceOf(std::string_view name) const;
 
     // "name = value (source)" per line, secrets shown as "(set)".

@@ -1,5 +1,6 @@
 #include "kit/ButtonPunch.h"
 
+#include "kit/Motion.h"
 #include "platform/runtime/Node.h"
 #include "platform/scene/Button.h"
 #include "platform/scene/Graphic.h"
@@ -27,6 +28,8 @@ void ButtonPunch::Awake() {
 }
 
 void ButtonPunch::Punch() {
+    if (MotionReduced())
+        return;
     if (!initialized_)
         Awake();
     Node* target = Target();

@@ -78,6 +78,12 @@ void CheckValues(const Settings& settings) {
             }
             case SettingType::Bool:
                 break;
+            case SettingType::Number: {
+                const double value = settings.GetNumber(spec.name);
+                FUZZ_CHECK(spec.minNumber >= spec.maxNumber ||
+                           (value >= spec.minNumber && value <= spec.maxNumber));
+                break;
+            }
         }
     }
 }
@@ -95,6 +101,9 @@ std::string AsToml(const Settings& settings) {
                 break;
             case SettingType::Bool:
                 table.insert_or_assign(spec.name, settings.GetBool(spec.name));
+                break;
+            case SettingType::Number:
+                table.insert_or_assign(spec.name, settings.GetNumber(spec.name));
                 break;
         }
     }
@@ -134,6 +143,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             case SettingType::Bool:
                 FUZZ_CHECK(again.GetBool(spec.name) == settings.GetBool(spec.name));
+                break;
+            case SettingType::Number:
+                FUZZ_CHECK(again.GetNumber(spec.name) == settings.GetNumber(spec.name));
                 break;
         }
     }

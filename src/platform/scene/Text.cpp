@@ -16,6 +16,22 @@ Color32 Multiply(Color32 c, const Color& tint, float alpha) {
     return {mul(c.r, tint.r), mul(c.g, tint.g), mul(c.b, tint.b), mul(c.a, tint.a * alpha)};
 }
 
+// Larger text grows only as far as its box lets it (never below the designed size), so a
+// title or a label made to measure does not spill; smaller text simply shrinks.
+TextStyle Scaled(TextStyle style, bool follows) {
+    const float scale = follows ? Text::uiScale : 1.0f;
+    if (scale == 1.0f || !(scale > 0.0f))
+        return style;
+    if (scale > 1.0f) {
+        style.minFontSize = style.autoSize ? style.minFontSize : style.fontSize;
+        style.autoSize = true;
+    } else {
+        style.minFontSize *= scale;
+    }
+    style.fontSize *= scale;
+    return style;
+}
+
 }  // namespace
 
 bool SameTextStyle(const TextStyle& a, const TextStyle& b) {
@@ -35,6 +51,7 @@ void Text::WriteLayoutState(FrameState& state) const {
     state.Put(style.lineSpacing);
     state.Put(style.autoSize);
     state.Put(style.minFontSize);
+    state.Put(followsUiScale ? uiScale : 1.0f);
 }
 
 void Text::WriteGraphicState(FrameState& state) const {
@@ -50,29 +67,34 @@ void Text::WriteGraphicState(FrameState& state) const {
 }
 
 Vec2 Text::PreferredSize(float maxWidth) {
-    if (!prefValid_ || prefMaxWidth_ != maxWidth || prefText_ != text_ || !SameTextStyle(prefStyle_, style)) {
+    const float scale = followsUiScale ? uiScale : 1.0f;
+    if (!prefValid_ || prefMaxWidth_ != maxWidth || prefText_ != text_ || !SameTextStyle(prefStyle_, style) ||
+        prefScale_ != scale) {
         float w = 0, h = 0;
-        TextEngine::Instance().PreferredSize(text_, style, maxWidth, &w, &h);
+        TextEngine::Instance().PreferredSize(text_, Scaled(style, followsUiScale), maxWidth, &w, &h);
         pref_ = {w, h};
         prefText_ = text_;
         prefStyle_ = style;
         prefMaxWidth_ = maxWidth;
+        prefScale_ = scale;
         prefValid_ = true;
     }
     return pref_;
 }
 
 void Text::Refresh(float width, float height) {
+    const float scale = followsUiScale ? uiScale : 1.0f;
     if (laidOut_ && width == laidWidth_ && height == laidHeight_ && laidText_ == text_ &&
-        SameTextStyle(laidStyle_, style)) {
+        SameTextStyle(laidStyle_, style) && laidScale_ == scale) {
         return;
     }
     // The engine's result lives only until its next call: keep our own copy.
-    layout_ = TextEngine::Instance().Layout(text_, style, width, height);
+    layout_ = TextEngine::Instance().Layout(text_, Scaled(style, followsUiScale), width, height);
     laidText_ = text_;
     laidStyle_ = style;
     laidWidth_ = width;
     laidHeight_ = height;
+    laidScale_ = scale;
     laidOut_ = true;
     ++layoutCount_;
     frameGlyphsFrame_ = -1;

@@ -16,6 +16,11 @@ namespace halvory {
 class Text final : public Graphic {
 public:
     TextStyle style;
+    // The player's text size (ui_scale) over every style's sizes: above 1 a text grows as far
+    // as its box allows. Set before the screens are built.
+    static inline float uiScale = 1.0f;
+    // A logo drawn with letters keeps its size.
+    bool followsUiScale = true;
     // Only characters with a smaller index are drawn (a typewriter reveal); < 0: all.
     int maxVisibleCharacters = -1;
 
@@ -47,6 +52,7 @@ private:
     std::string laidText_;
     TextStyle laidStyle_;
     float laidWidth_ = -1, laidHeight_ = -1;
+    float laidScale_ = 1, prefScale_ = 1;  // the ui scale each was made with
     bool laidOut_ = false;
     TextLayoutResult layout_;
     int layoutCount_ = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/Motion.h"
 #include "platform/runtime/Node.h"
 #include "platform/runtime/Random.h"
 #include "platform/runtime/Time.h"
@@ -92,8 +93,12 @@ void ShaderShine::Update() {
         target = CircleTarget(Time::time);
     }
     target = {std::clamp(target.x, -1.0f, 1.0f), std::clamp(target.y, -1.0f, 1.0f)};
+    // Reduced motion: the picture lies flat and the sparkle stands still.
+    const bool still = MotionReduced();
+    if (still)
+        target = {0, 0};
     inclinationInputDest = target;
-    if (isFirstFrame) {
+    if (isFirstFrame || still) {
         inclinationInputActual = target;
         isFirstFrame = false;
     } else {

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "device/AudioManager.h"
+#include "kit/Motion.h"
 #include "platform/input/Input.h"
 #include "platform/runtime/Node.h"
 #include "platform/runtime/Random.h"
@@ -176,6 +177,9 @@ void SubTitleMinigame::UpdateBounces() {
 }
 
 void SubTitleMinigame::Update() {
+    // The toy is off: its letters stay where the title has them.
+    if (MotionReduced())
+        return;
     if (!bounces_.empty())
         UpdateBounces();
     UpdateTrash();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/Motion.h"
 #include "platform/render/TextLayout.h"
 #include "platform/runtime/Node.h"
 #include "platform/runtime/Random.h"
@@ -68,7 +69,7 @@ Vec2 WobblyText::ImpactCorner(int corner) const {
 }
 
 void WobblyText::LateUpdate() {
-    if (!text || textEmotion == TextEmotion::Idle || !text->node()->activeInHierarchy())
+    if (!text || textEmotion == TextEmotion::Idle || !text->node()->activeInHierarchy() || MotionReduced())
         return;
     const float unit = unitScale > 0 ? unitScale : text->style.fontSize;
     if (unit <= 0)

@@ -48,9 +48,11 @@ constexpr float kLetterHeight = 220.0f;
 Node* LetterPiece(Node* title, char32_t letter, Color colour) {
     Node* piece = K::Box(title, "Letter", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {160, kLetterHeight});
     Node* shadow = K::Fill(piece, "Shadow", 0, 10, 0, -10);
-    K::Label(shadow, EncodeUtf8(letter), Theme::kLogoFontSize, Color::From32({0x14, 0x16, 0x24, 0xFF}));
+    K::Label(shadow, EncodeUtf8(letter), Theme::kLogoFontSize, Color::From32({0x14, 0x16, 0x24, 0xFF}))
+        ->followsUiScale = false;
     Text* text = K::Label(K::Fill(piece, "Face"), EncodeUtf8(letter), Theme::kLogoFontSize, colour);
     text->style.richText = false;
+    text->followsUiScale = false;  // the logo
     const float width = text->PreferredSize(0).x;
     piece->rect().sizeDelta.x = width > 0 ? width + 8 : 140;
     return piece;

@@ -112,6 +112,29 @@ TEST(Settings, UnknownKeysAndWrongTypesAreLoggedAndIgnored) {
     }
 }
 
+TEST(Settings, NumbersTakeDecimalsOrWholesInTheirRangeOnly) {
+    test::TempDir dir;
+    struct Case {
+        const char* toml;
+        double want;
+    } cases[] = {{"ui_scale = 1.5", 1.5}, {"ui_scale = 2", 2.0},   {"ui_scale = 0.75", 0.75},
+                 {"ui_scale = 2.5", 1.0}, {"ui_scale = 0.5", 1.0}, {"ui_scale = \"1.5\"", 1.0},
+                 {"ui_scale = nan", 1.0}, {"ui_scale = true", 1.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.toml);
+        Settings settings = Settings::Load(WriteToml(dir, std::string(c.toml) + "\n"), {}, LookupIn({}));
+        EXPECT_EQ(settings.GetNumber("ui_scale"), c.want);
+    }
+    for (const char* flag : {"1,5", "1.5x", "", "1e400"}) {
+        Settings s;
+        s.ApplyFlags({{"ui_scale", flag}});
+        EXPECT_EQ(s.GetNumber("ui_scale"), 1.0) << flag;
+    }
+    Settings s;
+    s.ApplyFlags({{"ui-scale", "1.25"}});
+    EXPECT_EQ(s.GetNumber("ui_scale"), 1.25);
+}
+
 TEST(Settings, AMalformedFileIsLoggedAndDefaultsAreUsed) {
     test::TempDir dir;
     fs::path file = WriteToml(dir, "device = \"mobile\"\nframe_cap = [1,\n");

@@ -130,5 +130,30 @@ TEST_F(TextTest, AFitterSizesAPanelToItsText) {
     EXPECT_GT(GetLayoutRect(label->node()).h, one.y * 2.5f);
 }
 
+TEST_F(TextTest, TheUiScaleGrowsTextAsFarAsItsBoxAllowsAndShrinksItFreely) {
+    label->style.fontSize = 40;
+    Text* tight = Box(screen.root(), "tight", 100, 400, 600, 60)->AddComponent<Text>();
+    tight->SetText("Hello");
+    tight->style.fontSize = 50;
+    Text* logo = Box(screen.root(), "logo", 100, 600, 600, 200)->AddComponent<Text>();
+    logo->SetText("H");
+    logo->style.fontSize = 40;
+    logo->followsUiScale = false;
+    struct Case {
+        float scale, label, tightAtMost, logo;
+    } cases[] = {{1.0f, 40, 50, 40}, {1.5f, 60, 60, 40}, {2.0f, 80, 60, 40}, {0.75f, 30, 37.5f, 40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale);
+        Text::uiScale = c.scale;
+        screen.Step();
+        EXPECT_FLOAT_EQ(label->Layout().fontSize, c.label);
+        // A 60-high box: the text grows to fill it, never past, and never below its own size.
+        EXPECT_LE(tight->Layout().fontSize, c.tightAtMost + 0.5f);
+        EXPECT_LE(tight->Layout().height, 60.5f);
+        EXPECT_FLOAT_EQ(logo->Layout().fontSize, c.logo);
+    }
+    Text::uiScale = 1.0f;
+}
+
 }  // namespace
 }  // namespace halvory::test

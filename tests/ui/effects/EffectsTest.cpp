@@ -9,12 +9,15 @@
 #include <optional>
 #include <vector>
 
+#include "kit/ButtonPunch.h"
+#include "kit/Motion.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputEvent.h"
 #include "platform/log/Log.h"
 #include "platform/runtime/Node.h"
 #include "platform/runtime/Random.h"
 #include "platform/runtime/Time.h"
+#include "platform/scene/Button.h"
 #include "platform/scene/Image.h"
 #include "platform/scene/ScreenTree.h"
 #include "platform/scene/Text.h"
@@ -157,6 +160,38 @@ TEST_F(EffectsTest, WiggleMovesTheDrawnGlyphsInCanvasUnits) {
         EXPECT_EQ(drawn[i].corners[0].x, laid[i].corners[0].x);
         previousX = laid[i].corners[2].x / 100;
     }
+}
+
+TEST_F(EffectsTest, ReducedMotionStillsTheWobbleTheShineAndThePunch) {
+    Motion::reduced = true;
+
+    Node* node = Box(screen.root(), "Wiggle", {300, 300}, {500, 100});
+    Text* text = Label(node, "ABC", 100);
+    node->AddComponent<WobblyText>()->textEmotion = TextEmotion::Wiggle;
+
+    Node* picture = Box(screen.root(), "Picture", {540, 900}, {600, 600});
+    auto* shine = picture->AddComponent<ShaderShine>();
+    shine->image = picture->AddComponent<Image>();
+
+    Node* buttonNode = Box(screen.root(), "Button", {540, 1600}, {200, 100});
+    buttonNode->AddComponent<Image>();
+    buttonNode->AddComponent<Button>();
+    auto* punch = buttonNode->AddComponent<ButtonPunch>();
+
+    for (int i = 0; i < 30; ++i) {
+        screen.Step(0.1);
+        if (i == 10)
+            punch->Punch();
+        const std::vector<GlyphQuad> laid = text->Layout().glyphs;
+        const std::vector<GlyphQuad>& drawn = text->Glyphs();
+        ASSERT_EQ(drawn.size(), laid.size());
+        for (std::size_t g = 0; g < laid.size(); ++g)
+            EXPECT_EQ(drawn[g].corners[0].y, laid[g].corners[0].y) << i;
+        EXPECT_EQ(picture->rect().localEulerAngles.x, 0.0f) << i;
+        EXPECT_EQ(picture->rect().localEulerAngles.y, 0.0f) << i;
+        EXPECT_EQ(buttonNode->rect().localScale.x, 1.0f) << i;
+    }
+    Motion::reduced = false;
 }
 
 // ---- TextSizer ----------------------------------------------------------------------------
