@@ -4,10 +4,12 @@
 // stored" and send the next. Only answers after a commit count.
 //
 //   bench_maker_server_load [--processes N] [--connections C] [--seconds S] [--postgres]
-//                           [--server BINARY [--plain]] [--server-cpus 2,3,4,5] [--client-cpu 1]
+//                           [--server BINARY [--plain]] [--server-cpus 2,3,4,5] [--client-cpus 1]
 //
 // --postgres starts a durable PostgreSQL of its own (tests/server/postgres.sh); without it the
-// processes share one SQLite file. --server runs another build of the program (say, an older one;
+// processes share one SQLite file. Each client CPU runs a client thread with its share of the
+// connections (one client core tops out near 80,000 requests a second). The --server runs another build of
+// the program (say, an older one;
 // --plain gives it only the options every version knows).
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -108,10 +110,10 @@ std::string Request(int id) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int processes = 1, connections = 64, seconds = 10, clientCpu = 1;
+    int processes = 1, connections = 64, seconds = 10;
     bool postgres = false, plain = false;
     std::string binary = HALVORY_SERVER_BINARY;
-    std::vector<int> serverCpus = {2, 3, 4, 5};
+    std::vector<int> serverCpus = {2, 3, 4, 5}, clientCpus = {1};
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto next = [&] { return i + 1 < argc ? std::string(argv[++i]) : std::string(); };
@@ -129,8 +131,8 @@ int main(int argc, char** argv) {
             plain = true;
         else if (arg == "--server-cpus")
             serverCpus = ParseCpus(next());
-        else if (arg == "--client-cpu")
-            clientCpu = std::atoi(next().c_str());
+        else if (arg == "--client-cpus")
+            clientCpus = ParseCpus(next());
         else {
             std::fprintf(stderr,
                          "unknown option %s (see the comment at the top of bench/maker_server_load.cpp)\n",
@@ -155,81 +157,104 @@ int main(int argc, char** argv) {
     for (int p = 0; p < processes; ++p)
         servers.push_back(Launch(binary, db, serverCpus[static_cast<std::size_t>(p) % serverCpus.size()],
                                  (dir / ("out-" + std::to_string(p) + ".txt")).string(), plain));
-    Pin(clientCpu);
-
-    const int epoll = epoll_create1(0);
-    std::vector<Client> clients(static_cast<std::size_t>(connections));
-    int nextId = 0;
-    // A server may close a kept-alive connection (an older one did after five requests): the
-    // client connects again.
-    auto connect = [&](std::size_t c) {
-        Client& client = clients[c];
-        client.in.clear();
-        client.fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(servers[c % servers.size()].port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::connect(client.fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-            std::perror("connect");
-            std::exit(1);
-        }
-        const int yes = 1;
-        setsockopt(client.fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-        epoll_event event{};
-        event.events = EPOLLIN;
-        event.data.u64 = c;
-        epoll_ctl(epoll, EPOLL_CTL_ADD, client.fd, &event);
+    struct Totals {
+        long long confirmed = 0, failed = 0, reconnects = 0;
     };
-    for (std::size_t c = 0; c < clients.size(); ++c)
-        connect(c);
-    auto send = [&](Client& client) {
-        const std::string request = Request(nextId++);
-        [[maybe_unused]] const ssize_t n = ::send(client.fd, request.data(), request.size(), MSG_NOSIGNAL);
-    };
-    for (Client& client : clients)
-        send(client);
-
+    std::vector<Totals> totals(clientCpus.size());
     using Clock = std::chrono::steady_clock;
-    const auto warm = Clock::now() + std::chrono::seconds(1);
+    const auto warm = Clock::now() + std::chrono::seconds(2);
     const auto end = warm + std::chrono::seconds(seconds);
+    // One client thread per CPU given, each with its share of the connections.
+    auto drive = [&](std::size_t thread) {
+        Pin(clientCpus[thread]);
+        const int epoll = epoll_create1(0);
+        std::vector<Client> clients;
+        for (int c = static_cast<int>(thread); c < connections; c += static_cast<int>(clientCpus.size()))
+            clients.push_back(Client{});
+        int nextId = static_cast<int>(thread) << 24;
+        // A server may close a kept-alive connection (an older one did after five requests): the
+        // client connects again.
+        auto connect = [&](std::size_t c) {
+            Client& client = clients[c];
+            client.in.clear();
+            client.fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port =
+                htons(static_cast<uint16_t>(servers[(c * clientCpus.size() + thread) % servers.size()].port));
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (::connect(client.fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+                std::perror("connect");
+                std::exit(1);
+            }
+            const int yes = 1;
+            setsockopt(client.fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+            epoll_event event{};
+            event.events = EPOLLIN;
+            event.data.u64 = c;
+            epoll_ctl(epoll, EPOLL_CTL_ADD, client.fd, &event);
+        };
+        auto send = [&](Client& client) {
+            const std::string request = Request(nextId++);
+            [[maybe_unused]] const ssize_t n =
+                ::send(client.fd, request.data(), request.size(), MSG_NOSIGNAL);
+        };
+        for (std::size_t c = 0; c < clients.size(); ++c) {
+            connect(c);
+            send(clients[c]);
+        }
+        Totals& total = totals[thread];
+        bool counting = false;
+        epoll_event events[256];
+        char buffer[16384];
+        while (true) {
+            const auto now = Clock::now();
+            if (!counting && now >= warm) {
+                counting = true;
+                total = Totals{};
+            }
+            if (now >= end)
+                break;
+            const int n = epoll_wait(epoll, events, 256, 100);
+            for (int i = 0; i < n; ++i) {
+                Client& client = clients[events[i].data.u64];
+                const ssize_t got = ::recv(client.fd, buffer, sizeof buffer, 0);
+                if (got <= 0) {
+                    ::close(client.fd);
+                    ++total.reconnects;
+                    connect(events[i].data.u64);
+                    send(client);
+                    continue;
+                }
+                client.in.append(buffer, static_cast<std::size_t>(got));
+                while (true) {
+                    const std::size_t head = client.in.find("\r\n\r\n");
+                    if (head == std::string::npos)
+                        break;
+                    const std::size_t length = client.in.find("Content-Length: ");
+                    const std::size_t bodyLength = std::strtoul(client.in.c_str() + length + 16, nullptr, 10);
+                    if (client.in.size() < head + 4 + bodyLength)
+                        break;
+                    (client.in.starts_with("HTTP/1.1 200") ? total.confirmed : total.failed)++;
+                    client.in.erase(0, head + 4 + bodyLength);
+                    send(client);
+                }
+            }
+        }
+        for (Client& client : clients)
+            ::close(client.fd);
+        ::close(epoll);
+    };
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < clientCpus.size(); ++t)
+        threads.emplace_back(drive, t);
+    for (std::thread& thread : threads)
+        thread.join();
     long long confirmed = 0, failed = 0, reconnects = 0;
-    bool counting = false;
-    epoll_event events[256];
-    char buffer[16384];
-    while (true) {
-        const auto now = Clock::now();
-        if (!counting && now >= warm) {
-            counting = true;
-            confirmed = failed = 0;
-        }
-        if (now >= end)
-            break;
-        const int n = epoll_wait(epoll, events, 256, 100);
-        for (int i = 0; i < n; ++i) {
-            Client& client = clients[events[i].data.u64];
-            const ssize_t got = ::recv(client.fd, buffer, sizeof buffer, 0);
-            if (got <= 0) {
-                ::close(client.fd);
-                ++reconnects;
-                connect(events[i].data.u64);
-                send(client);
-                continue;
-            }
-            client.in.append(buffer, static_cast<std::size_t>(got));
-            while (true) {
-                const std::size_t head = client.in.find("\r\n\r\n");
-                if (head == std::string::npos)
-                    break;
-                const std::size_t length = client.in.find("Content-Length: ");
-                const std::size_t bodyLength = std::strtoul(client.in.c_str() + length + 16, nullptr, 10);
-                if (client.in.size() < head + 4 + bodyLength)
-                    break;
-                (client.in.starts_with("HTTP/1.1 200") ? confirmed : failed)++;
-                client.in.erase(0, head + 4 + bodyLength);
-                send(client);
-            }
-        }
+    for (const Totals& total : totals) {
+        confirmed += total.confirmed;
+        failed += total.failed;
+        reconnects += total.reconnects;
     }
     for (const Server& server : servers) {
         kill(server.pid, SIGTERM);

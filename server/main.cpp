@@ -1,6 +1,8 @@
 // halvory-server: the maker's server for the game's scores and reports.
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -67,6 +69,11 @@ bool ParseNumber(std::string_view text, int min, int max, int& out) {
 int main(int argc, char** argv) {
     // What the server writes (the database, its folder) is for its owner only.
     ::umask(077);
+    // Each client holds a descriptor: take what the system allows rather than the default 1024.
+    if (rlimit files{}; getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = std::min<rlim_t>(files.rlim_max, 65536);
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
     ServerOptions options;
     options.db = DefaultDb();
     bool summary = false;
