@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ConnectorFixture.h"
@@ -172,6 +174,9 @@ TEST_F(TiktokAPITest, AttemptsCloserThanEightSecondsEndInCooldown) {
     };
     for (const Case c : {Case{3, true}, Case{8, true}, Case{9, false}, Case{-60, false}}) {
         SCOPED_TRACE(c.secondsAgo);
+        // The stamp has whole seconds: taken just as one begins, the check falls in the same second.
+        for (const int64_t second = TiktokCooldown::NowSeconds(); TiktokCooldown::NowSeconds() == second;)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         Prefs::SetString(PrefNames::LastTiktokConnection,
                          FormatDate(FromUnixSeconds(TiktokCooldown::NowSeconds() - c.secondsAgo),
                                     "yyyy/MM/dd - HH:mm:ss"));
