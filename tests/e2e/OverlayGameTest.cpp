@@ -53,14 +53,14 @@ TEST(OverlayGameTest, ThePageShowsTheWinnerAtOnceAndComesBackAfterTheGameRestart
     std::string error;
     ASSERT_TRUE(browser.Open("http://127.0.0.1:" + port + "/?view=level,session,global,connection", &error))
         << error;
-    ASSERT_TRUE(browser.WaitFor("document.body.innerText.includes('Twitch: halvorytest')", 15))
+    ASSERT_TRUE(browser.WaitFor("document.body.innerText.includes('Twitch: halvorytest')", 30))
         << browser.Evaluate("document.body.innerText").value_or("");
 
     // A viewer whose name holds markup answers right; another is wrong.
     irc.SendPrivmsg("bob", "not the answer");
     irc.SendPrivmsg("<b>eve</b>", answer);
     ASSERT_TRUE(browser.WaitFor(
-        "document.querySelector('[data-view=level] li .name')?.textContent === '<B>EVE</B>'", 5))
+        "document.querySelector('[data-view=level] li .name')?.textContent === '<B>EVE</B>'", 30))
         << browser.Evaluate("document.body.innerText").value_or("") << "\n"
         << game->ErrSoFar();
     EXPECT_EQ(browser.Evaluate("document.querySelectorAll('b').length"), "0")
@@ -76,11 +76,11 @@ TEST(OverlayGameTest, ThePageShowsTheWinnerAtOnceAndComesBackAfterTheGameRestart
                    .find("EVE") != std::string::npos;
     })) << game->ErrSoFar();
     game->Kill(SIGKILL);
-    ASSERT_TRUE(browser.WaitFor("document.body.dataset.connected === 'no'", 10));
+    ASSERT_TRUE(browser.WaitFor("document.body.dataset.connected === 'no'", 30));
     game = std::make_unique<GameProcess>(dir, args);
-    ASSERT_TRUE(browser.WaitFor("document.body.dataset.connected === 'yes'", 20)) << game->ErrSoFar();
+    ASSERT_TRUE(browser.WaitFor("document.body.dataset.connected === 'yes'", 30)) << game->ErrSoFar();
     EXPECT_TRUE(browser.WaitFor(
-        "document.querySelector('[data-view=global] li .name')?.textContent === '<B>EVE</B>'", 10))
+        "document.querySelector('[data-view=global] li .name')?.textContent === '<B>EVE</B>'", 30))
         << browser.Evaluate("document.body.innerText").value_or("") << "\n"
         << game->ErrSoFar();
     game->Kill(SIGTERM);

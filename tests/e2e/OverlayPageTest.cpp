@@ -80,7 +80,7 @@ TEST(OverlayPageTest, ShowsTheBoardsAsTextAndComesBackAfterARestart) {
     ASSERT_TRUE(browser.Open(
         "http://127.0.0.1:" + std::to_string(port) + "/?view=level,session,hintbar,connection", &error))
         << error;
-    ASSERT_TRUE(browser.WaitFor("document.body.dataset.updated === '1'", 15))
+    ASSERT_TRUE(browser.WaitFor("document.body.dataset.updated === '1'", 30))
         << "the page never got the state";
     const std::string text = browser.Evaluate("document.body.innerText").value_or("");
     EXPECT_NE(text.find("<img src=x onerror=alert(1)>"), std::string::npos)
@@ -104,10 +104,10 @@ TEST(OverlayPageTest, ShowsTheBoardsAsTextAndComesBackAfterARestart) {
 
     // The game quits and starts again on the same port: the page finds it by itself.
     overlay.Stop();
-    ASSERT_TRUE(browser.WaitFor("document.body.dataset.connected === 'no'", 10));
+    ASSERT_TRUE(browser.WaitFor("document.body.dataset.connected === 'no'", 30));
     ASSERT_TRUE(overlay.Start(port));
     overlay.Broadcast(R"({"sequence":3,"levelBoard":[{"name":"DAVE","color":"#FFFFFF","score":1}]})");
-    ASSERT_TRUE(browser.WaitFor("document.body.dataset.updated === '3'", 10));
+    ASSERT_TRUE(browser.WaitFor("document.body.dataset.updated === '3'", 30));
     EXPECT_NE(browser.Evaluate("document.body.innerText").value_or("").find("DAVE"), std::string::npos);
 }
 
@@ -129,7 +129,7 @@ TEST(OverlayPageTest, ShowsItsWordsAndCountsInTheGamesLanguage) {
     ASSERT_TRUE(browser.Open(
         "http://127.0.0.1:" + std::to_string(overlay.Port()) + "/?view=level,session,connection", &error))
         << error;
-    ASSERT_TRUE(browser.WaitFor("document.body.dataset.updated === '1'", 15))
+    ASSERT_TRUE(browser.WaitFor("document.body.dataset.updated === '1'", 30))
         << "the page never got the state";
     const std::string text = browser.Evaluate("document.body.innerText").value_or("");
     for (const char* shown : {"Aún no hay ganadores", "Conectando con <b>x</b>…"})

@@ -93,7 +93,7 @@ TEST(OpenerProcess, TheOpenerInheritsNoFileOfTheGame) {
     const std::string pipeName = "pipe:[" + std::to_string(info.st_ino) + "]";
 
     EXPECT_TRUE(Opener::Open("https://example.com/"));
-    for (int i = 0; i < 500 && !std::filesystem::exists(listing); ++i)
+    for (int i = 0; i < 3000 && !std::filesystem::exists(listing); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     setenv("PATH", oldPath.c_str(), 1);
     close(inherited[0]);

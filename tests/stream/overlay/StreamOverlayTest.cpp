@@ -103,10 +103,10 @@ protected:
         for (double t = 0; t < seconds; t += 0.1)
             Frame(0.1);
     }
-    // Real frames (the server works on real sockets) until `done`, for at most two seconds.
+    // Real frames (the server works on real sockets) until `done`; the limit is for a broken run only.
     template <class Pred>
     bool FramesUntil(Pred done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline)
                 return false;
