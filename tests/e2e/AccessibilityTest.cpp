@@ -74,10 +74,12 @@ TEST(AccessibilityBinaryTest, RightAndWrongLettersCarryDifferentMarks) {
     std::string erase;
     for (std::size_t i = 0; i < answer.size(); ++i)
         erase += "key Backspace\n";
+    // Each verdict's flash tints the badges: the shots wait for it to fade.
     GameRun play = run("screenshot " + open.string() + "\ntype " + reversed + "\nwaitfor " + lastSlot +
-                       "/Verdict\nscreenshot " + wrong.string() + "\n" + erase + "waitgone " + lastSlot +
-                       "/Verdict\ntype " + answer + "\nwaitfor " + kSolvedBorder + "\nwaitfor " + lastSlot +
-                       "/Verdict\nscreenshot " + right.string() + "\n");
+                       "/Verdict\nwaitgone " + kLightPanel + "\nscreenshot " + wrong.string() + "\n" + erase +
+                       "waitgone " + lastSlot + "/Verdict\ntype " + answer + "\nwaitfor " + kSolvedBorder +
+                       "\nwaitfor " + lastSlot + "/Verdict\nwaitgone " + kLightPanel + "\nscreenshot " +
+                       right.string() + "\n");
     ASSERT_EQ(play.code, 0) << play.err;
     EXPECT_EQ(play.err.find("[Warning] script"), std::string::npos) << play.err;
 
