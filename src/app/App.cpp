@@ -26,6 +26,7 @@
 #include "platform/prefs/PrefsStore.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/SdlBackend.h"
+#include "platform/render/TextLayout.h"
 #include "platform/render/WindowControl.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/FrameLoop.h"
@@ -196,12 +197,21 @@ void App::BuildScene(const AppOptions& options, const Settings& settings, Scene&
     LoadingScreenLayout::Build(parent, loading);
 }
 
+namespace {
+bool windowOptionsSized(const Settings& settings) {
+    return settings.GetInt("window_width") > 0 && settings.GetInt("window_height") > 0;
+}
+}  // namespace
+
 int App::RunFrames(const AppOptions& options, const Settings& settings) {
     const int frameCap = settings.GetInt("frame_cap");
+    TextEngine::Instance().SetShaping(settings.GetBool("text_shaping"));
     std::unique_ptr<SdlBackend> window;
     if (!options.headless) {
         window = std::make_unique<SdlBackend>();
         SdlBackendOptions windowOptions;
+        windowOptions.width = settings.GetInt("window_width");
+        windowOptions.height = settings.GetInt("window_height");
         // Test content folders carry no icon; that is no reason to warn.
         const std::filesystem::path icon = Paths::AssetsDir() / "icons" / "halvory-64.png";
         if (std::error_code ec; std::filesystem::exists(icon, ec))
@@ -212,6 +222,9 @@ int App::RunFrames(const AppOptions& options, const Settings& settings) {
         }
         window->SetClearColor(Color::From32({0x24, 0x1f, 0x31, 0xff}));
     }
+    // A window of a size asked for is photographed as it stands (letterbox and all).
+    const auto shotSize = windowOptionsSized(settings) ? SdlBackend::ScreenshotSize::Window
+                                                       : SdlBackend::ScreenshotSize::Canvas;
 
     // The window's switches for the game's fullscreen pop-up.
     class Window final : public IWindowControl {
@@ -252,8 +265,8 @@ int App::RunFrames(const AppOptions& options, const Settings& settings) {
                 return std::nullopt;
             return GetCanvasBounds(node);
         };
-        hooks.screenshot = [&window](const std::filesystem::path& file) {
-            return window && window->Screenshot(file);
+        hooks.screenshot = [&window, shotSize](const std::filesystem::path& file) {
+            return window && window->Screenshot(file, shotSize);
         };
         hooks.quit = [&currentLoop] {
             if (currentLoop)
@@ -325,7 +338,7 @@ int App::RunFrames(const AppOptions& options, const Settings& settings) {
             if (!window) {
                 Log::Error("--screenshot needs a window; with --headless nothing is drawn");
                 code = 1;
-            } else if (!window->Screenshot(options.screenshot)) {
+            } else if (!window->Screenshot(options.screenshot, shotSize)) {
                 Log::Error("the screenshot " + options.screenshot.string() + " could not be written");
                 code = 1;
             } else {

@@ -22,7 +22,9 @@ namespace {
 
 // Contents:
 //   fonts (fontconfig lookup, one TTF_Font per face and pixel size)
-//   glyphs (rasterised once per face, size and code point into the atlas)
+//   glyphs (rasterised once per face, size and code point into the atlas; a run of a script
+//     that joins or reorders its letters is shaped by SDL_ttf's HarfBuzz and kept whole)
+//   fallback faces (fontconfig, for letters the text font lacks)
 //   items (the text as positioned pieces), lines, alignment, auto-size
 //   the layout cache
 
@@ -33,8 +35,46 @@ constexpr std::size_t kLayoutCacheSize = 2048;
 // Beyond this the atlas starts over rather than growing without bound (many auto-size steps).
 constexpr int kMaxAtlasPages = 24;
 constexpr float kFit = 0.01f;  // float slack when comparing a width with its box
+// Shaped runs kept; beyond this they are shaped again (their atlas room comes back with the atlas).
+constexpr std::size_t kMaxShapedRuns = 4096;
+// Faces found for other scripts; a chat in many scripts needs a handful.
+constexpr int kMaxFallbackFaces = 24;
 
+// Regular, Bold and Emoji are the configured faces; values from kFirstFallback on are faces
+// fontconfig found for other scripts.
 enum class Face : std::uint8_t { Regular, Bold, Emoji };
+constexpr int kFirstFallback = 3;
+
+// Scripts whose letters join, stack or reorder: a run of them is shaped as a whole.
+struct ComplexScript {
+    char32_t lo, hi;
+    const char* tag;  // ISO 15924, as HarfBuzz takes it
+    bool rtl;
+};
+constexpr ComplexScript kComplexScripts[] = {
+    {0x0590, 0x05FF, "Hebr", true},  {0xFB1D, 0xFB4F, "Hebr", true},  {0x0600, 0x06FF, "Arab", true},
+    {0x0750, 0x077F, "Arab", true},  {0x08A0, 0x08FF, "Arab", true},  {0xFB50, 0xFDFF, "Arab", true},
+    {0xFE70, 0xFEFF, "Arab", true},  {0x0900, 0x097F, "Deva", false}, {0xA8E0, 0xA8FF, "Deva", false},
+    {0x0980, 0x09FF, "Beng", false}, {0x0A00, 0x0A7F, "Guru", false}, {0x0A80, 0x0AFF, "Gujr", false},
+    {0x0B00, 0x0B7F, "Orya", false}, {0x0B80, 0x0BFF, "Taml", false}, {0x0C00, 0x0C7F, "Telu", false},
+    {0x0C80, 0x0CFF, "Knda", false}, {0x0D00, 0x0D7F, "Mlym", false}, {0x0D80, 0x0DFF, "Sinh", false},
+    {0x0E00, 0x0E7F, "Thai", false}, {0x0E80, 0x0EFF, "Laoo", false}, {0x1000, 0x109F, "Mymr", false},
+    {0x1780, 0x17FF, "Khmr", false},
+};
+
+const ComplexScript* ComplexScriptOf(char32_t c) {
+    if (c < 0x0590)
+        return nullptr;
+    for (const ComplexScript& s : kComplexScripts)
+        if (c >= s.lo && c <= s.hi)
+            return &s;
+    return nullptr;
+}
+
+// Inside a shaped run: joiners and combining marks belong to the letters around them.
+bool ContinuesRun(char32_t c) {
+    return c == 0x200C || c == 0x200D || (c >= 0x0300 && c <= 0x036F);
+}
 
 bool IsEmojiPresentation(char32_t c) {
     if (c >= 0x1F000 && c <= 0x1FAFF)
@@ -101,7 +141,71 @@ struct Item {
     float advance = 0, kern = 0;                  // canvas units; kern applies before the item
     const Glyph* glyph = nullptr;
     Color32 color;
+    bool rtl = false;  // a shaped right-to-left run
 };
+
+bool IsDigitItem(const Item& it) {
+    return !it.sprite && !it.rtl && it.codepoint >= '0' && it.codepoint <= '9';
+}
+
+// Blanks and the marks names join words with: between two right-to-left words they go with them.
+bool IsNeutralItem(const Item& it) {
+    if (it.sprite || it.rtl || it.newline)
+        return false;
+    return it.blank || it.codepoint == '_' || it.codepoint == '-' || it.codepoint == '.' ||
+           it.codepoint == 0xB7 || it.codepoint == '\'';
+}
+
+// Right-to-left words inside left-to-right text: a run of them (with the blanks and joining
+// marks between, and a number written onto a word) shows in reverse order, each word and
+// number reading as written. What follows a blank after the run keeps its place, so a name
+// does not pull in the count beside it.
+void ReorderRightToLeft(std::vector<Item>& items) {
+    std::size_t i = 0;
+    while (i < items.size()) {
+        if (!items[i].rtl) {
+            ++i;
+            continue;
+        }
+        std::vector<std::pair<std::size_t, std::size_t>> units;
+        std::size_t j = i, end = i;
+        while (j < items.size() && !items[j].newline) {
+            if (items[j].rtl) {
+                units.push_back({j, j + 1});
+                end = ++j;
+                continue;
+            }
+            std::size_t k = j;
+            if (IsDigitItem(items[j])) {
+                while (k < items.size() && IsDigitItem(items[k]))
+                    ++k;
+                units.push_back({j, k});
+                end = j = k;
+                continue;
+            }
+            if (!IsNeutralItem(items[j]))
+                break;
+            while (k < items.size() && IsNeutralItem(items[k]))
+                ++k;
+            // A number after a blank is the surrounding text's ("NAME · 3 pts"), not the word's.
+            if (k >= items.size() || !items[k].rtl)
+                break;
+            units.push_back({j, k});
+            j = k;
+        }
+        if (units.size() > 1) {
+            std::vector<Item> visual;
+            visual.reserve(end - i);
+            for (auto u = units.rbegin(); u != units.rend(); ++u)
+                for (std::size_t n = u->first; n < u->second; ++n) {
+                    visual.push_back(items[n]);
+                    visual.back().kern = 0;
+                }
+            std::copy(visual.begin(), visual.end(), items.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        i = end;
+    }
+}
 
 struct Line {
     std::size_t begin = 0, end = 0;  // items
@@ -155,12 +259,22 @@ struct TextEngine::Impl {
     bool initialised = false;
     bool textAvailable = false;
     FontFiles configured;  // as set; empty parts come from fontconfig
-    std::filesystem::path files[3];
+    struct FaceFile {
+        std::filesystem::path path;
+        int index = 0;
+    };
+    std::vector<FaceFile> files = std::vector<FaceFile>(kFirstFallback);  // by Face value
+    // Letters the text faces lack: which face draws them (found once per 128-letter block).
+    std::unique_ptr<FontFallback> fallback;
+    std::unordered_map<char32_t, Face> fallbackByBlock;
+    bool fallbackExhaustedLogged = false;
+    bool shaping = true;
     std::unordered_map<std::uint32_t, SizedFont> fonts;  // face << 16 | px
     std::unordered_set<std::string> loggedMissing;
 
     // ---- glyphs
     std::unordered_map<std::uint64_t, Glyph> glyphs;
+    std::unordered_map<std::string, Glyph> shapedRuns;  // face, px, script, then the run's UTF-8
     GlyphAtlas atlas;
     std::uint64_t storeGeneration = 0;
     std::unordered_map<std::string, std::u32string> sprites;
@@ -220,17 +334,19 @@ struct TextEngine::Impl {
                                                         {wants[1].family, wants[1].bold, wants[1].color},
                                                         {wants[2].family, wants[2].bold, wants[2].color}},
                                                        &fontconfig);
+        files.resize(kFirstFallback);
+        fallbackByBlock.clear();
         for (int i = 0; i < 3; ++i) {
             const bool ask = wants[i].given->empty();
-            files[i] = ask ? found[i].file : *wants[i].given;
+            files[i] = {ask ? found[i].file : *wants[i].given, ask ? found[i].index : 0};
             const std::string& family = found[i].family;
-            if (ask && !family.empty() && family != wants[i].family && !files[i].empty())
+            if (ask && !family.empty() && family != wants[i].family && !files[i].path.empty())
                 Log::Warning("TextEngine: " + std::string(wants[i].family) + " not found, using " + family);
         }
         if (!fontconfig)
             LogOnce("fontconfig", "TextEngine: fontconfig cannot start; only configured font files are used",
                     true);
-        if (files[1].empty())
+        if (files[1].path.empty())
             files[1] = files[0];
         textAvailable = Font(Face::Regular, 32) != nullptr;
         if (!textAvailable)
@@ -240,7 +356,7 @@ struct TextEngine::Impl {
             files[1] = files[0];
             fonts.erase((static_cast<std::uint32_t>(Face::Bold) << 16) | 32u);
         }
-        if (files[2].empty() || !Font(Face::Emoji, kEmojiStrike))
+        if (files[2].path.empty() || !Font(Face::Emoji, kEmojiStrike))
             LogOnce("emoji", "TextEngine: no colour emoji font found; emoji and inline sprites are not drawn",
                     false);
     }
@@ -253,10 +369,12 @@ struct TextEngine::Impl {
         if (const auto it = fonts.find(key); it != fonts.end())
             return it->second.font ? &it->second : nullptr;
         SizedFont& f = fonts[key];
-        const std::filesystem::path& file = files[static_cast<int>(face)];
+        if (static_cast<std::size_t>(face) >= files.size())
+            return nullptr;
+        const std::filesystem::path& file = files[static_cast<std::size_t>(face)].path;
         if (file.empty())
             return nullptr;
-        f.font = TTF_OpenFont(file.string().c_str(), px);
+        f.font = TTF_OpenFontIndex(file.string().c_str(), px, files[static_cast<std::size_t>(face)].index);
         if (!f.font) {
             LogOnce(file.string(), "TextEngine: cannot open font " + file.string() + ": " + TTF_GetError(),
                     true);
@@ -275,6 +393,55 @@ struct TextEngine::Impl {
         return f && TTF_GlyphIsProvided32(f->font, static_cast<Uint32>(c)) != 0;
     }
 
+    // The face that draws `c`: the text face when it can, else one fontconfig finds (kept for
+    // the letter's block), else the text face anyway (its missing-glyph box).
+    Face FaceFor(char32_t c, Face textFace) {
+        if (Provides(textFace, c))
+            return textFace;
+        const char32_t block = c >> 7;
+        if (const auto it = fallbackByBlock.find(block);
+            it != fallbackByBlock.end() && Provides(it->second, c))
+            return it->second;
+        for (std::size_t f = kFirstFallback; f < files.size(); ++f)
+            if (Provides(static_cast<Face>(f), c))
+                return fallbackByBlock[block] = static_cast<Face>(f);
+        if (fallbackByBlock.count(block))
+            return textFace;  // this block was asked about already
+        fallbackByBlock[block] = textFace;
+        if (!fallback)
+            fallback = std::make_unique<FontFallback>();
+        const FontMatch match = fallback->For(c, false);
+        if (match.file.empty()) {
+            LogOnce(
+                "no font " + Hex(block << 7),
+                "TextEngine: no font draws U+" + Hex(c) + " (nor, likely, its neighbours): shown as a box",
+                false);
+            return textFace;
+        }
+        for (std::size_t f = 0; f < files.size(); ++f)
+            if (files[f].path == match.file && files[f].index == match.index)
+                return Provides(static_cast<Face>(f), c) ? fallbackByBlock[block] = static_cast<Face>(f)
+                                                         : textFace;
+        if (files.size() >= kFirstFallback + kMaxFallbackFaces) {
+            if (!fallbackExhaustedLogged)
+                Log::Warning("TextEngine: too many fallback fonts; further scripts show as boxes");
+            fallbackExhaustedLogged = true;
+            return textFace;
+        }
+        files.push_back({match.file, match.index});
+        const Face found = static_cast<Face>(files.size() - 1);
+        if (!Provides(found, c))
+            return textFace;
+        Log::Info("TextEngine: " + match.family + " draws U+" + Hex(c) + " and its neighbours");
+        return fallbackByBlock[block] = found;
+    }
+
+    static std::string Hex(char32_t c) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%04X", static_cast<unsigned>(c));
+        return buf;
+    }
+
     void SyncWithStore() {
         const std::uint64_t gen = TextureStore::Instance().Generation();
         if (gen == storeGeneration)
@@ -282,6 +449,7 @@ struct TextEngine::Impl {
         // The atlas pages went with the store's reset.
         storeGeneration = gen;
         glyphs.clear();
+        shapedRuns.clear();
         atlas.Forget();
         DropLayouts();
     }
@@ -320,15 +488,42 @@ struct TextEngine::Impl {
             TTF_RenderGlyph32_Blended(f->font, static_cast<Uint32>(c), SDL_Color{255, 255, 255, 255});
         if (!rendered)
             return;
-        SDL_Surface* s = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(rendered);
-        if (!s)
-            return;
         ++stats.glyphsRasterised;
         // Where SDL_ttf put the pen: right of a glyph reaching left of it, below one taller
         // than the ascent.
         const int penX = std::max(0, -minx);
         const int baseline = static_cast<int>(f->ascent) + std::max(0, maxy - static_cast<int>(f->ascent));
+        StoreInk(rendered, penX, baseline, k, g);
+    }
+
+    // A shaped run as one block: HarfBuzz (inside SDL_ttf) joins, stacks and, right to left,
+    // orders its letters; the pen starts at the block's left edge.
+    void RasteriseRun(Face face, int px, const std::string& utf8, const ComplexScript& script, Glyph& g) {
+        const SizedFont* f = Font(face, px);
+        if (!f)
+            return;
+        // The direction and script are the font's state: set for every run.
+        TTF_SetFontDirection(f->font, script.rtl ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
+        TTF_SetFontScriptName(f->font, script.tag);
+        int w = 0, h = 0;
+        if (TTF_SizeUTF8(f->font, utf8.c_str(), &w, &h) != 0)
+            return;
+        g.valid = true;
+        g.advance = static_cast<float>(w);
+        SDL_Surface* rendered = TTF_RenderUTF8_Blended(f->font, utf8.c_str(), SDL_Color{255, 255, 255, 255});
+        TTF_SetFontDirection(f->font, TTF_DIRECTION_LTR);
+        if (!rendered)
+            return;
+        ++stats.glyphsRasterised;
+        StoreInk(rendered, 0, static_cast<int>(f->ascent), 1.0f, g);
+    }
+
+    // Crops a rendered surface (consumed) to its ink and puts it in the atlas, scaled by `k`.
+    void StoreInk(SDL_Surface* rendered, int penX, int baseline, float k, Glyph& g) {
+        SDL_Surface* s = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(rendered);
+        if (!s)
+            return;
         int x0 = s->w, y0 = s->h, x1 = -1, y1 = -1;
         SDL_LockSurface(s);
         const auto* pixels = static_cast<const std::uint8_t*>(s->pixels);
@@ -419,7 +614,55 @@ struct TextEngine::Impl {
         items.push_back(it);
     }
 
-    bool HaveEmoji() { return !files[2].empty() && Font(Face::Emoji, kEmojiStrike); }
+    const Glyph* GetShapedRun(Face face, int px, const std::string& utf8, const ComplexScript& script) {
+        std::string key;
+        key.reserve(utf8.size() + 9);
+        key.push_back(static_cast<char>(face));
+        key.append(reinterpret_cast<const char*>(&px), sizeof px);
+        key.append(script.tag, 4);
+        key.append(utf8);
+        if (const auto it = shapedRuns.find(key); it != shapedRuns.end())
+            return &it->second;
+        if (shapedRuns.size() >= kMaxShapedRuns) {
+            // Layouts point at these glyphs: they go too.
+            shapedRuns.clear();
+            DropLayouts();
+        }
+        Glyph& g = shapedRuns[std::move(key)];
+        RasteriseRun(face, px, utf8, script, g);
+        return &g;
+    }
+
+    // Adds one shaped run of a complex script (no blanks inside) as a single item.
+    void AddShapedItem(std::vector<Item>& items, std::u32string_view run, const ComplexScript& script,
+                       Face textFace, float size, Color32 color) {
+        Face face = textFace;
+        for (char32_t cp : run)
+            if (!ContinuesRun(cp) && !Provides(face, cp)) {
+                face = FaceFor(cp, textFace);
+                break;
+            }
+        Item it;
+        it.codepoint = run.front();
+        it.face = face;
+        it.px = RasterPx(size);
+        it.scale = size / it.px;
+        const SizedFont* text = Font(textFace == Face::Bold ? Face::Bold : Face::Regular, it.px);
+        if (!text)
+            return;
+        it.ascent = text->ascent * it.scale;
+        it.descent = text->descent * it.scale;
+        it.lineSkip = text->lineSkip * it.scale;
+        it.glyph = GetShapedRun(face, it.px, EncodeUtf8(run), script);
+        if (!it.glyph->valid)
+            return;
+        it.advance = it.glyph->advance * it.scale;
+        it.color = color;
+        it.rtl = script.rtl;
+        items.push_back(it);
+    }
+
+    bool HaveEmoji() { return !files[2].path.empty() && Font(Face::Emoji, kEmojiStrike); }
 
     std::vector<Item> BuildItems(std::string_view text, const TextStyle& style, float fontSize) {
         std::vector<RichRun> runs;
@@ -489,12 +732,24 @@ struct TextEngine::Impl {
                     }
                     continue;
                 }
+                if (const ComplexScript* script = shaping ? ComplexScriptOf(cp) : nullptr) {
+                    std::size_t end = i + 1;
+                    while (end < run.text.size() &&
+                           (ComplexScriptOf(run.text[end]) == script || ContinuesRun(run.text[end])))
+                        ++end;
+                    AddShapedItem(items, std::u32string_view(run.text).substr(i, end - i), *script, face,
+                                  size, c);
+                    i = end - 1;
+                    continue;
+                }
                 if (IsZeroWidth(cp))
                     continue;
                 Face use = face;
                 if (emoji && (IsEmojiPresentation(cp) ? Provides(Face::Emoji, cp)
                                                       : !Provides(face, cp) && Provides(Face::Emoji, cp)))
                     use = Face::Emoji;
+                else if (shaping && !Provides(face, cp))
+                    use = FaceFor(cp, face);
                 AddGlyphItem(items, cp, use, size, use == Face::Emoji ? Color32{255, 255, 255, c.a} : c,
                              false);
             }
@@ -651,7 +906,9 @@ struct TextEngine::Impl {
     void LayoutAt(std::string_view text, const TextStyle& style, float fontSize, float boxW, float boxH,
                   TextLayoutResult& out, bool* brokeWord) {
         ++stats.layouts;
-        const std::vector<Item> items = BuildItems(text, style, fontSize);
+        std::vector<Item> items = BuildItems(text, style, fontSize);
+        if (shaping)
+            ReorderRightToLeft(items);
         Compose(items, style, fontSize, boxW, boxH, out, brokeWord);
     }
 
@@ -722,6 +979,7 @@ struct TextEngine::Impl {
         if (atlas.PageCount() > kMaxAtlasPages) {
             Log::Warning("TextEngine: glyph atlas full, starting it over");
             glyphs.clear();
+            shapedRuns.clear();
             atlas.Clear();
             DropLayouts();
         }
@@ -774,6 +1032,7 @@ void TextEngine::SetFontFiles(const FontFiles& files) {
     impl_->textAvailable = false;
     impl_->loggedMissing.clear();
     impl_->glyphs.clear();
+    impl_->shapedRuns.clear();
     impl_->atlas.Clear();
     impl_->DropLayouts();
 }
@@ -783,6 +1042,17 @@ void TextEngine::RegisterSprite(std::string name, std::u32string emoji) {
     impl_->DropLayouts();
 }
 
+void TextEngine::SetShaping(bool on) {
+    if (impl_->shaping == on)
+        return;
+    impl_->shaping = on;
+    impl_->DropLayouts();
+}
+
+bool TextEngine::Shaping() const {
+    return impl_->shaping;
+}
+
 void TextEngine::ClearCache() {
     impl_->DropLayouts();
 }
@@ -790,6 +1060,8 @@ void TextEngine::ClearCache() {
 TextEngine::Stats TextEngine::GetStats() const {
     Stats s = impl_->stats;
     s.atlasPages = impl_->atlas.PageCount();
+    s.shapedRunsKept = impl_->shapedRuns.size();
+    s.glyphsKept = impl_->glyphs.size() + impl_->shapedRuns.size();
     return s;
 }
 

@@ -61,7 +61,10 @@ struct FontFiles {
 // Lines break at blanks and at "\n"; U+00A0 holds its neighbours together; a word wider than
 // the box breaks between characters. The emoji font also draws code points with emoji
 // presentation (or followed by U+FE0F) and the inline sprites TI_Heart, TI_Star, TI_Hint and
-// TI_Comment. No shaping: joined emoji sequences show as their parts.
+// TI_Comment. Runs of joining scripts (Arabic, Indic, Thai...) and of Hebrew are shaped whole by
+// SDL_ttf's HarfBuzz; right-to-left words keep their order inside left-to-right text; a letter
+// the text font lacks comes from a font fontconfig finds for it. Joined emoji sequences still
+// show as their parts.
 class TextEngine {
 public:
     static TextEngine& Instance();
@@ -78,6 +81,11 @@ public:
     // False when no usable font was found; layout then yields no glyphs (logged once).
     bool Available();
 
+    // Shaping of joining and right-to-left scripts, their order inside other text, and other
+    // fonts for letters the text font lacks (on by default). Off, each code point is drawn
+    // from the text or emoji font alone, as a box when they lack it.
+    void SetShaping(bool on);
+    bool Shaping() const;
     // Replaces the fonts (settings, tests); drops every cached glyph and layout.
     void SetFontFiles(const FontFiles& files);
     // An inline sprite drawn from emoji code points, e.g. ("TI_Heart", U"\u2764").
@@ -89,6 +97,8 @@ public:
         std::uint64_t cacheHits = 0;  // Layout calls answered from the cache
         std::uint64_t glyphsRasterised = 0;
         int atlasPages = 0;
+        std::size_t glyphsKept = 0;  // single glyphs and shaped runs, both bounded
+        std::size_t shapedRunsKept = 0;
     };
     Stats GetStats() const;
 

@@ -8,6 +8,7 @@
 #include "content/ScreenFlow.h"
 #include "content/Settings.h"
 #include "online/PlayerAnalytics.h"
+#include "platform/log/Log.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/runtime/Node.h"
 #include "platform/runtime/Scene.h"
@@ -94,6 +95,7 @@ void StreamGameManager::OnChatInput(ViewerInfo& currentViewer, const std::string
                 currentViewer.AddScore(1);
                 AddToGuessersLists(currentViewer, levelId);
                 AddToGlobalScores(currentViewer, 1);
+                Log::Info(">>> Chat winner: " + currentViewer.username);
             }
             if (streamUI) {
                 streamUI->NewPopUp(currentViewer);

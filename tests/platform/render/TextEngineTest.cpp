@@ -6,6 +6,8 @@
 #include "platform/log/Log.h"
 #include "platform/render/TextLayout.h"
 #include "platform/render/TextureStore.h"
+#include "platform/runtime/Vec.h"
+#include "platform/text/Utf8.h"
 
 namespace halvory {
 namespace {
@@ -19,7 +21,10 @@ protected:
         style_.color = Color::Black();
         style_.align = TextAlign::TopLeft;
     }
-    void TearDown() override { engine_.SetFontFiles({}); }
+    void TearDown() override {
+        engine_.SetFontFiles({});
+        engine_.SetShaping(true);
+    }
 
     float Width(std::string_view text) {
         float w = 0, h = 0;
@@ -244,6 +249,72 @@ TEST_F(TextEngineTest, MissingFontLaysOutNothingAndLogsOnce) {
     EXPECT_EQ(engine_.Layout("bold", style_, 0, 0).glyphs.size(), 4u);
     Log::SetEchoToStderr(true);
     Log::OnMessage().Unsubscribe(token);
+}
+
+// Viewers' names come in every script: letters the text font lacks are drawn from another font,
+// joining scripts are shaped, and right-to-left words keep their order inside other text.
+TEST_F(TextEngineTest, OtherScriptsAreShapedAndDrawnFromAFontThatHasThem) {
+    engine_.SetShaping(true);
+    // U+4E00 is one flat stroke; the text font's missing-glyph box is taller than wide.
+    auto ink = [&](std::string_view text) {
+        const TextLayoutResult& r = engine_.Layout(text, style_, 0, 0);
+        EXPECT_EQ(r.glyphs.size(), 1u);
+        return r.glyphs.empty() ? Vec2{}
+                                : Vec2{r.glyphs[0].corners[2].x - r.glyphs[0].corners[0].x,
+                                       r.glyphs[0].corners[2].y - r.glyphs[0].corners[0].y};
+    };
+    const Vec2 stroke = ink("一");
+    EXPECT_LT(stroke.y * 3, stroke.x) << "drawn from a font with CJK";
+    engine_.SetShaping(false);
+    const Vec2 box = ink("一");
+    EXPECT_GT(box.y, box.x) << "the text font alone draws a box";
+
+    // Arabic letters join: one shaped run, narrower than the letters set apart.
+    const std::size_t apart = engine_.Layout("محمد", style_, 0, 0).glyphs.size();
+    const float apartWidth = Width("محمد");
+    engine_.SetShaping(true);
+    EXPECT_EQ(apart, 4u);
+    EXPECT_EQ(engine_.Layout("محمد", style_, 0, 0).glyphs.size(), 1u);
+    EXPECT_LT(Width("محمد"), apartWidth);
+}
+
+TEST_F(TextEngineTest, RightToLeftWordsKeepTheirOrderInsideLeftToRightText) {
+    engine_.SetShaping(true);
+    auto x = [](const TextLayoutResult& r, char32_t c) {
+        for (const GlyphQuad& g : r.glyphs)
+            if (g.codepoint == c)
+                return g.corners[0].x;
+        ADD_FAILURE() << "no glyph for U+" << std::hex << static_cast<int>(c);
+        return 0.0f;
+    };
+    constexpr char32_t kDalet = U'\u05D3', kLamed = U'\u05DC';  // first letters of the two words
+    struct Case {
+        const char* text;
+        char32_t leftmost, rightmost;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"A דוד לוי B", 'A', 'B'},
+             {"A דוד לוי B", kLamed, kDalet},      // the second word reads first from the left
+             {"דוד_לוי · 3 pts", kLamed, kDalet},  // joined by "_" too
+             {"דוד · 3 pts", kDalet, '3'},         // the count beside a name keeps its place
+             {"דוד12", '1', kDalet},               // a number written onto a word goes with it
+         }) {
+        const TextLayoutResult& r = engine_.Layout(c.text, style_, 0, 0);
+        EXPECT_LT(x(r, c.leftmost), x(r, c.rightmost)) << c.text;
+    }
+}
+
+TEST_F(TextEngineTest, ShapedRunsStayBounded) {
+    engine_.SetShaping(true);
+    std::u32string name = U"\u0E2A\u0E21";  // Thai
+    for (int i = 0; i < 4200; ++i) {
+        std::u32string text = name;
+        for (int n = i; n > 0; n /= 10)
+            text += static_cast<char32_t>(0x0E50 + n % 10);  // Thai digits, part of the run
+        engine_.Layout(EncodeUtf8(text), style_, 0, 0);
+    }
+    EXPECT_LE(engine_.GetStats().shapedRunsKept, 4096u);
+    EXPECT_GT(engine_.GetStats().shapedRunsKept, 0u);
 }
 
 }  // namespace
