@@ -20,7 +20,7 @@
 #include "content/URLs.h"
 
 namespace fs = std::filesystem;
-using halvory::ExtensionMethods;
+namespace ExtensionMethods = halvory::ExtensionMethods;
 using halvory::URLs;
 
 namespace {

@@ -12,6 +12,7 @@ class AsyncSceneLoad;
 class Image;
 class Node;
 
+// "Cargar juego": load the game.
 // The loading screen: loads the game scene in the background with its activation held
 // back, moves the bar with the load, and lets the game scene in once the logo is shown
 // (the privacy notice hides it until it is accepted). A copy sits in the game scene too,

@@ -13,6 +13,7 @@ namespace halvory {
 
 class GameData;
 
+// "Nuevo pack": new pack; it is simply a pack.
 // One pack of levels: authored fields first, then what the start-up fills in.
 class NuevoPack {
 public:
@@ -23,7 +24,7 @@ public:
     Color colorPack = Color::White();
     // One per level; the names carry ids and tags. Handed over to the levels at start (empty
     // after), so a picture is held once.
-    std::vector<Picture> imagenesPack;
+    std::vector<Picture> imagenesPack;  // "the pack's pictures"
 
     // Filled at start.
     std::vector<Level> shuffledLevels;  // play order; never resized after start

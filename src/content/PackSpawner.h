@@ -12,6 +12,7 @@ namespace halvory {
 
 class GameData;
 
+// Despite the name, a game mode (Classic, Emojis, ...), not something that makes packs.
 // One game mode: an authored record of packs, plus its stars and levels by difficulty once
 // the model is built.
 class PackSpawner {
@@ -19,7 +20,7 @@ public:
     // Authored.
     std::string name;  // identifies the mode in comparisons and in the "Gamemode_" key
     Picture coinIcon;
-    std::vector<NuevoPack> listaPacks;  // menu order; never resized after start
+    std::vector<NuevoPack> listaPacks;  // "list of packs", in menu order; never resized after start
 
     // Filled at start.
     std::vector<NuevoPack*> noSecretList;

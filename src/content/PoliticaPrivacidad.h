@@ -9,6 +9,7 @@ namespace halvory {
 
 class Node;
 
+// "Politica de privacidad": privacy policy.
 // The privacy notice of the phone profile, shown in the game's language on every launch
 // until it is accepted once. While it shows, the logo is hidden, which holds the game
 // scene back (CargarJuego waits for the logo); there is no way to decline.

@@ -8,6 +8,7 @@
 
 namespace halvory {
 
+// "DDBB" is Spanish shorthand for database: the usage figures kept in the maker's database.
 // The aggregate usage record: 5 s after start, then every 600 s but at most once per 300 s;
 // fresh stream figures force one at once. One upload at a time; a failed one is tried again
 // after 60 s.

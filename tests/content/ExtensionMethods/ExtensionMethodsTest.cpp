@@ -16,7 +16,7 @@
 namespace halvory {
 namespace {
 
-using EM = ExtensionMethods;
+namespace EM = ExtensionMethods;
 
 // Collects error lines while alive, keeping them off stderr.
 class ErrorLog {

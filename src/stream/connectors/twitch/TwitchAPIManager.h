@@ -27,6 +27,7 @@ struct StreamData {
     static std::optional<StreamData> Parse(std::string_view json);
 };
 
+// Not a manager of TwitchAPI (the chat connector): a lookup of its own beside it.
 // The follower and viewer lookup of the stream-start report, with its own application
 // credentials (settings; without them it looks nothing up).
 class TwitchAPIManager : public Behaviour {

@@ -8,6 +8,7 @@
 
 namespace halvory {
 
+// Not what controls the Twitch connector (that is TwitchAPI, under StreamManager).
 // The older Twitch chat reader. Nothing in the game starts it; the start button's label and
 // the stream reports read its instance, its connection event and its state.
 class TwitchController : public Behaviour {
