@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -171,6 +173,146 @@ TEST(SoakTest, AnHourOfUnattendedStreamingLosesNothingAndStaysSteady) {
         EXPECT_LE(steadyMax, kLinesPerSecond * 60 * 11 / 10);
         EXPECT_GE(steadyMax, kLinesPerSecond * 60 * 9 / 10);
     }
+}
+
+}  // namespace
+}  // namespace halvory::test
+
+namespace halvory::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// How often each chat line ("soak N") shows in the game's chat log.
+std::vector<int> TimesSeen(const std::string& log, long long sent) {
+    std::vector<int> seen(static_cast<std::size_t>(sent), 0);
+    constexpr std::string_view mark = ": soak ";
+    for (std::size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1)) {
+        const long long n = std::atoll(log.c_str() + at + mark.size());
+        if (n >= 0 && n < sent)
+            ++seen[static_cast<std::size_t>(n)];
+    }
+    return seen;
+}
+
+// A fault every one to three minutes for half an hour (HALVORY_FAULT_SOAK_SECONDS shortens it):
+// resets, a frozen link, the server asking for a reconnect, refusals for a while and a restart
+// of the server on its port. Chat is sent only while the server holds a joined link; every one
+// of those lines must reach the game exactly once.
+TEST(SoakTest, HalfAnHourOfFaultsEveryLineSentWhileUpArrivesOnce) {
+    const char* given = std::getenv("HALVORY_FAULT_SOAK_SECONDS");
+    const auto duration = std::chrono::seconds(given ? std::atoi(given) : 1800);
+    constexpr int kLinesPerSecond = 10;
+    const std::string channel = "#faultsoak";
+
+    auto irc = std::make_unique<LocalIrcServer>();
+    ASSERT_TRUE(irc->Start());
+    const int port = irc->port();
+    TempDir dir;
+    GameProcess game(dir, {"--headless", "--data-dir", (dir / "data").string(), "--language", "English",
+                           "--connect", "twitch.tv/faultsoak", "--stream-log-chat=true", "--twitch-irc-host",
+                           "127.0.0.1", "--twitch-irc-ports", irc->PortEntry()});
+    ASSERT_TRUE(irc->WaitForJoin(channel, 30s)) << game.ErrSoFar();
+
+    enum Fault { Reset, Freeze, Reconnect, Refuse, Restart, kFaults };
+    const char* names[kFaults] = {"reset", "frozen link", "RECONNECT", "refusals", "server restart"};
+    std::srand(23);
+    // One to three minutes apart; a short run packs them closer.
+    const int spacing = static_cast<int>(std::min<long long>(60, duration.count() / 10));
+    auto pause = [spacing] { return std::chrono::seconds(spacing + std::rand() % (2 * spacing + 1)); };
+    long long sent = 0;
+    int faults = 0;
+    double down = 0, longest = 0;
+    std::vector<std::string> report;
+    const auto start = Clock::now();
+    auto nextFault = start + pause();
+    auto next = start;
+    while (Clock::now() - start < duration) {
+        if (Clock::now() >= nextFault) {
+            const Fault fault = static_cast<Fault>(faults % kFaults);
+            // A quiet second first: a line on the wire when the link breaks is not "sent while up".
+            std::this_thread::sleep_for(1s);
+            const int connections = fault == Restart ? 0 : irc->Connections();
+            const auto at = Clock::now();
+            switch (fault) {
+                case Reset:
+                    irc->CloseAll();
+                    break;
+                case Freeze:
+                    irc->Freeze();
+                    break;
+                case Reconnect:
+                    irc->SendReconnect();
+                    break;
+                case Refuse:
+                    irc->SetGreeting(LocalIrcServer::Greeting::CloseAtOnce);
+                    irc->CloseAll();
+                    std::this_thread::sleep_for(std::chrono::seconds(20 + std::rand() % 21));
+                    irc->SetGreeting(LocalIrcServer::Greeting::Welcome);
+                    break;
+                case Restart:
+                    irc.reset();
+                    std::this_thread::sleep_for(5s);
+                    irc = std::make_unique<LocalIrcServer>(LocalIrcServer::Options{.port = port});
+                    ASSERT_TRUE(irc->Start()) << "port " << port << " could not be bound again";
+                    break;
+                case kFaults:
+                    break;
+            }
+            ++faults;
+            // The fault takes effect on the server's thread: the game's next link is a new one.
+            ASSERT_TRUE(irc->WaitForConnections(connections + 1, 240s))
+                << "no new connection after the " << names[fault] << "\n"
+                << game.ErrSoFar().substr(0, 20000);
+            ASSERT_TRUE(irc->WaitForJoin(channel, 240s)) << "no JOIN after the " << names[fault] << "\n"
+                                                         << game.ErrSoFar().substr(0, 20000);
+            const double gap = std::chrono::duration<double>(Clock::now() - at).count();
+            down += gap;
+            longest = std::max(longest, gap);
+            report.push_back(std::string(names[fault]) + " " +
+                             std::to_string(static_cast<int>(gap * 10) / 10.0) + " s");
+            nextFault = Clock::now() + pause();
+            next = Clock::now();
+        }
+        if (irc->WaitForJoin(channel, 0ms)) {
+            // The letters make each line's shape its own, so the log writes every one in full.
+            std::string letters;
+            for (long long n = sent; n > 0 || letters.empty(); n /= 26)
+                letters += static_cast<char>('a' + n % 26);
+            irc->SendPrivmsg("viewer" + std::to_string(sent % 97),
+                             "soak " + std::to_string(sent) + " " + letters);
+            ++sent;
+        }
+        next += std::chrono::microseconds(1'000'000 / kLinesPerSecond);
+        std::this_thread::sleep_until(next);
+    }
+    // The last lines reach the log.
+    std::vector<int> seen;
+    for (auto until = Clock::now() + 30s; Clock::now() < until;) {
+        seen = TimesSeen(game.ErrSoFar(), sent);
+        if (std::count(seen.begin(), seen.end(), 1) == sent)
+            break;
+        std::this_thread::sleep_for(1s);
+    }
+    ASSERT_TRUE(game.Running());
+    const std::string log = game.ErrSoFar();
+    game.Kill(SIGTERM);
+    if (const char* keep = std::getenv("HALVORY_FAULT_SOAK_LOG"))
+        std::ofstream(keep) << log;
+    const long long once = std::count(seen.begin(), seen.end(), 1);
+    const long long missing = std::count(seen.begin(), seen.end(), 0);
+    std::cout << "fault soak: " << std::chrono::duration_cast<std::chrono::seconds>(duration).count()
+              << " s, " << faults << " faults, " << sent << " lines sent while up, " << once
+              << " arrived once, " << missing << " missing, " << (sent - once - missing)
+              << " more than once; " << down << " s without a joined link in all, longest " << longest
+              << " s\n";
+    for (const std::string& r : report)
+        std::cout << "  " << r << "\n";
+    EXPECT_GE(faults, static_cast<int>(duration.count() / (3 * spacing + 80)));
+    EXPECT_EQ(once, sent) << missing << " missing";
+    EXPECT_EQ(log.find("DISCONNECTED due to"), log.find("DISCONNECTED due to Manual"))
+        << "the connection ended by itself";
 }
 
 }  // namespace

@@ -191,6 +191,7 @@ struct LocalIrcServer::Impl : std::enable_shared_from_this<Impl> {
     bool answerPings = true;
     std::map<std::string, ChannelKind> channels;
     ChannelKind unlisted = ChannelKind::Live;
+    std::chrono::milliseconds joinDelay{0};
 
     ChannelKind KindOf(const std::string& channel) const {
         const auto found = channels.find(channel.substr(channel.starts_with('#') ? 1 : 0));
@@ -284,6 +285,23 @@ struct LocalIrcServer::Impl : std::enable_shared_from_this<Impl> {
             session.commands = session.commands || asked.find("twitch.tv/commands") != std::string::npos;
             session.Send(":tmi.twitch.tv CAP * ACK " + asked + "\r\n");
         } else if (std::string channel = FieldAfter(line, "JOIN"); !channel.empty()) {
+            if (joinDelay.count() > 0) {
+                auto timer = std::make_shared<asio::steady_timer>(context, joinDelay);
+                auto keep = session.shared_from_this();
+                timer->async_wait([self = shared_from_this(), timer, keep, channel](const error_code& ec) {
+                    if (!ec && keep->open)
+                        self->AnswerJoin(*keep, channel);
+                });
+                return;
+            }
+            AnswerJoin(session, channel);
+        } else if (line.rfind("PING", 0) == 0 && answerPings) {
+            session.Send("PONG :tmi.twitch.tv\r\n");
+        }
+    }
+
+    void AnswerJoin(Session& session, const std::string& channel) {
+        {
             const std::string& n = session.nick;
             switch (KindOf(channel)) {
                 case ChannelKind::Unknown:
@@ -317,8 +335,6 @@ struct LocalIrcServer::Impl : std::enable_shared_from_this<Impl> {
                                         ":tmi.twitch.tv ROOMSTATE " + channel));
             }
             Changed();
-        } else if (line.rfind("PING", 0) == 0 && answerPings) {
-            session.Send("PONG :tmi.twitch.tv\r\n");
         }
     }
 
@@ -453,6 +469,10 @@ void LocalIrcServer::SetChannel(const std::string& name, ChannelKind kind) {
 
 void LocalIrcServer::SetUnlistedChannels(ChannelKind kind) {
     asio::post(impl_->context, [impl = impl_, kind] { impl->unlisted = kind; });
+}
+
+void LocalIrcServer::SetJoinDelay(std::chrono::milliseconds delay) {
+    asio::post(impl_->context, [impl = impl_, delay] { impl->joinDelay = delay; });
 }
 
 void LocalIrcServer::SendReconnect() {

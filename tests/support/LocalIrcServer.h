@@ -70,6 +70,8 @@ public:
     enum class ChannelKind { Live, Unknown, Suspended, Banned };
     void SetChannel(const std::string& name, ChannelKind kind);
     void SetUnlistedChannels(ChannelKind kind);
+    // A server under load: every JOIN is answered this much later (default at once).
+    void SetJoinDelay(std::chrono::milliseconds delay);
 
     // Connections accepted so far (every one, whatever became of it).
     int Connections() const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <utility>
 
 #include "platform/log/Log.h"
@@ -58,9 +59,10 @@ void StreamConnector::ReportTransientFailure(DisconnectionReason reason, std::st
     const double pause = atOnce ? 0.0 : std::max(backoff_.NextPause(), atLeast);
     nextRetryAt_ = now + pause;
     retryReason_ = reason;
-    Log::Warning(std::string(Name(platform_)) + ": " + std::string(why) + "; trying again in " +
-                 std::to_string(static_cast<long long>(std::ceil(pause))) + " s (" +
-                 std::string(Name(reason)) + ")");
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.1f", pause);
+    Log::Warning(std::string(Name(platform_)) + ": " + std::string(why) + "; trying again in " + seconds +
+                 " s (" + std::string(Name(reason)) + ")");
     const std::uint64_t retry = retry_;
     ChangeConnectionState(ConnectionState::Reconnecting, std::string(Name(reason)));
     // A listener may have connected anew or disconnected.
