@@ -1,5 +1,7 @@
 #include "HttpFront.h"
 
+#include "HttpRequestHead.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
@@ -78,34 +80,6 @@ std::string Format(const HttpAnswer& answer, bool close) {
     text += "\r\n";
     text += answer.body;
     return text;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-bool HasToken(std::string_view list, std::string_view token) {
-    while (!list.empty()) {
-        const std::size_t comma = list.find(',');
-        std::string_view item = list.substr(0, comma);
-        while (!item.empty() && (item.front() == ' ' || item.front() == '\t'))
-            item.remove_prefix(1);
-        while (!item.empty() && (item.back() == ' ' || item.back() == '\t'))
-            item.remove_suffix(1);
-        if (EqualsNoCase(item, token))
-            return true;
-        if (comma == std::string_view::npos)
-            break;
-        list.remove_prefix(comma + 1);
-    }
-    return false;
-}
-
-bool IsTokenChar(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("!#$%&'*+-.^_`|~", c) != nullptr;
 }
 
 std::string PeerAddress(const sockaddr_storage& address) {
@@ -329,96 +303,20 @@ struct HttpFront::Impl {
 
     // Parses the head in c.in; false after answering a bad one.
     bool ParseHead(Conn& c, std::size_t end) {
-        const std::string_view head(c.in.data(), end);
-        std::size_t lineEnd = head.find("\r\n");
-        const std::string_view line = head.substr(0, lineEnd);
-        const std::size_t sp1 = line.find(' ');
-        const std::size_t sp2 = sp1 == std::string_view::npos ? sp1 : line.find(' ', sp1 + 1);
-        if (sp2 == std::string_view::npos || line.find(' ', sp2 + 1) != std::string_view::npos) {
-            Fail(c, 400, "Bad request: a broken request line");
+        RequestHead head =
+            ParseRequestHead(std::string_view(c.in.data(), end), limits.maxHeaders, limits.maxBodyBytes);
+        if (head.status != 0) {
+            Fail(c, head.status, std::move(head.error));
             return false;
         }
-        const std::string_view method = line.substr(0, sp1);
-        std::string_view target = line.substr(sp1 + 1, sp2 - sp1 - 1);
-        const std::string_view version = line.substr(sp2 + 1);
-        if (method.empty() || !std::all_of(method.begin(), method.end(), IsTokenChar) || target.empty()) {
-            Fail(c, 400, "Bad request: a broken request line");
-            return false;
-        }
-        if (version != "HTTP/1.1" && version != "HTTP/1.0") {
-            Fail(c, 505, "Only HTTP/1.0 and HTTP/1.1 are spoken here");
-            return false;
-        }
-        if (target.starts_with("http://") || target.starts_with("https://")) {
-            const std::size_t slash = target.find('/', target.find("//") + 2);
-            target = slash == std::string_view::npos ? std::string_view("/") : target.substr(slash);
-        }
-        c.request.method = std::string(method);
-        c.request.path = std::string(target.substr(0, target.find_first_of("?#")));
-        c.keepAlive = version == "HTTP/1.1";
-        bool expectContinue = false, haveLength = false;
-        std::size_t length = 0;
-        int count = 0;
-        while (lineEnd != std::string_view::npos && lineEnd + 2 < head.size()) {
-            const std::size_t start = lineEnd + 2;
-            lineEnd = head.find("\r\n", start);
-            const std::string_view header = head.substr(start, lineEnd - start);
-            if (++count > limits.maxHeaders) {
-                Fail(c, 431, "Too many header lines (at most " + std::to_string(limits.maxHeaders) + ")");
-                return false;
-            }
-            const std::size_t colon = header.find(':');
-            if (colon == 0 || colon == std::string_view::npos ||
-                !std::all_of(header.begin(), header.begin() + static_cast<std::ptrdiff_t>(colon),
-                             IsTokenChar)) {
-                Fail(c, 400, "Bad request: a broken header line");
-                return false;
-            }
-            const std::string_view name = header.substr(0, colon);
-            std::string_view value = header.substr(colon + 1);
-            while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
-                value.remove_prefix(1);
-            while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
-                value.remove_suffix(1);
-            if (EqualsNoCase(name, "Content-Length")) {
-                std::size_t parsed = 0;
-                const bool digits =
-                    !value.empty() && value.size() <= 18 &&
-                    std::all_of(value.begin(), value.end(), [](char d) { return d >= '0' && d <= '9'; });
-                if (digits)
-                    for (char d : value)
-                        parsed = parsed * 10 + static_cast<std::size_t>(d - '0');
-                if (!digits || (haveLength && parsed != length)) {
-                    Fail(c, 400, "Bad request: a broken Content-Length");
-                    return false;
-                }
-                haveLength = true;
-                length = parsed;
-            } else if (EqualsNoCase(name, "Transfer-Encoding")) {
-                Fail(c, 411, "Send the body with a Content-Length");
-                return false;
-            } else if (EqualsNoCase(name, "Connection")) {
-                if (HasToken(value, "close"))
-                    c.keepAlive = false;
-                else if (HasToken(value, "keep-alive"))
-                    c.keepAlive = true;
-            } else if (EqualsNoCase(name, "Content-Type")) {
-                c.request.contentType = std::string(value);
-            } else if (EqualsNoCase(name, "Expect")) {
-                expectContinue = EqualsNoCase(value, "100-continue");
-            } else if (EqualsNoCase(name, "X-Forwarded-For")) {
-                if (!c.request.forwardedFor.empty())
-                    c.request.forwardedFor += ", ";
-                c.request.forwardedFor += value;
-            }
-        }
-        if (length > limits.maxBodyBytes) {
-            Fail(c, 413, "Request too large");
-            return false;
-        }
-        c.bodyLength = length;
+        c.request.method = std::move(head.method);
+        c.request.path = std::move(head.path);
+        c.request.contentType = std::move(head.contentType);
+        c.request.forwardedFor = std::move(head.forwardedFor);
+        c.keepAlive = head.keepAlive;
+        c.bodyLength = head.contentLength;
         c.headLength = end + 4;
-        if (expectContinue && c.in.size() < c.headLength + length) {
+        if (head.expectContinue && c.in.size() < c.headLength + c.bodyLength) {
             static constexpr char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
             [[maybe_unused]] const ssize_t n = ::send(c.fd, kContinue, sizeof kContinue - 1, MSG_NOSIGNAL);
         }
