@@ -48,6 +48,7 @@ std::shared_ptr<HttpRequest> KickAPI::Get(const std::string& url, std::size_t ma
 
 void KickAPI::Connect(const std::string& channel) {
     delivered_.Clear();
+    newestSeen_ = 0;
     channelId_.clear();
     chatroomId_.clear();
     socketFailed_ = false;
@@ -62,6 +63,8 @@ void KickAPI::StartPlatformProcedure(const std::string& channel) {
 }
 
 void KickAPI::StopPlatformProcedure() {
+    StopRoutine(gapRoutine_);
+    gapRoutine_ = {};
     StopRoutine(chatRoutine_);
     StopRoutine(statisticsRoutine_);
     chatRoutine_ = statisticsRoutine_ = {};
@@ -153,7 +156,11 @@ void KickAPI::OnSocketMessage(const std::string& text) {
         socket_->Send(KickChatParser::SubscribeFrame(channel));
     } else if (frame->event == "pusher_internal:subscription_succeeded" && frame->channel == channel) {
         subscribed_ = true;
+        const bool back = IsRetrying();
         ReportConnected(name_);
+        // The socket has no history: what was said while it was down is in the message list.
+        if (back && newestSeen_ > 0 && !IsRoutineRunning(gapRoutine_))
+            gapRoutine_ = StartRoutine(FillGap(name_));
     } else if (frame->event == "pusher:ping") {
         socket_->Send(std::string(KickChatParser::kPongFrame));
     } else if (frame->event == "pusher:error") {
@@ -246,7 +253,36 @@ Routine KickAPI::PollMessages(std::string name) {
     }
 }
 
+Routine KickAPI::FillGap(std::string name) {
+    auto poll =
+        Get(BaseUrl + PercentEncode(channelId_) + "/messages?t=" + std::to_string(Random::Range(0, 99999)),
+            kMaxListBytes);
+    co_await poll->Wait();
+    if (!poll->Succeeded() || poll->body.empty()) {
+        Log::Info("Kick: the lines said while the push link was down could not be fetched: " +
+                  R::Failure(*poll));
+        co_return;
+    }
+    auto job = Beside<KickMessageList>(
+        [body = std::move(poll->body)] { return KickChatParser::ParseMessageList(body); });
+    co_await Done(job);
+    const int64_t since = newestSeen_;
+    int filled = 0;
+    for (const KickChatEntry& entry : job->value.entries) {
+        if (entry.createdAt < since || entry.id.empty() || delivered_.Contains(entry.id))
+            continue;
+        delivered_.Insert(entry.id);
+        ++filled;
+        if (!Deliver(entry))
+            co_return;
+    }
+    if (filled > 0)
+        Log::Info("Kick: " + std::to_string(filled) + " line(s) said while the push link to " +
+                  R::Shown(name) + " was down");
+}
+
 bool KickAPI::Deliver(const KickChatEntry& entry) {
+    newestSeen_ = std::max(newestSeen_, entry.createdAt);
     std::string text = KickChatParser::ClearEmotes(entry.content);
     if (text.empty())
         return true;

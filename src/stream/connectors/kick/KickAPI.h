@@ -55,6 +55,8 @@ protected:
 private:
     Routine ChatReader(std::string name);
     Routine PollMessages(std::string name);
+    // After the push link came back: the list's lines from while it was down.
+    Routine FillGap(std::string name);
     Routine GetStreamViewersDataCR();
     void DisplayMessages(const KickMessageList& list);
     // Hands one push or list entry on; false when a listener ended the connection.
@@ -72,13 +74,14 @@ private:
 
     HttpClient http_;
     std::unique_ptr<WebSocketClient> socket_;
-    RoutineHandle chatRoutine_, statisticsRoutine_;
+    RoutineHandle chatRoutine_, statisticsRoutine_, gapRoutine_;
     KickMessageFilter filter_;
     DeliveredIds delivered_;
     std::string pusherUrl_;
     int timeoutSeconds_ = 10;
     // Kept through retries, cleared by Connect: the lookup is done once a connection.
     std::string name_, channelId_, chatroomId_;
+    int64_t newestSeen_ = 0;  // creation time of the newest line delivered
     bool socketFailed_ = false;
     bool subscribed_ = false;
     bool awaitingPong_ = false;

@@ -149,6 +149,10 @@ TEST_F(KickAPITest, ThePushLinkIsWatchedAndComesBack) {
         SCOPED_TRACE(step.name);
         reports.clear();
         step.fault();
+        // Said while the link is down: the list gives it once the link is back.
+        site.Post("668", At(("d" + std::to_string(second)).c_str(), second,
+                            (std::string("while ") + step.name).c_str()));
+        ++second;
         ASSERT_TRUE(RunUntil([&] { return connector->IsConnected() && site.Subscribes() > subscribes; }));
         site.AnswerPings(true);
         subscribes = site.Subscribes();
@@ -156,7 +160,10 @@ TEST_F(KickAPITest, ThePushLinkIsWatchedAndComesBack) {
         EXPECT_EQ(reports.front(), (Report{ConnectionState::Reconnecting, step.reason}));
         PostAndWait({step.name}, second);
     }
-    EXPECT_EQ(Texts(), (std::vector<std::string>{"one", "no pong", "dropped", "asked to reconnect"}));
+    RunFor(2.0);
+    EXPECT_EQ(Texts(),
+              (std::vector<std::string>{"one", "while no pong", "no pong", "while dropped", "dropped",
+                                        "while asked to reconnect", "asked to reconnect"}));
     EXPECT_EQ(site.Requests("/api/v2/channels/Streamer").size(), 1u);
 }
 
