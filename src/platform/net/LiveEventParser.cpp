@@ -1,5 +1,7 @@
 #include "platform/net/LiveEventParser.h"
 
+#include "platform/text/JsonDepth.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -107,6 +109,10 @@ std::string_view LiveEventParser::KindName(LiveEventKind kind) {
 }
 
 std::optional<LiveEvent> LiveEventParser::Parse(std::string_view message, std::string* why) {
+    if (NestsDeeperThan(message, kMaxDepth)) {
+        Fail(why, "nested deeper than " + std::to_string(kMaxDepth) + " levels");
+        return std::nullopt;
+    }
     Json doc = Json::parse(message.begin(), message.end(), nullptr, false);
     if (doc.is_discarded()) {
         Fail(why, "not JSON");

@@ -42,6 +42,8 @@ struct LiveEvent {
 class LiveEventParser {
 public:
     static constexpr std::size_t kMaxUnknownFields = 16;
+    // Bridge events nest a few levels (user, badges, images); far deeper is no event.
+    static constexpr int kMaxDepth = 32;
 
     // One bridge message. None, with `why` filled when given, for anything that is not an
     // object with a text "event", or whose event lacks a field it cannot do without (a chat

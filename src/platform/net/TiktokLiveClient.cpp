@@ -37,7 +37,9 @@ TiktokLiveClient& TiktokLiveClient::Shared() {
     return *client;
 }
 
-TiktokLiveClient::TiktokLiveClient() : TiktokLiveClient(WebSocketClient::Options{}) {}
+// Bridge events weigh a few KB; a message far above is no event and is refused by the socket.
+TiktokLiveClient::TiktokLiveClient()
+    : TiktokLiveClient(WebSocketClient::Options{.maxMessageBytes = 256u << 10}) {}
 
 std::string TiktokLiveClient::AddressFor(const std::string& bridgeUrl, const std::string& uniqueId) {
     const std::string id = PercentEncode(uniqueId);

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/text/DateTimeFormat.h"
+#include "platform/text/JsonDepth.h"
 #include "platform/text/Utf8.h"
 
 namespace halvory {
@@ -217,6 +218,8 @@ std::optional<KickChannelRecord> KickChatParser::ParseChannelRecord(std::string_
 }
 
 std::optional<PusherFrame> KickChatParser::ParsePusherFrame(std::string_view text) {
+    if (NestsDeeperThan(text, kMaxDepth))
+        return std::nullopt;
     Json doc = Json::parse(text.begin(), text.end(), nullptr, false);
     if (doc.is_discarded() || !doc.is_object())
         return std::nullopt;
@@ -238,6 +241,8 @@ std::optional<PusherFrame> KickChatParser::ParsePusherFrame(std::string_view tex
 }
 
 std::optional<KickChatEntry> KickChatParser::ParseChatEvent(std::string_view data) {
+    if (NestsDeeperThan(data, kMaxDepth))
+        return std::nullopt;
     Json doc = Json::parse(data.begin(), data.end(), nullptr, false);
     if (doc.is_discarded() || !doc.is_object())
         return std::nullopt;

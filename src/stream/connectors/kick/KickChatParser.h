@@ -47,6 +47,8 @@ class KickChatParser {
 public:
     // Kick's chat lines are at most 500 characters.
     static constexpr std::size_t kMaxMessageBytes = 4096;
+    // Push frames are read on the frame loop: one nested far deeper than a chat event is refused.
+    static constexpr int kMaxDepth = 32;
     // The push service's chat event and its channel for a chatroom.
     static constexpr std::string_view kChatEvent = "App\\Events\\ChatMessageEvent";
     static std::string ChatChannel(std::string_view chatroomId) {

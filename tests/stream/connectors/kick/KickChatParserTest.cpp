@@ -199,6 +199,7 @@ TEST(KickChatParserTest, PushFrames) {
                   R"({"event":"pusher:subscribe","data":{"auth":"","channel":"chatrooms.1.v2"}})"));
 
     EXPECT_FALSE(KickChatParser::ParsePusherFrame("not json"));
+    EXPECT_FALSE(KickChatParser::ParsePusherFrame(R"({"event":"x","data":)" + std::string(100'000, '[')));
     EXPECT_FALSE(KickChatParser::ParsePusherFrame(R"({"data":"{}"})"));
     EXPECT_FALSE(
         KickChatParser::ParseChatEvent(R"({"content":"no sender","created_at":"2026-12-25T04:12:07Z"})"));
