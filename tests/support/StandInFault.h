@@ -18,6 +18,8 @@ enum class Fault {
     Challenge,  // status 403 with a bot check page, as a site's protection serves it
     Refuse,     // status 403
     RateLimit,  // status 429 with Retry-After: 2
+    Endless,    // status 200 and a body that never ends
+    Drip,       // status 200 and a body of a byte every 50 ms, for as long as it is read
 };
 
 struct FaultPlan {
@@ -83,6 +85,20 @@ public:
                 res.status = 429;
                 res.set_header("Retry-After", "2");
                 res.set_content(R"({"message":"Too Many Requests"})", "application/json");
+                return true;
+            case Fault::Endless:
+                res.set_chunked_content_provider(
+                    "application/json", [&stopping](std::size_t, httplib::DataSink& sink) {
+                        static const std::string chunk(64 * 1024, '[');
+                        return !stopping && sink.write(chunk.data(), chunk.size());
+                    });
+                return true;
+            case Fault::Drip:
+                res.set_chunked_content_provider(
+                    "application/json", [&stopping](std::size_t, httplib::DataSink& sink) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                        return !stopping && sink.write("{", 1);
+                    });
                 return true;
             case Fault::Drop:
                 res.set_content_provider("application/json",
