@@ -18,7 +18,6 @@ public:
     virtual ~IScreenFlow() = default;
     // The game screen is the main screen on show (a pop-up may cover it).
     virtual bool OnGameScreen() const = 0;
-    virtual bool PopUpOpen() const = 0;
     // Raised each time a level is loaded into the game screen.
     virtual Event<>& OnLevelLoad() = 0;
     // The answer on screen was judged.

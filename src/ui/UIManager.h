@@ -190,17 +190,6 @@ public:
     void OpenAfterNotificationPopUp();
     void OpenAdvanceLevelsPopUp();
 
-    // What the game below the screens sees of them.
-    bool OnGameScreen() const override { return currentMainUIPanel == MainUIPanels::Game; }
-    bool PopUpOpen() const override { return currentPopUp != PopUpPanels::None; }
-    Event<>& OnLevelLoad() override { return OnLevelLoadCallback; }
-    void OfferHintsInStore() override { PressStorePopUp(); }
-    Text* HintCountText() override;
-    Text* HintTimerText() override;
-    bool UnattendedModeOn() const override;
-    void AllowPlayerKeys(bool allow) override { allowLetterKeys = allowArrowKeys = allow; }
-    void GoToMainScreen() override { GoToSpecificMainPanel(MainUIPanels::Main); }
-
     // The pop-up object of that value; nullptr for the reserved values and the stream panels'.
     PopUp* PopUpFor(PopUpPanels popUp) const;
     // Builds of the levels screen so far (tests tell a rebuild from a reuse by it).
@@ -213,6 +202,17 @@ protected:
 
 private:
     friend class LevelResults;
+    friend class TopPanel;
+
+    // What the game below the screens sees of them (through ScreenFlow).
+    bool OnGameScreen() const override { return currentMainUIPanel == MainUIPanels::Game; }
+    Event<>& OnLevelLoad() override { return OnLevelLoadCallback; }
+    void OfferHintsInStore() override { PressStorePopUp(); }
+    Text* HintCountText() override;
+    Text* HintTimerText() override;
+    bool UnattendedModeOn() const override;
+    void AllowPlayerKeys(bool allow) override { allowLetterKeys = allowArrowKeys = allow; }
+    void GoToMainScreen() override { GoToSpecificMainPanel(MainUIPanels::Main); }
 
     PopUpHost::Table PopUpTable();
     void ConnectGameData();
