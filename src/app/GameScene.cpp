@@ -37,6 +37,7 @@
 #include "stream/play/StreamGameManager.h"
 #include "stream/play/StreamMerge.h"
 #include "ui/ContentProblemScreen.h"
+#include "ui/DesktopPrivacyNotice.h"
 #include "ui/DirectLevel.h"
 #include "ui/UIManager.h"
 #include "ui/lang/LanguageManager.h"
@@ -267,6 +268,7 @@ void GameScene::BuildGameScreen() {
 }
 
 void GameScene::BuildIntro() {
+    DesktopPrivacyNotice::Build(screens_, Settings::Active().GetString("privacy_policy_url"));
     LoadingScreenLayout::BuildIntro(screens_);
     if (!problems_.empty())
         ContentProblemScreen::Build(screens_, problems_);

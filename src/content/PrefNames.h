@@ -15,6 +15,8 @@ struct PrefNames {
     static constexpr const char* packReducedStars = "starsReqReductionForPack";  // + pack index
     static constexpr const char* keypadUses = "usosDeTeclado";
     static constexpr const char* hasAcceptedPolicy = "PrivacyPolicy";
+    static constexpr const char* hasSeenDesktopNotice = "DesktopPrivacyNotice";
+    static constexpr const char* reportsDeclined = "ReportsDeclined";  // 1: the player turned the reports off
     static constexpr const char* isSounded = "isSounded";
     static constexpr const char* hasRatedGame = "HaRateadoJuego";
     static constexpr const char* hasCheckedSynopsis = "hasCheckedAnySynopsis";

@@ -2,12 +2,17 @@
 
 #include <chrono>
 
+#include "content/PrefNames.h"
 #include "content/Settings.h"
+#include "platform/prefs/Prefs.h"
 #include "platform/runtime/Scene.h"
 
 namespace halvory {
 
-OnlineServices::OnlineServices() : reportsOn_(Settings::Active().GetBool("online_services")) {
+// The settings can turn the reports off for everyone on the machine, the player for themself.
+OnlineServices::OnlineServices()
+    : reportsOn_(Settings::Active().GetBool("online_services") &&
+                 Prefs::GetInt(PrefNames::reportsDeclined, 0) == 0) {
     // A report is small; a server that takes longer than this is as good as down, and the
     // report stays pending for the next try.
     http_.SetConnectTimeout(std::chrono::milliseconds(5'000));

@@ -147,5 +147,32 @@ TEST(AccessibilityBinaryTest, KeysAloneGoFromTheMainScreenToASolvedLevelAndBack)
         << "solved and kept";
 }
 
+TEST(AccessibilityBinaryTest, TheDesktopPrivacyNoticeShowsOnceAndItsSwitchTurnsTheReportsOff) {
+    TempDir dir;
+    const std::string data = (dir / "d").string();
+    const std::filesystem::path script = dir / "notice.txt";
+    const std::string panel = "Juego/Canvas/PrivacyNotice/Panel";
+    const auto launch = [&](const std::string& body) {
+        std::ofstream(script) << body << "quit\n";
+        return RunGame(dir, {"--data-dir", data, "--language", "English", "--script", script.string()},
+                       {"HALVORY_PRIVACY_NOTICE=true"});
+    };
+    GameRun first = launch(
+        "waitfor " + panel + "/Card/Ok\nwaitgone " + kIntro + "\nkey Tab\nwaitlog focus: " + panel +
+        "/Card/ReportsSwitch\nkey Return\nwaitlog reports to the maker turned off\n"
+        "key Tab\nkey Tab\nwaitlog focus: " +
+        panel + "/Card/Ok\nkey Return\nwaitgone " + panel + "\nwaitfor Juego/Canvas/MainPanel/PlayButton\n");
+    ASSERT_EQ(first.code, 0) << first.err;
+    EXPECT_EQ(first.err.find("[Error]"), std::string::npos) << first.err;
+    const std::filesystem::path prefs = std::filesystem::path(data) / "prefs.sqlite";
+    EXPECT_EQ(StoredInt(prefs, "ReportsDeclined"), 1);
+    EXPECT_EQ(StoredInt(prefs, "DesktopPrivacyNotice"), 1);
+
+    GameRun again =
+        launch("waitfor Juego/Canvas/MainPanel/PlayButton\nwaitgone " + std::string(kIntro) + "\n");
+    ASSERT_EQ(again.code, 0) << again.err;
+    EXPECT_EQ(again.err.find("the privacy notice shows"), std::string::npos) << again.err;
+}
+
 }  // namespace
 }  // namespace halvory::test

@@ -100,13 +100,20 @@ TEST_F(LevelFeedbackTest, AReportTheServerDidNotConfirmStaysPendingAcrossARestar
 }
 
 TEST_F(LevelFeedbackTest, TurnedOffNothingIsSentAndEverythingStaysPending) {
-    settings.Set("online_services", "false", Settings::Source::Flag);
-    BuildGame();
-    LevelFeedback* feedback = Start();
-    feedback->AddOpenedLevel("01_A");
-    ReportDue(31);
-    EXPECT_TRUE(ReceivedAt("/report").empty());
-    EXPECT_EQ(Prefs::GetString(PrefNames::strPendantOpened), "01_A");
+    // By the machine's settings, or by the player on the privacy notice.
+    for (bool bySettings : {true, false}) {
+        SCOPED_TRACE(bySettings ? "online_services = false" : "the player's switch");
+        screen = std::make_unique<TestScreen>();
+        store.DeleteAll();
+        settings.Set("online_services", bySettings ? "false" : "true", Settings::Source::Flag);
+        Prefs::SetInt(PrefNames::reportsDeclined, bySettings ? 0 : 1);
+        BuildGame();
+        LevelFeedback* feedback = Start();
+        feedback->AddOpenedLevel("01_A");
+        ReportDue(31);
+        EXPECT_TRUE(ReceivedAt("/report").empty());
+        EXPECT_EQ(Prefs::GetString(PrefNames::strPendantOpened), "01_A");
+    }
 }
 
 // ---- Error reports ----

@@ -11,6 +11,7 @@
 #include "app/GameScene.h"
 #include "app/LoadingScreenLayout.h"
 #include "content/AsyncSceneLoad.h"
+#include "content/PrefNames.h"
 #include "content/ProjectConfig.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/device/FixedDeviceInfo.h"
@@ -113,6 +114,8 @@ protected:
         store = std::make_unique<PrefsStore>();
         ASSERT_TRUE(store->Open(data / "prefs.sqlite"));
         Prefs::Install(store.get());
+        // The desktop's privacy notice has a test of its own; here it was answered long ago.
+        Prefs::SetInt(PrefNames::hasSeenDesktopNotice, 1);
 
         screen = std::make_unique<TestScreen>();
         screen->scene().root()->AddComponent<TweenRunner>();
