@@ -892,6 +892,10 @@ struct TextEngine::Impl {
                 }
                 const float u0 = ink ? g->u0 : 0, v0 = ink ? g->v0 : 0, u1 = ink ? g->u1 : 0,
                             v1 = ink ? g->v1 : 0;
+                if (ink && boxH > 0) {
+                    out.inkAbove = std::max(out.inkAbove, -y0);
+                    out.inkBelow = std::max(out.inkBelow, y1 - boxH);
+                }
                 q.corners[0] = {x0, y0, u0, v0, it.color};
                 q.corners[1] = {x1, y0, u1, v0, it.color};
                 q.corners[2] = {x1, y1, u1, v1, it.color};
@@ -912,15 +916,85 @@ struct TextEngine::Impl {
         Compose(items, style, fontSize, boxW, boxH, out, brokeWord);
     }
 
+    // The text at `fontSize` cut where it leaves its box, with "…" in the look of what it ends.
+    void LayoutEllipsized(std::string_view text, const TextStyle& style, float fontSize, float boxW,
+                          float boxH, TextLayoutResult& out) {
+        ++stats.layouts;
+        std::vector<Item> items = BuildItems(text, style, fontSize);
+        if (shaping)
+            ReorderRightToLeft(items);
+        Item fallback;
+        const Face textFace = style.bold ? Face::Bold : Face::Regular;
+        if (const SizedFont* f = Font(textFace, RasterPx(fontSize))) {
+            const float s = fontSize / RasterPx(fontSize);
+            fallback.ascent = f->ascent * s;
+            fallback.descent = f->descent * s;
+            fallback.lineSkip = f->lineSkip * s;
+        }
+        bool broke = false;
+        std::vector<Line> lines = BreakLines(items, style.wrap ? boxW : 0.0f, &broke);
+        std::size_t keep = 0;
+        float height = 0;
+        for (Line& line : lines) {
+            Measure(items, line, fallback);
+            const float next = height + line.lineSkip * style.lineSpacing;
+            if (keep > 0 && boxH > 0 && next > boxH + kFit)
+                break;
+            height = next;
+            ++keep;
+        }
+        const Line last = lines[std::max<std::size_t>(keep, 1) - 1];
+        Color32 color = style.color.To32();
+        for (std::size_t i = last.end; i-- > last.begin;)
+            if (!items[i].sprite && !items[i].newline && items[i].face != Face::Emoji) {
+                color = items[i].color;
+                break;
+            }
+        std::vector<Item> mark;
+        AddGlyphItem(mark, U'\u2026', textFace, fontSize, color, false);
+        const float room = boxW > 0 ? boxW - (mark.empty() ? 0.0f : mark[0].advance) : 1e30f;
+        std::vector<Item> kept(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(last.begin));
+        float x = 0;
+        for (std::size_t i = last.begin; i < last.end; ++i) {
+            const float step = (i > last.begin ? items[i].kern : 0.0f) + items[i].advance;
+            if (x + step > room + kFit)
+                break;
+            kept.push_back(items[i]);
+            x += step;
+        }
+        while (kept.size() > last.begin && kept.back().blank)
+            kept.pop_back();
+        if (!mark.empty())
+            kept.push_back(mark[0]);
+        Compose(kept, style, fontSize, boxW, boxH, out, &broke);
+    }
+
+    static bool FitsBox(const TextLayoutResult& r, float boxW, float boxH) {
+        return (boxW <= 0 || r.width <= boxW + kFit) && (boxH <= 0 || r.height <= boxH + kFit);
+    }
+    // Lines and letters both inside; a text that cannot shrink keeps letters that reach out a little.
+    static bool InkFits(const TextLayoutResult& r, float boxH) {
+        return boxH <= 0 ||
+               (r.inkAbove <= kFit + r.fontSize * 0.1f && r.inkBelow <= kFit + r.fontSize * 0.1f);
+    }
+
     void Compute(std::string_view text, const TextStyle& style, float boxW, float boxH,
                  TextLayoutResult& out) {
+        ShrinkToFit(text, style, boxW, boxH, out);
+        if (style.ellipsis && (boxW > 0 || boxH > 0) && !FitsBox(out, boxW, boxH))
+            LayoutEllipsized(text, style, out.fontSize, boxW, boxH, out);
+    }
+
+    void ShrinkToFit(std::string_view text, const TextStyle& style, float boxW, float boxH,
+                     TextLayoutResult& out) {
         bool brokeWord = false;
         const float full = style.fontSize;
         LayoutAt(text, style, full, boxW, boxH, out, &brokeWord);
         if (!style.autoSize)
             return;
         auto fits = [&](const TextLayoutResult& r, bool broke) {
-            return !broke && (boxW <= 0 || r.width <= boxW + kFit) && (boxH <= 0 || r.height <= boxH + kFit);
+            return !broke && (boxW <= 0 || r.width <= boxW + kFit) &&
+                   (boxH <= 0 || r.height <= boxH + kFit) && InkFits(r, boxH);
         };
         if (fits(out, brokeWord))
             return;
@@ -950,8 +1024,8 @@ struct TextEngine::Impl {
         std::string key;
         const float values[] = {s.fontSize,    s.color.r,     s.color.g, s.color.b, s.color.a,
                                 s.lineSpacing, s.minFontSize, boxW,      boxH};
-        const std::uint8_t flags[] = {static_cast<std::uint8_t>(s.align), s.wrap, s.richText, s.bold,
-                                      s.autoSize};
+        const std::uint8_t flags[] = {
+            static_cast<std::uint8_t>(s.align), s.wrap, s.richText, s.bold, s.autoSize, s.ellipsis};
         key.reserve(text.size() + sizeof values + sizeof flags);
         key.append(reinterpret_cast<const char*>(values), sizeof values);
         key.append(reinterpret_cast<const char*>(flags), sizeof flags);
@@ -1011,6 +1085,7 @@ void TextEngine::PreferredSize(std::string_view text, const TextStyle& style, fl
                                float* height) {
     TextStyle s = style;
     s.autoSize = false;
+    s.ellipsis = false;
     s.wrap = maxWidth > 0 && style.wrap;
     s.align = TextAlign::TopLeft;
     const TextLayoutResult& r = impl_->Layout(text, s, s.wrap ? maxWidth : 0.0f, 0.0f);

@@ -25,6 +25,9 @@ struct TextStyle {
     // Shrink the font (down to minFontSize) until the text fits the box.
     bool autoSize = false;
     float minFontSize = 10.0f;
+    // A text still too large for its box (at the smallest size, when it shrinks) ends with "…"
+    // where it runs out: its last line that fits is cut to leave room for the mark.
+    bool ellipsis = true;
 };
 
 // One drawn character: its quad relative to the layout box's top-left (canvas units, y
@@ -47,6 +50,9 @@ struct TextLayoutResult {
     float fontSize = 0;           // after auto-size
     int lineCount = 0;
     float lineHeight = 0;  // of the base size, so an empty text can place a caret
+    // How far the drawn letters reach above the box's top and below its bottom (0 inside it):
+    // a deep descender or a tall mark may leave a box its lines fit.
+    float inkAbove = 0, inkBelow = 0;
 };
 
 // Where the fonts come from; an empty path means "ask fontconfig".

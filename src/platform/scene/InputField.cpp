@@ -50,6 +50,8 @@ void InputField::SetCaretPosition(int position) {
 void InputField::Sync() {
     if (textComponent) {
         textComponent->style.richText = false;
+        // What is typed stays whole, however long.
+        textComponent->style.ellipsis = false;
         textComponent->SetText(text_);
     }
     if (placeholder)

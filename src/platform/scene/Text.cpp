@@ -37,7 +37,7 @@ TextStyle Scaled(TextStyle style, bool follows) {
 bool SameTextStyle(const TextStyle& a, const TextStyle& b) {
     return a.fontSize == b.fontSize && a.color == b.color && a.align == b.align && a.wrap == b.wrap &&
            a.richText == b.richText && a.bold == b.bold && a.lineSpacing == b.lineSpacing &&
-           a.autoSize == b.autoSize && a.minFontSize == b.minFontSize;
+           a.autoSize == b.autoSize && a.minFontSize == b.minFontSize && a.ellipsis == b.ellipsis;
 }
 
 void Text::WriteLayoutState(FrameState& state) const {
@@ -51,6 +51,7 @@ void Text::WriteLayoutState(FrameState& state) const {
     state.Put(style.lineSpacing);
     state.Put(style.autoSize);
     state.Put(style.minFontSize);
+    state.Put(style.ellipsis);
     state.Put(followsUiScale ? uiScale : 1.0f);
 }
 

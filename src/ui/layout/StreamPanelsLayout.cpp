@@ -244,8 +244,11 @@ StreamUI* StreamPanelsLayout::Build(Node* screenRoot, Node* mainPanel, Node* gam
     Image* fillImage = K::Paint(fill, Theme::kAccent, clearFace, false);
     fillImage->fillMethod = Image::FillMethod::Horizontal;
     fillImage->fillAmount = 0;
-    Localised(K::Fill(clear, "Label", 16, 0, 16, 4), "Stream_HoldToClear", kStreamTextSize,
-              Theme::kTextLight);
+    // "Mantén para borrar" and its like shrink before they are cut.
+    Text* clearLabel = Localised(K::Fill(clear, "Label", 16, 0, 16, 4), "Stream_HoldToClear", kStreamTextSize,
+                                 Theme::kTextLight);
+    clearLabel->style.autoSize = true;
+    clearLabel->style.minFontSize = 30;
     auto* hold = clear->AddComponent<HoldingButton>();
     hold->buttonImg = clearImage;
     hold->buttonFillImage = fillImage;

@@ -304,6 +304,39 @@ TEST_F(TextEngineTest, RightToLeftWordsKeepTheirOrderInsideLeftToRightText) {
     }
 }
 
+TEST_F(TextEngineTest, TooLongTextShrinksToItsMinimumThenEndsWithAnEllipsis) {
+    auto ends = [](const TextLayoutResult& r) {
+        return !r.glyphs.empty() && r.glyphs.back().codepoint == U'\u2026';
+    };
+    const std::string name = "a_very_long_viewer_name_that_goes_on_and_on";
+    style_.wrap = false;
+    style_.autoSize = true;
+    style_.minFontSize = 40;
+    // Fits once shrunk: no mark.
+    const float natural = Width(name);
+    TextLayoutResult r = engine_.Layout(name, style_, natural * 0.9f, 100);
+    EXPECT_FALSE(ends(r));
+    EXPECT_LT(r.fontSize, 48);
+    // Too long even at the minimum: cut to the box, at the minimum, with the mark.
+    r = engine_.Layout(name, style_, 300, 100);
+    EXPECT_TRUE(ends(r));
+    EXPECT_EQ(r.fontSize, 40);
+    EXPECT_LE(r.width, 300.01f);
+    // Wrapping text too tall: the last line that fits ends with the mark.
+    style_.wrap = true;
+    style_.autoSize = false;
+    const std::string words = "one two three four five six seven eight nine ten eleven twelve";
+    r = engine_.Layout(words, style_, 300, 130);
+    EXPECT_TRUE(ends(r));
+    EXPECT_LE(r.height, 130.01f);
+    EXPECT_LE(r.width, 300.01f);
+    // Off: the text runs out of the box as it is.
+    style_.ellipsis = false;
+    r = engine_.Layout(words, style_, 300, 130);
+    EXPECT_FALSE(ends(r));
+    EXPECT_GT(r.height, 130);
+}
+
 TEST_F(TextEngineTest, ShapedRunsStayBounded) {
     engine_.SetShaping(true);
     std::u32string name = U"\u0E2A\u0E21";  // Thai
