@@ -235,6 +235,10 @@ void LocalWebSocketServer::Stop() {
         impl->io.stop();
     });
     impl_->thread.join();
+    // The stopped loop still holds its cancelled handlers, and they hold the server and its
+    // clients: run them out, or neither is ever freed.
+    impl_->io.restart();
+    impl_->io.poll();
     {
         std::lock_guard guard(impl_->handlersLock);
         impl_->onOpen = nullptr;
