@@ -18,6 +18,7 @@
 #include "platform/runtime/FrameLoop.h"
 #include "platform/runtime/Node.h"
 #include "platform/runtime/Scene.h"
+#include "platform/runtime/Time.h"
 #include "platform/scene/Image.h"
 #include "stream/connectors/StreamManager.h"
 #include "stream/connectors/twitch/TwitchAPI.h"
@@ -216,6 +217,13 @@ TEST_F(StreamOverlayTest, TheHealthLineShowsWhileStreamingAndF3HidesIt) {
     EXPECT_FALSE(box->enabled());
     pressF3();
     EXPECT_NE(line->shownText(), "");
+
+    // A lost chat shows, with when the next try comes and why (the port is closed: offline).
+    hub->twitchAPI->Connect("halvorytest");
+    ASSERT_TRUE(FramesUntil([&] { return hub->twitchAPI->IsRetrying(); }));
+    const std::string shown = StreamHealthLine::CurrentText(Time::realtimeAsDouble);
+    EXPECT_TRUE(shown.starts_with("Twitch: Reconnecting in ")) << shown;
+    EXPECT_NE(shown.find("(Offline)"), std::string::npos) << shown;
 
     hub->twitchAPI->Disconnect(DisconnectionReason::Manual);
     Seconds(1.1);
