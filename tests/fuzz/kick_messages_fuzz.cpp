@@ -1,4 +1,4 @@
-// libFuzzer entry for Kick's message list and channel record, and the emote
+// libFuzzer entry for Kick's message list, channel record and push frames, and the emote
 // clean-up of each message's text.
 #include <cstddef>
 #include <cstdint>
@@ -31,6 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(clean.find("  ") == std::string::npos);
         if (auto seconds = KickChatParser::ConvertToTimestamp(piece))
             FUZZ_CHECK(*seconds >= -62135596800LL - 86400 && *seconds <= 253402300800LL + 86400);
+    }
+
+    // The push service's frames, and the chat event inside one.
+    if (auto frame = KickChatParser::ParsePusherFrame(input)) {
+        if (auto entry = KickChatParser::ParseChatEvent(frame->data))
+            FUZZ_CHECK(entry->content.size() <= KickChatParser::kMaxMessageBytes);
+        FUZZ_CHECK(KickChatParser::ActivityTimeout(frame->data) >= 10);
     }
 
     if (auto record = KickChatParser::ParseChannelRecord(input))

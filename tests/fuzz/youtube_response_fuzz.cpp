@@ -1,5 +1,5 @@
-// libFuzzer entry for the video site's answers: the watch page, the chat poll response and
-// the statistics, all of them outside input.
+// libFuzzer entry for the video site's answers: the watch and live pages, the chat poll
+// response, the official endpoint's page and the statistics, all of them outside input.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(!continuation->empty());
         for (char c : *continuation)
             FUZZ_CHECK((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                       c == '_' || c == '-');
+                       c == '_' || c == '-' || c == '%' || c == '=');
         // A continuation taken from a page goes back out as it came.
         auto body = nlohmann::json::parse(YoutubeChatParser::BuildPollBody(*continuation));
         FUZZ_CHECK(body["continuation"] == *continuation);
@@ -34,6 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Whatever the text, the poll body stays JSON.
     FUZZ_CHECK(
         !nlohmann::json::parse(YoutubeChatParser::BuildPollBody(input), nullptr, false).is_discarded());
+
+    if (auto id = YoutubeChatParser::FindLiveVideoId(input))
+        FUZZ_CHECK(YoutubeChatParser::IsVideoId(*id));
+    const YoutubeOfficialPage page = YoutubeChatParser::ParseOfficialPage(input);
+    FUZZ_CHECK(page.pollingIntervalMillis >= 0);
+    for (const YoutubeChatEntry& entry : page.entries)
+        FUZZ_CHECK(entry.message.size() <= YoutubeChatParser::kMaxMessageBytes);
 
     if (auto stats = YoutubeChatParser::ParseVideoStatistics(input))
         FUZZ_CHECK(stats->concurrentViewers >= 0);
