@@ -1,6 +1,7 @@
 #include "stream/connectors/kick/KickAPI.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "content/Settings.h"
 #include "platform/log/Log.h"
@@ -131,6 +132,7 @@ void KickAPI::OpenSocket() {
 }
 
 void KickAPI::FallBackToPolling(const std::string& why) {
+    fromPolling_ = false;
     Log::Warning("Kick: the push service cannot be used (" + why + "); polling the message list every " +
                  std::to_string(static_cast<int>(PollingInterval)) + " s instead");
     socketFailed_ = true;
@@ -156,7 +158,7 @@ void KickAPI::OnSocketMessage(const std::string& text) {
         socket_->Send(KickChatParser::SubscribeFrame(channel));
     } else if (frame->event == "pusher_internal:subscription_succeeded" && frame->channel == channel) {
         subscribed_ = true;
-        const bool back = IsRetrying();
+        const bool back = IsRetrying() || std::exchange(fromPolling_, false);
         ReportConnected(name_);
         // The socket has no history: what was said while it was down is in the message list.
         if (back && newestSeen_ > 0 && !IsRoutineRunning(gapRoutine_))
@@ -219,6 +221,7 @@ void KickAPI::CheckActivity() {
 }
 
 Routine KickAPI::PollMessages(std::string name) {
+    const double since = Time::realtimeAsDouble;
     while (true) {
         auto poll = Get(
             BaseUrl + PercentEncode(channelId_) + "/messages?t=" + std::to_string(Random::Range(0, 99999)),
@@ -249,6 +252,15 @@ Routine KickAPI::PollMessages(std::string name) {
         DisplayMessages(job->value);
         if (!IsConnected())
             co_return;
+        // The push service is tried again now and then: polling is only the fallback.
+        if (!pusherUrl_.empty() && !chatroomId_.empty() &&
+            Time::realtimeAsDouble - since >= kSocketRetryPeriod) {
+            Log::Info("Kick: trying the push service again");
+            socketFailed_ = false;
+            fromPolling_ = true;
+            OpenSocket();
+            co_return;
+        }
         co_await RealSeconds(PollingInterval);
     }
 }

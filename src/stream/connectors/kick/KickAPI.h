@@ -24,6 +24,8 @@ public:
     static constexpr float PollingInterval = 6.0f;
     static constexpr float kStatisticsFirstDelay = 10.0f;
     static constexpr float kStatisticsPeriod = 300.0f;
+    // While polling, the push service is tried again this often.
+    static constexpr float kSocketRetryPeriod = 600.0f;
     // A socket that opens but does not subscribe within this is as good as closed.
     static constexpr float kSubscribeTimeout = 15.0f;
     // Pusher's wait for a pong after our ping.
@@ -84,6 +86,7 @@ private:
     int64_t newestSeen_ = 0;  // creation time of the newest line delivered
     bool socketFailed_ = false;
     bool subscribed_ = false;
+    bool fromPolling_ = false;  // the socket being opened takes over from polling
     bool awaitingPong_ = false;
     double lastActivity_ = 0.0, pingSentAt_ = 0.0, openedAt_ = 0.0;
     int activityTimeout_ = 120;

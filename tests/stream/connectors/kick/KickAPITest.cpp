@@ -195,6 +195,14 @@ TEST_F(KickAPITest, WithoutThePushServiceTheListIsPolledGently) {
         RunFor(60.0, 0.1);
         EXPECT_LE(own.Count("/api/v2/channels/668/messages") - polls, 11);
         EXPECT_EQ(Texts(), std::vector<std::string>{"big cat"});
+        // Now and then the push service is tried again, and takes over when it answers.
+        own.RefusePush(false);
+        Jump(KickAPI::kSocketRetryPeriod);
+        ASSERT_TRUE(RunUntil([&] { return kick->OnSocket(); }));
+        own.Post("668", At("b", 3, "red fox"));
+        ASSERT_TRUE(RunUntil([&] { return lines.size() == 2; }));
+        RunFor(2.0);
+        EXPECT_EQ(Texts(), (std::vector<std::string>{"big cat", "red fox"}));
         kick->node()->Destroy();
         Frame();
     }
