@@ -117,6 +117,7 @@ protected:
                 if (p.beforeFault)
                     p.beforeFault();
                 fault.second();
+                std::cout << name << ": fault \"" << fault.first << "\" before line " << n << std::endl;
                 ++faults;
                 faultedAt = std::chrono::steady_clock::now();
                 faultAt = now + nextFault(random);
@@ -136,6 +137,8 @@ protected:
             if (s.up) {
                 ++up;
                 lostUp += times == 0;
+                if (times == 0 && lostUp <= 5)
+                    std::cout << name << ": lost while up: " << s.text << std::endl;
             } else {
                 lostDown += times == 0;
             }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 #include "content/Settings.h"
 #include "platform/log/Log.h"
@@ -58,6 +59,7 @@ std::shared_ptr<HttpRequest> YoutubeAPI::Page(const std::string& path) {
 
 void YoutubeAPI::Connect(const std::string& channel) {
     delivered_.Clear();
+    retryContinuation_.clear();
     newestUsec_ = 0;
     liveVideo_.clear();
     officialSpent_ = false;
@@ -196,11 +198,18 @@ YoutubeAPI::Step YoutubeAPI::Deliver(const std::vector<YoutubeChatEntry>& entrie
 }
 
 Routine YoutubeAPI::WebChat(std::string id) {
-    std::string continuation;
-    co_await FetchInitialContinuation(id, continuation, false);
-    if (continuation.empty())
-        co_return;
-    bool fresh = true;
+    // After a failed poll the last continuation is asked again, once: it names the place in
+    // the chat, so what was said meanwhile still comes. Only if that fails too does a fresh
+    // one come from the watch page.
+    std::string continuation = std::exchange(retryContinuation_, {});
+    const bool resumed = !continuation.empty();
+    bool fresh = !resumed;
+    if (!resumed) {
+        co_await FetchInitialContinuation(id, continuation, false);
+        if (continuation.empty())
+            co_return;
+    }
+    bool first = true;
     const HttpHeaders headers = {
         {"Content-Type", "application/json"}, {"User-Agent", "Mozilla/5.0"}, {"Referer", webOrigin_ + "/"}};
     while (true) {
@@ -210,11 +219,17 @@ Routine YoutubeAPI::WebChat(std::string id) {
         request->requestBody = YoutubeChatParser::BuildPollBody(continuation);
         auto poll = Send(request);
         co_await poll->Wait();
+        const bool keep = !(first && resumed);  // a resumed continuation gets one chance
+        first = false;
         if (!poll->Succeeded() || poll->status >= 300) {
+            if (keep)
+                retryContinuation_ = continuation;
             Fail(*poll, "the chat poll of " + R::Shown(id), false);
             co_return;
         }
         if (poll->body.empty()) {
+            if (keep)
+                retryContinuation_ = continuation;
             ReportTransientFailure(DisconnectionReason::ConnectionLost,
                                    "the chat poll of " + R::Shown(id) + " came back empty");
             co_return;
@@ -224,6 +239,8 @@ Routine YoutubeAPI::WebChat(std::string id) {
         co_await Done(job);
         YoutubePollResponse& response = job->value;
         if (!response.parsed) {
+            if (keep)
+                retryContinuation_ = continuation;
             ReportTransientFailure(
                 DisconnectionReason::ServerError,
                 "the chat poll of " + R::Shown(id) + " answered something that is not JSON");

@@ -83,8 +83,9 @@ private:
     bool keyMissingLogged_ = false;
     // Kept through retries, cleared by Connect: what this connection has seen.
     DeliveredIds delivered_;
-    int64_t newestUsec_ = 0;  // the newest line's time on the site's own clock
-    std::string liveVideo_;   // the video a handle led to
+    int64_t newestUsec_ = 0;         // the newest line's time on the site's own clock
+    std::string liveVideo_;          // the video a handle led to
+    std::string retryContinuation_;  // the continuation a failed poll was asked with
     bool officialSpent_ = false;
 
     static inline int64_t officialUnits_ = 0;

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -157,6 +158,24 @@ TEST_F(YoutubeAPITest, HistoryOfEveryFreshContinuationIsSkipped) {
         yt->node()->Destroy();
         Frame();
     }
+}
+
+// A failed poll is asked again with its continuation, which names the place in the chat: what
+// was said meanwhile arrives, and the watch page is not asked again.
+TEST_F(YoutubeAPITest, AFailedPollResumesWhereItWas) {
+    Make();
+    connector->Connect("Vid_1");
+    ASSERT_TRUE(RunUntil([&] { return connector->IsConnected(); }));
+    PostAndWait({"before"});
+    site.chatFault.Set(Fault::Fail, {}, 1);
+    site.Post("Vid_1", S::Text("Ana", "during"));
+    ASSERT_TRUE(
+        RunUntil([&] { return lines.size() == 2 && connector->IsConnected() && reports.size() >= 4; }));
+    EXPECT_EQ(reports[2], (Report{ConnectionState::Reconnecting, "ServerError"}));
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"before", "during"}));
+    EXPECT_EQ(site.Count("/watch"), 1);
+    const auto asked = PolledContinuations();
+    EXPECT_NE(std::adjacent_find(asked.begin(), asked.end()), asked.end());
 }
 
 // At most one poll a second, and no sooner than the answer's timeoutMs (capped).
