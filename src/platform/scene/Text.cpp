@@ -16,13 +16,25 @@ Color32 Multiply(Color32 c, const Color& tint, float alpha) {
     return {mul(c.r, tint.r), mul(c.g, tint.g), mul(c.b, tint.b), mul(c.a, tint.a * alpha)};
 }
 
-// Larger text grows only as far as its box lets it (never below the designed size), so a
-// title or a label made to measure does not spill; smaller text simply shrinks.
-TextStyle Scaled(TextStyle style, bool follows) {
+// One or two characters are a symbol (an icon, an arrow, a key's letter), drawn to fit the
+// shape around them: they keep their size.
+bool IsSymbol(const std::string& text) {
+    int characters = 0;
+    for (unsigned char c : text) {
+        if ((c & 0xC0) != 0x80 && ++characters > 2)
+            return false;
+    }
+    return true;
+}
+
+// The style at the player's text size. For a layout (`fit`), larger text grows only as far as
+// its box lets it and never below the designed size, so a label made to measure does not spill;
+// what a box asks for (its preferred size) simply scales, as does smaller text.
+TextStyle Scaled(TextStyle style, bool follows, bool fit) {
     const float scale = follows ? Text::uiScale : 1.0f;
     if (scale == 1.0f || !(scale > 0.0f))
         return style;
-    if (scale > 1.0f) {
+    if (scale > 1.0f && fit) {
         style.minFontSize = style.autoSize ? style.minFontSize : style.fontSize;
         style.autoSize = true;
     } else {
@@ -72,7 +84,8 @@ Vec2 Text::PreferredSize(float maxWidth) {
     if (!prefValid_ || prefMaxWidth_ != maxWidth || prefText_ != text_ || !SameTextStyle(prefStyle_, style) ||
         prefScale_ != scale) {
         float w = 0, h = 0;
-        TextEngine::Instance().PreferredSize(text_, Scaled(style, followsUiScale), maxWidth, &w, &h);
+        TextEngine::Instance().PreferredSize(text_, Scaled(style, followsUiScale && !IsSymbol(text_), false),
+                                             maxWidth, &w, &h);
         pref_ = {w, h};
         prefText_ = text_;
         prefStyle_ = style;
@@ -90,7 +103,11 @@ void Text::Refresh(float width, float height) {
         return;
     }
     // The engine's result lives only until its next call: keep our own copy.
-    layout_ = TextEngine::Instance().Layout(text_, Scaled(style, followsUiScale), width, height);
+    const TextStyle used = Scaled(style, followsUiScale && !IsSymbol(text_), true);
+    layout_ = TextEngine::Instance().Layout(text_, used, width, height);
+    // No room to grow: exactly as designed, overhang and all, rather than fitted and cut.
+    if (used.autoSize && !style.autoSize && layout_.fontSize <= style.fontSize + 0.01f)
+        layout_ = TextEngine::Instance().Layout(text_, style, width, height);
     laidText_ = text_;
     laidStyle_ = style;
     laidWidth_ = width;

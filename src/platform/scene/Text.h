@@ -17,7 +17,8 @@ class Text final : public Graphic {
 public:
     TextStyle style;
     // The player's text size (ui_scale) over every style's sizes: above 1 a text grows as far
-    // as its box allows. Set before the screens are built.
+    // as its box allows; symbols (one or two characters) keep theirs. Set before the screens
+    // are built.
     static inline float uiScale = 1.0f;
     // A logo drawn with letters keeps its size.
     bool followsUiScale = true;

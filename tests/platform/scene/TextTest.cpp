@@ -136,9 +136,12 @@ TEST_F(TextTest, TheUiScaleGrowsTextAsFarAsItsBoxAllowsAndShrinksItFreely) {
     tight->SetText("Hello");
     tight->style.fontSize = 50;
     Text* logo = Box(screen.root(), "logo", 100, 600, 600, 200)->AddComponent<Text>();
-    logo->SetText("H");
+    logo->SetText("HALVORY");
     logo->style.fontSize = 40;
     logo->followsUiScale = false;
+    Text* icon = Box(screen.root(), "icon", 100, 900, 600, 200)->AddComponent<Text>();
+    icon->SetText("‹");
+    icon->style.fontSize = 40;
     struct Case {
         float scale, label, tightAtMost, logo;
     } cases[] = {{1.0f, 40, 50, 40}, {1.5f, 60, 60, 40}, {2.0f, 80, 60, 40}, {0.75f, 30, 37.5f, 40}};
@@ -151,6 +154,7 @@ TEST_F(TextTest, TheUiScaleGrowsTextAsFarAsItsBoxAllowsAndShrinksItFreely) {
         EXPECT_LE(tight->Layout().fontSize, c.tightAtMost + 0.5f);
         EXPECT_LE(tight->Layout().height, 60.5f);
         EXPECT_FLOAT_EQ(logo->Layout().fontSize, c.logo);
+        EXPECT_FLOAT_EQ(icon->Layout().fontSize, 40) << "a symbol keeps its size";
     }
     Text::uiScale = 1.0f;
 }
