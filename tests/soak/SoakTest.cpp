@@ -206,9 +206,17 @@ TEST(SoakTest, HalfAnHourOfFaultsEveryLineSentWhileUpArrivesOnce) {
     constexpr int kLinesPerSecond = 10;
     const std::string channel = "#faultsoak";
 
-    auto irc = std::make_unique<LocalIrcServer>();
-    ASSERT_TRUE(irc->Start());
-    const int port = irc->port();
+    // A port below the system's range for outgoing connections, so that none of the game's
+    // attempts while the server is away can take it before the restart binds it again.
+    std::srand(23);
+    std::unique_ptr<LocalIrcServer> irc;
+    int port = 0;
+    for (int i = 0; i < 50 && !port; ++i) {
+        irc = std::make_unique<LocalIrcServer>(LocalIrcServer::Options{.port = 20000 + std::rand() % 10000});
+        if (irc->Start())
+            port = irc->port();
+    }
+    ASSERT_NE(port, 0);
     TempDir dir;
     GameProcess game(dir, {"--headless", "--data-dir", (dir / "data").string(), "--language", "English",
                            "--connect", "twitch.tv/faultsoak", "--stream-log-chat=true", "--twitch-irc-host",
@@ -217,7 +225,6 @@ TEST(SoakTest, HalfAnHourOfFaultsEveryLineSentWhileUpArrivesOnce) {
 
     enum Fault { Reset, Freeze, Reconnect, Refuse, Restart, kFaults };
     const char* names[kFaults] = {"reset", "frozen link", "RECONNECT", "refusals", "server restart"};
-    std::srand(23);
     // One to three minutes apart; a short run packs them closer.
     const int spacing = static_cast<int>(std::min<long long>(60, duration.count() / 10));
     auto pause = [spacing] { return std::chrono::seconds(spacing + std::rand() % (2 * spacing + 1)); };
@@ -254,8 +261,14 @@ TEST(SoakTest, HalfAnHourOfFaultsEveryLineSentWhileUpArrivesOnce) {
                 case Restart:
                     irc.reset();
                     std::this_thread::sleep_for(5s);
-                    irc = std::make_unique<LocalIrcServer>(LocalIrcServer::Options{.port = port});
-                    ASSERT_TRUE(irc->Start()) << "port " << port << " could not be bound again";
+                    for (int i = 0; i < 20; ++i) {
+                        irc = std::make_unique<LocalIrcServer>(LocalIrcServer::Options{.port = port});
+                        if (irc->Start())
+                            break;
+                        irc.reset();
+                        std::this_thread::sleep_for(500ms);
+                    }
+                    ASSERT_TRUE(irc) << "port " << port << " could not be bound again";
                     break;
                 case kFaults:
                     break;
