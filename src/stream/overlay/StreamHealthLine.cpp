@@ -12,6 +12,7 @@
 #include "platform/scene/Text.h"
 #include "stream/connectors/StreamConnector.h"
 #include "stream/connectors/StreamManager.h"
+#include "stream/play/StreamMerge.h"
 #include "stream/play/StreamUI.h"
 
 namespace halvory {
@@ -71,6 +72,8 @@ std::string StreamHealthLine::CurrentText(double now) {
             text += "\n";
         text += Describe(*connector, now);
     }
+    if (StreamMerge::instance && now < StreamMerge::instance->noticeUntil)
+        text += (text.empty() ? "" : "\n") + StreamMerge::instance->notice;
     return text;
 }
 

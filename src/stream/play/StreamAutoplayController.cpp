@@ -177,6 +177,15 @@ void StreamAutoplayController::OnChatAutosolve(const std::string& winnerName) {
     onWinnersChanged.Invoke();
 }
 
+bool StreamAutoplayController::SkipLevel() {
+    if (!isOnAfkStream)
+        return false;
+    // A win's pending change would skip a second level.
+    CancelInvoke(kNextLevelCall);
+    ChangeToNextRandomLevel();
+    return true;
+}
+
 void StreamAutoplayController::ChangeToNextRandomLevel() {
     if (IScreenFlow* screens = ScreenFlow::Current())
         screens->ChangeToNextRandomLevel();

@@ -89,6 +89,8 @@ public:
     bool ConfirmLeave();
     // The prompt's "Leave" button: back to the main screen, which ends the mode.
     void PressLeave();
+    // The next random level now; false (nothing done) outside the mode.
+    bool SkipLevel();
     bool IsLeavePromptShown() const;
 
     // Whether the mode is on, without a controller in the scene too.

@@ -124,6 +124,13 @@ bool StreamHintBar::DisplayHint() {
     return GamePanelManager::instance && GamePanelManager::instance->DisplayNewHint();
 }
 
+bool StreamHintBar::RevealLetter() {
+    if (!DisplayHint())
+        return false;
+    Log::Info(">>> Chat hint: a letter is shown on request");
+    return true;
+}
+
 Routine StreamHintBar::HintBarGoal() {
     hintBarComplete = true;
     if (goalCircle)

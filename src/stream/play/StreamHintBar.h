@@ -51,6 +51,9 @@ public:
 
     void ReceiveCommentAndLikeToRevealHint(int32_t newComments, int32_t newLikes);
     void ResetBar();
+    // One letter now, as a full bar gives (a moderator's !hint, the control endpoint); true
+    // when one was shown.
+    bool RevealLetter();
     // The fill's right offset now.
     float FillOffset() const;
 

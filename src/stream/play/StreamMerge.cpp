@@ -1,17 +1,25 @@
 #include "stream/play/StreamMerge.h"
 
+#include "content/Settings.h"
 #include "platform/log/Log.h"
 #include "platform/runtime/Node.h"
 #include "platform/runtime/Scene.h"
+#include "platform/runtime/Time.h"
 #include "platform/text/CaseMap.h"
 #include "platform/text/Utf8.h"
 #include "stream/connectors/StreamManager.h"
+#include "stream/play/StreamAutoplayController.h"
+#include "stream/play/StreamGameManager.h"
+#include "stream/play/StreamHintBar.h"
 #include "stream/play/StreamUI.h"
 
 namespace halvory {
 
 void StreamMerge::Awake() {
     PublishInstance(instance, this);
+    const Settings& settings = Settings::Active();
+    ignoredUsers = StreamIgnoreList::Parse(settings.GetString("stream_ignored_users"));
+    modCommands = settings.GetBool("stream_mod_commands");
 }
 
 void StreamMerge::OnDestroy() {
@@ -49,14 +57,26 @@ void StreamMerge::OnDisable() {
     subscribedHub_ = nullptr;
 }
 
-void StreamMerge::ReceiveGameInput(StreamingPlatform, const std::string& username,
+void StreamMerge::ReceiveGameInput(StreamingPlatform platform, const std::string& username,
                                    const std::string& displayName, const std::string& message,
-                                   const std::string& hexColor, ViewerRank, int32_t) {
+                                   const std::string& hexColor, ViewerRank rank, int32_t) {
     std::string key = ToUpper(Trim(username));
     if (key.empty()) {
         // No key to score under; a connector fault rather than a viewer.
         Log::Warning("StreamMerge: a chat line without a user name was dropped");
         return;
+    }
+    if (ignoredUsers.Ignores(platform, key))
+        return;
+    if (modCommands) {
+        if (const StreamChatCommand command = ReadChatCommand(message); command != StreamChatCommand::None) {
+            // A command is never a guess, whoever sends it.
+            if (MayRunChatCommands(rank))
+                RunCommand(command, std::string(Name(platform)) + " " + key);
+            else
+                Log::Info("StreamMerge: a command from " + key + ", who is not a moderator, was dropped");
+            return;
+        }
     }
     auto it = viewers.find(key);
     if (it == viewers.end())
@@ -65,6 +85,41 @@ void StreamMerge::ReceiveGameInput(StreamingPlatform, const std::string& usernam
     viewer.UpdateNameColor(hexColor);
     const std::string text = ToUpper(Trim(message));
     callbackOnChatInput.Invoke(viewer, text);
+}
+
+std::string StreamMerge::RunCommand(StreamChatCommand command, const std::string& who) {
+    std::string answer;
+    switch (command) {
+        case StreamChatCommand::Skip: {
+            StreamAutoplayController* afk = StreamAutoplayController::instance;
+            answer = afk && afk->SkipLevel() ? "!skip: next level" : "!skip: only in the unattended mode";
+            break;
+        }
+        case StreamChatCommand::Hint: {
+            StreamAutoplayController* afk = StreamAutoplayController::instance;
+            StreamHintBar* bar = afk ? afk->streamHintBar : nullptr;
+            answer = bar && bar->RevealLetter() ? "!hint: a letter is shown" : "!hint: no letter to show";
+            break;
+        }
+        case StreamChatCommand::ResetSession:
+            if (StreamGameManager::instance) {
+                StreamGameManager::instance->RemoveSessionScores();
+                answer = "!reset session: the session board is cleared";
+            } else {
+                answer = "!reset session: no board to clear";
+            }
+            break;
+        case StreamChatCommand::None:
+            return answer;
+    }
+    Log::Info("StreamMerge: " + who + " ran " + answer);
+    ShowNotice(who + " · " + answer);
+    return answer;
+}
+
+void StreamMerge::ShowNotice(std::string text) {
+    notice = std::move(text);
+    noticeUntil = Time::realtimeAsDouble + kNoticeSeconds;
 }
 
 bool StreamMerge::IsConnectedToAnyPlatform() const {

@@ -9,6 +9,7 @@
 #include "platform/runtime/Behaviour.h"
 #include "platform/runtime/Event.h"
 #include "stream/connectors/StreamTypes.h"
+#include "stream/play/StreamChatControls.h"
 #include "stream/play/ViewerInfo.h"
 
 namespace halvory {
@@ -26,6 +27,14 @@ public:
     // Raised once per chat line, after the viewer is registered; the text is trimmed and
     // upper-cased.
     Event<ViewerInfo&, const std::string&> callbackOnChatInput;
+    // From the settings at wake-up.
+    StreamIgnoreList ignoredUsers;
+    bool modCommands = false;
+    // The answer to the latest command, shown on the health line until noticeUntil
+    // (Time::realtimeAsDouble).
+    std::string notice;
+    double noticeUntil = 0.0;
+    static constexpr double kNoticeSeconds = 8.0;
     // Keyed by the viewer's username, ascending.
     std::map<std::string, std::unique_ptr<ViewerInfo>, std::less<>> viewers;
 
@@ -35,6 +44,10 @@ public:
     bool IsConnectedToAnyPlatform() const;
     // The viewer under that key (trimmed, upper-cased), or nullptr.
     ViewerInfo* FindViewer(std::string_view username) const;
+    // Runs a command for whoever asked (a moderator, the control endpoint) and shows the
+    // answer on the health line; returns that answer.
+    std::string RunCommand(StreamChatCommand command, const std::string& who);
+    void ShowNotice(std::string text);
 
 protected:
     void Awake() override;
