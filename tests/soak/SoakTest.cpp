@@ -11,7 +11,15 @@
 #include <thread>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+
 #include "GameBinary.h"
+#include "support/ClosedPort.h"
 #include "support/LocalIrcServer.h"
 
 namespace halvory::test {
@@ -23,6 +31,7 @@ using Clock = std::chrono::steady_clock;
 // One "stream run:" line of the game's log.
 struct RunStats {
     long long frames = 0, longestMs = 0, residentMb = 0, lines = -1;
+    double busiestMs = -1;
 };
 
 std::vector<RunStats> RunStatsOf(const std::string& log) {
@@ -35,6 +44,8 @@ std::vector<RunStats> RunStatsOf(const std::string& log) {
                     &s.longestMs, &s.residentMb);
         if (const std::size_t twitch = line.find("Twitch "); twitch != std::string::npos)
             s.lines = std::atoll(line.c_str() + twitch + 7);
+        if (const std::size_t busiest = line.find("busiest "); busiest != std::string::npos)
+            s.busiestMs = std::atof(line.c_str() + busiest + 8);
         all.push_back(s);
     }
     return all;
@@ -173,6 +184,133 @@ TEST(SoakTest, AnHourOfUnattendedStreamingLosesNothingAndStaysSteady) {
         EXPECT_LE(steadyMax, kLinesPerSecond * 60 * 11 / 10);
         EXPECT_GE(steadyMax, kLinesPerSecond * 60 * 9 / 10);
     }
+}
+
+// A viewer of the overlay page: its WebSocket, read and thrown away until the end.
+class OverlayWatcher {
+public:
+    explicit OverlayWatcher(int port) : thread_([this, port] { Run(port); }) {}
+    ~OverlayWatcher() {
+        stop_ = true;
+        if (fd_ >= 0)
+            ::shutdown(fd_, SHUT_RDWR);
+        thread_.join();
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    long long Bytes() const { return bytes_; }
+
+private:
+    void Run(int port) {
+        while (!stop_) {
+            fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in at{};
+            at.sin_family = AF_INET;
+            at.sin_port = htons(static_cast<uint16_t>(port));
+            at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (::connect(fd_, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0) {
+                const std::string hello = "GET /ws HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                                          "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                                          "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                                          "Sec-WebSocket-Version: 13\r\n\r\n";
+                ::send(fd_, hello.data(), hello.size(), MSG_NOSIGNAL);
+                char buffer[16384];
+                ssize_t n;
+                while ((n = ::recv(fd_, buffer, sizeof buffer, 0)) > 0)
+                    bytes_ += n;
+            }
+            if (stop_)
+                return;
+            ::close(fd_);
+            fd_ = -1;
+            std::this_thread::sleep_for(200ms);
+        }
+    }
+
+    std::atomic<bool> stop_{false};
+    std::atomic<long long> bytes_{0};
+    std::atomic<int> fd_{-1};
+    std::thread thread_;
+};
+
+// A stream on a slow disk: the unattended mode at 50 chat lines a second, a right answer every
+// few seconds, the overlay page open, and every durable flush of the process 20 ms late. No
+// frame may work past its 16 ms, nor come more than 33 ms after the one before.
+TEST(SoakTest, HalfAnHourOnASlowDiskWithoutAStutter) {
+    const char* given = std::getenv("HALVORY_STUTTER_SECONDS");
+    const auto duration = std::chrono::seconds(given ? std::atoi(given) : 1800);
+    constexpr int kLinesPerSecond = 50;
+    constexpr int kViewers = 500;
+    constexpr auto kAnswerEvery = 4s;
+
+    LocalIrcServer irc;
+    ASSERT_TRUE(irc.Start());
+    TempDir dir;
+    const std::filesystem::path script = dir / "afk.txt";
+    std::ofstream(script) << "wait 4s\nclick Juego/Canvas/MainPanel/AfkButton\n";
+    const int port = ClosedPort();
+    GameProcess game(
+        dir,
+        {"--headless", "--data-dir", (dir / "data").string(), "--language", "English", "--script",
+         script.string(), "--connect", "twitch.tv/slowdisk", "--twitch-irc-host", "127.0.0.1",
+         "--twitch-irc-ports", irc.PortEntry(), "--overlay-port", std::to_string(port)},
+        {std::string("LD_PRELOAD=") + HALVORY_SLOW_FSYNC, "HALVORY_SLOW_FSYNC_MS=20"});
+    ASSERT_TRUE(game.WaitForLog("overlay for streaming software at http://127.0.0.1:")) << game.ErrSoFar();
+    OverlayWatcher overlay(port);
+    ASSERT_TRUE(irc.WaitForJoin("#slowdisk", 30s)) << game.ErrSoFar();
+    std::this_thread::sleep_for(6s);  // the unattended mode is on
+    ASSERT_NE(game.ErrSoFar().find(">>> Level "), std::string::npos) << game.ErrSoFar();
+
+    long long sent = 0, answers = 0;
+    const auto start = Clock::now();
+    auto next = start;
+    auto nextAnswer = start + kAnswerEvery;
+    while (Clock::now() - start < duration) {
+        if (Clock::now() >= nextAnswer) {
+            nextAnswer += kAnswerEvery;
+            const std::string answer = TypedAnswer(CurrentLevel(game.ErrSoFar()));
+            if (!answer.empty()) {
+                irc.SendPrivmsg("winner" + std::to_string(answers % 7), answer);
+                ++sent;
+                ++answers;
+            }
+        }
+        irc.SendPrivmsg("viewer" + std::to_string(sent % kViewers), "guess number " + std::to_string(sent));
+        ++sent;
+        next += std::chrono::microseconds(1'000'000 / kLinesPerSecond);
+        std::this_thread::sleep_until(next);
+    }
+    const auto ended = Clock::now();
+    std::vector<RunStats> stats;
+    while (Clock::now() - ended < 75s) {
+        stats = RunStatsOf(game.ErrSoFar());
+        if (!stats.empty() && stats.back().lines == sent)
+            break;
+        std::this_thread::sleep_for(1s);
+    }
+    ASSERT_TRUE(game.Running()) << game.ErrSoFar().substr(0, 20000);
+    const std::string log = game.ErrSoFar();
+    game.Kill(SIGKILL);
+
+    ASSERT_FALSE(stats.empty()) << log.substr(0, 20000);
+    long long longest = 0;
+    double busiest = 0;
+    for (const RunStats& s : stats) {
+        longest = std::max(longest, s.longestMs);
+        busiest = std::max(busiest, s.busiestMs);
+    }
+    const std::size_t levels = LevelsOpened(log).size();
+    std::cout << "stutter soak: " << std::chrono::duration_cast<std::chrono::seconds>(duration).count()
+              << " s, " << sent << " lines sent (" << answers << " right answers), " << stats.back().lines
+              << " received; " << levels << " levels opened; busiest frame " << busiest
+              << " ms, longest frame period " << longest << " ms; overlay read " << overlay.Bytes()
+              << " bytes\n";
+
+    EXPECT_EQ(stats.back().lines, sent);
+    EXPECT_GT(overlay.Bytes(), 0) << "the overlay page never heard from the game";
+    EXPECT_GE(levels, 2u) << "no right answer moved the game on";
+    EXPECT_LE(busiest, 16.0) << "a frame worked past its budget";
+    EXPECT_LE(longest, 33) << "a frame came over two periods late";
 }
 
 }  // namespace

@@ -28,8 +28,12 @@ PrefsStore& Fallback() {
 
 void Prefs::Install(PrefsStore* store) {
     // Changes marked for the frame's end belong to the store being replaced.
-    if (dirty && store != installed)
-        SaveNow();
+    if (store != installed) {
+        if (dirty)
+            SaveNow();
+        else if (installed)
+            installed->WaitIdle();
+    }
     installed = store;
 }
 
@@ -83,16 +87,20 @@ bool Prefs::SaveNow() {
 }
 
 void Prefs::CommitIfDue(double now) {
+    PrefsStore& store = Store();
+    store.Poll();
     if (!dirty || (committedOnce && now - lastCommit < kCommitInterval))
         return;
     committedOnce = true;
     lastCommit = now;
     // A failed commit leaves the changes pending in the store; the next Save tries again.
-    SaveNow();
+    store.SaveInBackground();
+    // Changes held back while an earlier write is still under way go with the next one.
+    dirty = store.HasPendingChanges() && store.Writing();
 }
 
 bool Prefs::CommitPending() {
-    return dirty;
+    return dirty || Store().Writing();
 }
 
 }  // namespace halvory

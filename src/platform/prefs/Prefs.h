@@ -11,10 +11,11 @@ class PrefsStore;
 // What the game calls to reach the preferences store. Forwards to the installed store,
 // or to a private in-memory one when none is installed (tests, tools). Main thread only.
 //
-// Writing the file is a durable commit, too slow for the middle of a frame: while a frame loop
-// runs, Save only marks the store changed and the frame's end commits it, at once when the
-// last commit is a second old and otherwise once it is, so a kill loses at most the last
-// second. SaveNow is for the moments that cannot wait (quit, reset, leaving).
+// Writing the file is a durable commit, too slow for a frame at all: while a frame loop runs,
+// Save only marks the store changed and the frame's end hands the changes to the store's
+// writer thread, at once when the last commit is a second old and otherwise once it is, so a
+// kill loses at most the last second. SaveNow is for the moments that cannot wait (quit,
+// reset, leaving): it waits for a write under way and commits the rest itself.
 class Prefs {
 public:
     static constexpr double kCommitInterval = 1.0;  // seconds between commits, at least
@@ -37,10 +38,10 @@ public:
     static bool Save();
     // Commits every pending change now. Returns whether they reached the file.
     static bool SaveNow();
-    // The frame's end: commits when Save marked changes and the last commit is at least
-    // kCommitInterval old by `now` (seconds on the loop's clock).
+    // The frame's end: starts a background commit when Save marked changes and the last one
+    // started at least kCommitInterval before `now` (seconds on the loop's clock).
     static void CommitIfDue(double now);
-    // Whether a Save waits for the frame's end.
+    // Whether a Save waits for the frame's end or its commit is still under way.
     static bool CommitPending();
 };
 

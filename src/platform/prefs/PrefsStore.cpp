@@ -185,6 +185,106 @@ PrefsStore::PrefsStore() = default;
 
 PrefsStore::~PrefsStore() {
     Close();
+    StopWriter();
+}
+
+void PrefsStore::StopWriter() {
+    if (!writer_.joinable())
+        return;
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_one();
+    writer_.join();
+}
+
+void PrefsStore::WriterLoop() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return queued_ || stop_; });
+        if (!queued_)
+            return;
+        queued_ = false;
+        lock.unlock();
+        std::string error;
+        const bool ok = WriteChanges(batch_, batchDeleteAll_, error);
+        lock.lock();
+        batchOk_ = ok;
+        batchError_ = std::move(error);
+        done_ = true;
+        finished_.notify_all();
+    }
+}
+
+bool PrefsStore::SaveInBackground() {
+    Poll();
+    if (writing_ || !HasPendingChanges())
+        return status_.persisting;
+    // In memory a commit costs nothing; off its file the store waits for Retry.
+    if (path_.empty() || !onFile_ || !db_)
+        return Save();
+    batch_ = std::move(pending_);
+    pending_.clear();
+    batchDeleteAll_ = deleteAllPending_;
+    deleteAllPending_ = false;
+    writing_ = true;
+    {
+        std::lock_guard lock(mutex_);
+        queued_ = true;
+    }
+    if (!writer_.joinable())
+        writer_ = std::thread([this] { WriterLoop(); });
+    wake_.notify_one();
+    return status_.persisting;
+}
+
+void PrefsStore::Poll() {
+    if (!writing_)
+        return;
+    {
+        std::lock_guard lock(mutex_);
+        if (!done_)
+            return;
+        done_ = false;
+    }
+    TakeOutcome();
+}
+
+void PrefsStore::WaitIdle() {
+    if (!writing_)
+        return;
+    {
+        std::unique_lock lock(mutex_);
+        finished_.wait(lock, [this] { return done_; });
+        done_ = false;
+    }
+    TakeOutcome();
+}
+
+void PrefsStore::TakeOutcome() {
+    writing_ = false;
+    if (batchOk_) {
+        ++commits_;
+        batch_.clear();
+        if (!status_.persisting) {
+            Log::Info("prefs: saving to " + path_.string() + " works again");
+            PrefsStatus status = status_;
+            status.persisting = true;
+            status.problem = PrefsProblem::None;
+            status.detail.clear();
+            SetStatus(std::move(status));
+        }
+        return;
+    }
+    // A wipe made since supersedes the batch; otherwise changes made since win over it.
+    if (!deleteAllPending_) {
+        for (auto& [key, value] : batch_)
+            pending_.try_emplace(key, std::move(value));
+        deleteAllPending_ = batchDeleteAll_;
+    }
+    batch_.clear();
+    EnterMemory(Classify(lastCode_, lastErrno_), batchError_);
 }
 
 void PrefsStore::CloseDatabase() {
@@ -195,6 +295,7 @@ void PrefsStore::CloseDatabase() {
 }
 
 void PrefsStore::Close() {
+    WaitIdle();
     CloseDatabase();
     path_.clear();
     values_.clear();
@@ -212,6 +313,7 @@ void PrefsStore::SetStatus(PrefsStatus status) {
 }
 
 void PrefsStore::SetSizeLimit(std::int64_t bytes) {
+    WaitIdle();
     sizeLimit_ = bytes > 0 ? bytes : 0;
     if (!db_ || !onFile_)
         return;
@@ -452,6 +554,7 @@ void PrefsStore::ApplyPendingTo(Values& base) const {
 }
 
 bool PrefsStore::Retry() {
+    WaitIdle();
     if (path_.empty() || status_.persisting)
         return status_.persisting;
     // A lock still held must not stall the frame for long on every retry.
@@ -575,6 +678,7 @@ void PrefsStore::DeleteAll() {
 }
 
 bool PrefsStore::Save() {
+    WaitIdle();
     if (!HasPendingChanges())
         return true;
     if (!path_.empty() && !onFile_)
@@ -605,6 +709,15 @@ bool PrefsStore::Save() {
 }
 
 bool PrefsStore::WritePending(std::string& error) {
+    if (!WriteChanges(pending_, deleteAllPending_, error))
+        return false;
+    pending_.clear();
+    deleteAllPending_ = false;
+    ++commits_;
+    return true;
+}
+
+bool PrefsStore::WriteChanges(const Changes& changes, bool deleteAll, std::string& error) {
     if (!db_) {
         error = "no database is open";
         lastCode_ = SQLITE_CANTOPEN;
@@ -626,16 +739,16 @@ bool PrefsStore::WritePending(std::string& error) {
     std::string message;
     if (!Exec(db_, "BEGIN IMMEDIATE", message))
         return fail(message);
-    if (deleteAllPending_ && !Exec(db_, "DELETE FROM prefs", message))
+    if (deleteAll && !Exec(db_, "DELETE FROM prefs", message))
         return fail(message);
-    if (!pending_.empty()) {
+    if (!changes.empty()) {
         Statement upsert(db_,
                          "INSERT INTO prefs (key, kind, value) VALUES (?1, ?2, ?3)"
                          " ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value");
         Statement erase(db_, "DELETE FROM prefs WHERE key = ?1");
         if (!upsert.Ok() || !erase.Ok())
             return fail(ErrorText(db_, sqlite3_errcode(db_)));
-        for (const auto& [key, value] : pending_) {
+        for (const auto& [key, value] : changes) {
             Statement& s = value ? upsert : erase;
             s.Reset();
             sqlite3_bind_text(s.Get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
@@ -659,9 +772,6 @@ bool PrefsStore::WritePending(std::string& error) {
     }
     if (!Exec(db_, "COMMIT", message))
         return fail(message);
-    pending_.clear();
-    deleteAllPending_ = false;
-    ++commits_;
     return true;
 }
 

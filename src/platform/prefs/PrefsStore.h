@@ -1,11 +1,14 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <variant>
 
 #include "platform/runtime/Event.h"
@@ -31,7 +34,8 @@ struct PrefsStatus {
 
 // The preferences store: 32-bit ints, 32-bit floats and strings by key, kept in a SQLite
 // file. Reads come from memory; sets wait until Save, which writes them all in one
-// transaction, so a crash loses at most the changes not yet saved. Main thread only.
+// transaction, so a crash loses at most the changes not yet saved. Main thread only; the
+// store's own writer thread runs the commits SaveInBackground hands it.
 class PrefsStore {
 public:
     PrefsStore();
@@ -77,6 +81,21 @@ public:
     // waits for Retry and returns false.
     bool Save();
 
+    // Hands every pending change to the store's writer thread, which commits them as one
+    // transaction while the caller goes on: a durable commit takes as long as the disk does.
+    // A write under way lets later changes wait for the next call. Poll, WaitIdle or any other
+    // call that reaches the file takes the outcome; a failed write puts its changes back as
+    // pending (under any made since) and reports the problem as Save does. A store in memory
+    // commits at once. Returns whether changes reach the file, as far as is known now.
+    bool SaveInBackground();
+    // Takes the outcome of a background write that has finished, if any; never waits.
+    void Poll();
+    // Waits for a background write under way and takes its outcome.
+    void WaitIdle();
+    // A background write was handed changes and its outcome is not taken yet.
+    bool Writing() const { return writing_; }
+
+    // Changes not yet handed to a write.
     bool HasPendingChanges() const { return deleteAllPending_ || !pending_.empty(); }
     // Transactions written since the store was made: what the frame's cadence is measured by.
     std::uint64_t Commits() const { return commits_; }
@@ -86,6 +105,8 @@ private:
     using Value = std::variant<int32_t, float, std::string>;
 
     using Values = std::map<std::string, Value, std::less<>>;
+    // nullopt = delete the key
+    using Changes = std::map<std::string, std::optional<Value>, std::less<>>;
 
     enum class Attempt { Opened, Damaged, Failed };
     enum class OpenMode { ReadWrite, ReadOnly, Immutable };
@@ -97,6 +118,10 @@ private:
                       OpenMode mode = OpenMode::ReadWrite);
     bool LoadAll(Values& into, std::string& error);
     bool WritePending(std::string& error);
+    bool WriteChanges(const Changes& changes, bool deleteAll, std::string& error);
+    void WriterLoop();
+    void TakeOutcome();
+    void StopWriter();
     void CloseDatabase();
     void ApplyPendingTo(Values& base) const;
     void SetStatus(PrefsStatus status);
@@ -116,11 +141,23 @@ private:
     PrefsStatus status_;
     Event<> onStatusChange_;
     Values values_;
-    // nullopt = delete the key
-    std::map<std::string, std::optional<Value>, std::less<>> pending_;
+    Changes pending_;
     bool deleteAllPending_ = false;
     bool damaged_ = false;  // the integrity check failed on the file just opened
     std::uint64_t commits_ = 0;
+
+    // The writer thread. `batch_` and its flag belong to it from hand-off until `done_`; the
+    // connection and `lastCode_`/`lastErrno_` too, which is why every call that reaches the
+    // file waits for it first.
+    std::thread writer_;
+    std::mutex mutex_;
+    std::condition_variable wake_, finished_;
+    bool queued_ = false, done_ = false, stop_ = false;
+    bool writing_ = false;  // main thread's view: handed off, outcome not taken
+    Changes batch_;
+    bool batchDeleteAll_ = false;
+    bool batchOk_ = false;
+    std::string batchError_;
 };
 
 }  // namespace halvory

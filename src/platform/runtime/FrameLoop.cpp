@@ -1,6 +1,7 @@
 #include "platform/runtime/FrameLoop.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/runtime/Time.h"
 
@@ -44,6 +45,7 @@ void FrameLoop::Step() {
         if (nextFrame_ > now)
             clock_.SleepUntil(nextFrame_);
     }
+    const auto workStart = std::chrono::steady_clock::now();
     const double now = clock_.Now();
     double dt = now - lastFrame_;
     first_ = false;
@@ -72,6 +74,7 @@ void FrameLoop::Step() {
     scene_.RunEndOfFrame();
     scene_.FlushDestroyed();
     onFrameEnd_.Invoke();
+    lastWork_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - workStart).count();
 }
 
 int FrameLoop::Run(int maxFrames) {

@@ -39,6 +39,10 @@ public:
     void Quit() { quit_ = true; }
     bool QuitRequested() const { return quit_; }
 
+    // How long the last finished frame worked, sleep to the cap left out (seconds of the
+    // system's steady clock whatever the loop's clock is).
+    double LastWorkSeconds() const { return lastWork_; }
+
     Scene& scene() { return scene_; }
     IClock& clock() { return clock_; }
     // Differs between any two loops of a run, even one made where another was destroyed.
@@ -51,6 +55,7 @@ private:
     double start_ = 0.0;
     double lastFrame_ = 0.0;
     double nextFrame_ = 0.0;  // the slot the frame cap gives the next frame
+    double lastWork_ = 0.0;
     bool scheduled_ = false;
     bool first_ = true;
     bool quit_ = false;

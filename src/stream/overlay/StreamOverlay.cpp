@@ -3,12 +3,14 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "content/Settings.h"
 #include "platform/device/Paths.h"
 #include "platform/device/ProcessMemory.h"
 #include "platform/log/Log.h"
 #include "platform/net/OverlayServer.h"
+#include "platform/runtime/FrameLoop.h"
 #include "platform/runtime/Node.h"
 #include "platform/runtime/Scene.h"
 #include "platform/runtime/Time.h"
@@ -175,6 +177,8 @@ void StreamOverlay::TrackFrame() {
     if (frames_ > 0 || lastFrame_ != std::chrono::steady_clock::time_point{})
         longestFrame_ = std::max(longestFrame_, std::chrono::duration<double>(now - lastFrame_).count());
     lastFrame_ = now;
+    if (const FrameLoop* loop = FrameLoop::Current())
+        busiestFrame_ = std::max(busiestFrame_, loop->LastWorkSeconds());
     ++frames_;
     bool streaming = false;
     if (StreamManager::instance) {
@@ -184,6 +188,7 @@ void StreamOverlay::TrackFrame() {
     if (streaming && !streaming_) {
         lastStats_ = Time::realtimeAsDouble;
         longestFrame_ = 0.0;
+        busiestFrame_ = 0.0;
         frames_ = 0;
     }
     streaming_ = streaming_ || streaming;
@@ -191,6 +196,7 @@ void StreamOverlay::TrackFrame() {
         Log::Info(RunStatsLine());
         lastStats_ = Time::realtimeAsDouble;
         longestFrame_ = 0.0;
+        busiestFrame_ = 0.0;
         frames_ = 0;
         streaming_ = streaming;
     }
@@ -200,6 +206,9 @@ std::string StreamOverlay::RunStatsLine() const {
     std::string line = "stream run: " + std::to_string(frames_) + " frames, longest " +
                        std::to_string(static_cast<long long>(longestFrame_ * 1000.0 + 0.5)) +
                        " ms, resident " + std::to_string(ResidentMemoryBytes() / (1024 * 1024)) + " MB";
+    char busiest[48];
+    std::snprintf(busiest, sizeof busiest, ", busiest %.1f ms", busiestFrame_ * 1000.0);
+    line += busiest;
     if (StreamManager::instance) {
         for (const StreamConnector* connector : StreamManager::instance->Connectors()) {
             const ConnectorHealth health = connector->Health();

@@ -75,6 +75,8 @@ private:
     // Frame-to-frame wall time (the loop's own pace included) since the last stats line.
     std::chrono::steady_clock::time_point lastFrame_{};
     double longestFrame_ = 0.0;
+    // The most work one frame did in that time.
+    double busiestFrame_ = 0.0;
     long long frames_ = 0;
     double lastStats_ = 0.0;
     bool streaming_ = false;

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -23,9 +26,12 @@ protected:
     }
     ~PrefsCommitTest() override { Prefs::Install(nullptr); }
 
+    // One frame, then the writer thread's commit it started, if any, taken.
     void Step() {
         clock.Advance(kFrame);
         loop.Step();
+        store.WaitIdle();
+        store.Poll();
     }
     // What a fresh run would read from the file now.
     int OnFile(const std::string& key) {
@@ -101,6 +107,46 @@ TEST_F(PrefsCommitTest, SaveNowCommitsAtOnceAndAStoreSwapTakesItsChanges) {
     Prefs::Install(&other);
     EXPECT_EQ(OnFile("b"), 2);
     Prefs::Install(&store);
+}
+
+// The frame's end only hands the changes over: a kill after the writer has finished loses
+// nothing the frames before had saved, and one while it still writes leaves the last commit.
+TEST(PrefsKillTest, WhatTheWriterThreadCommittedSurvivesAKill) {
+    test::TempDir dir;
+    const auto file = dir / "prefs.sqlite";
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        PrefsStore store;
+        if (!store.Open(file))
+            _exit(3);
+        Prefs::Install(&store);
+        Scene scene("Prefs");
+        ManualClock clock;
+        FrameLoop loop(scene, clock);
+        for (int frame = 0; frame < 200; ++frame) {
+            Prefs::SetInt("frame", frame);
+            Prefs::Save();
+            clock.Advance(kFrame);
+            loop.Step();
+        }
+        store.WaitIdle();
+        Prefs::SetInt("frame", -2);  // handed over, never finished
+        Prefs::Save();
+        clock.Advance(2.0);
+        loop.Step();
+        kill(getpid(), SIGKILL);
+        _exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "child exited with " << WEXITSTATUS(status);
+    PrefsStore reader;
+    ASSERT_TRUE(reader.Open(file));
+    const int onFile = reader.GetInt("frame", -1);
+    // The last commit started within a second of frame 199, or the one cut short got through.
+    EXPECT_TRUE(onFile == -2 || onFile >= 199 - static_cast<int>(Prefs::kCommitInterval / kFrame) - 1)
+        << onFile;
 }
 
 TEST(PrefsWithoutLoopTest, SaveCommitsAtOnce) {

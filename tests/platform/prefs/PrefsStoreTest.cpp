@@ -398,6 +398,43 @@ TEST(PrefsStore, AFullDiskKeepsTheSavedProgressAndTheChangesAreWrittenOnceThereI
     EXPECT_TRUE(CorruptCopies(dir.Path()).empty());
 }
 
+// The writer thread's commit fails the same way: nothing it held is lost, and a change made
+// while it ran wins over the value it was writing.
+TEST(PrefsStore, AFailedBackgroundCommitPutsItsChangesBackUnderNewerOnes) {
+    test::TempDir dir;
+    const fs::path file = dir / "prefs.db";
+    WriteProgress(file);
+
+    ErrorLog errors;
+    PrefsStore store;
+    store.SetSizeLimit(static_cast<std::int64_t>(fs::file_size(file)));
+    ASSERT_TRUE(store.Open(file));
+    for (int i = 0; i < 200; ++i)
+        store.SetString("board_" + std::to_string(i), std::string(200, 'x'));
+    store.SetInt("level_22", 1);
+    store.SaveInBackground();
+    EXPECT_TRUE(store.Writing());
+    EXPECT_FALSE(store.HasPendingChanges()) << "the writer holds them";
+    store.SetString("board_7", "newer");
+    store.WaitIdle();
+    EXPECT_FALSE(store.Writing());
+    EXPECT_FALSE(store.Status().persisting);
+    EXPECT_EQ(store.Status().problem, PrefsProblem::DiskFull);
+    EXPECT_EQ(errors.lines.size(), 1u);
+    EXPECT_TRUE(store.HasPendingChanges());
+    EXPECT_EQ(store.GetString("board_7"), "newer");
+
+    store.SetSizeLimit(0);
+    EXPECT_TRUE(store.Retry());
+    store.Close();
+    PrefsStore reopened;
+    ASSERT_TRUE(reopened.Open(file));
+    EXPECT_EQ(SolvedLevels(reopened), 21);
+    EXPECT_EQ(reopened.GetInt("level_22"), 1);
+    EXPECT_EQ(reopened.GetString("board_199"), std::string(200, 'x'));
+    EXPECT_EQ(reopened.GetString("board_7"), "newer");
+}
+
 TEST(PrefsStore, TheFolderTheFileAndItsJournalAreTheOwnersOnly) {
     const mode_t previous = umask(022);
     test::TempDir dir;
