@@ -91,12 +91,14 @@ void Prefs::CommitIfDue(double now) {
     store.Poll();
     if (!dirty || (committedOnce && now - lastCommit < kCommitInterval))
         return;
+    // Due while the writer is still busy: the changes go the frame it is free.
+    if (store.Writing())
+        return;
     committedOnce = true;
     lastCommit = now;
+    dirty = false;
     // A failed commit leaves the changes pending in the store; the next Save tries again.
     store.SaveInBackground();
-    // Changes held back while an earlier write is still under way go with the next one.
-    dirty = store.HasPendingChanges() && store.Writing();
 }
 
 bool Prefs::CommitPending() {

@@ -109,8 +109,8 @@ TEST_F(PrefsCommitTest, SaveNowCommitsAtOnceAndAStoreSwapTakesItsChanges) {
     Prefs::Install(&store);
 }
 
-// The frame's end only hands the changes over: a kill after the writer has finished loses
-// nothing the frames before had saved, and one while it still writes leaves the last commit.
+// The frame's end only hands the changes over: what the writer thread has finished survives a
+// kill, and a kill while it writes leaves the commit before.
 TEST(PrefsKillTest, WhatTheWriterThreadCommittedSurvivesAKill) {
     test::TempDir dir;
     const auto file = dir / "prefs.sqlite";
@@ -130,8 +130,13 @@ TEST(PrefsKillTest, WhatTheWriterThreadCommittedSurvivesAKill) {
             clock.Advance(kFrame);
             loop.Step();
         }
-        store.WaitIdle();
-        Prefs::SetInt("frame", -2);  // handed over, never finished
+        // The last change goes once the writer is free and a second has passed.
+        while (Prefs::CommitPending()) {
+            store.WaitIdle();
+            clock.Advance(Prefs::kCommitInterval);
+            loop.Step();
+        }
+        Prefs::SetInt("frame", -2);  // handed over, maybe never finished
         Prefs::Save();
         clock.Advance(2.0);
         loop.Step();
@@ -144,9 +149,7 @@ TEST(PrefsKillTest, WhatTheWriterThreadCommittedSurvivesAKill) {
     PrefsStore reader;
     ASSERT_TRUE(reader.Open(file));
     const int onFile = reader.GetInt("frame", -1);
-    // The last commit started within a second of frame 199, or the one cut short got through.
-    EXPECT_TRUE(onFile == -2 || onFile >= 199 - static_cast<int>(Prefs::kCommitInterval / kFrame) - 1)
-        << onFile;
+    EXPECT_TRUE(onFile == 199 || onFile == -2) << onFile;
 }
 
 TEST(PrefsWithoutLoopTest, SaveCommitsAtOnce) {
