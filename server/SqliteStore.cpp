@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "ReportStore.h"
@@ -41,6 +43,8 @@ CREATE INDEX rate_buckets_stamp ON rate_buckets(stamp);
 static_assert(std::size(kMigrations) == ReportStore::kSchemaVersion);
 
 class SqliteStore final : public ReportStore {
+    static constexpr int kBusyMs = 10000;
+
 public:
     ~SqliteStore() override {
         for (auto& [sql, stmt] : cache_)
@@ -58,8 +62,8 @@ public:
             *error = db_ ? sqlite3_errmsg(db_) : "cannot open the database";
             return false;
         }
-        sqlite3_busy_timeout(db_, 10000);
-        return Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", error) && Migrate(error);
+        sqlite3_busy_timeout(db_, kBusyMs);
+        return SwitchToWal(error) && Exec("PRAGMA synchronous=FULL;", error) && Migrate(error);
     }
 
     bool Commit(std::vector<Write>& writes, const RateRule& rule, std::string* error) override {
@@ -170,6 +174,19 @@ private:
                 ::chmod(side.c_str(), st.st_mode & 0700);
         }
         return true;
+    }
+
+    // A fresh file turned to WAL by several servers at once answers "locked" at once, without asking
+    // the busy handler, so the switch is tried again for as long as a busy statement would wait.
+    bool SwitchToWal(std::string* error) {
+        for (int waited = 0;; waited += 5) {
+            if (Exec("PRAGMA journal_mode=WAL;", error))
+                return true;
+            const int code = sqlite3_errcode(db_);
+            if ((code != SQLITE_BUSY && code != SQLITE_LOCKED) || waited >= kBusyMs)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     }
 
     bool Exec(const std::string& sql, std::string* error) {
