@@ -318,6 +318,8 @@ int App::RunFrames(const AppOptions& options, const Settings& settings) {
         });
 
         const int frames = loop.Run(framesLeft);
+        // Changes marked for a frame's end that will not come (a restart, the quit).
+        Prefs::SaveNow();
         GameRestart::SetHandler({});
         if (framesLeft >= 0)
             framesLeft = std::max(framesLeft - frames, 0);
