@@ -40,6 +40,8 @@ constexpr float kScoresHeight = 1560.0f;
 constexpr float kRowHeight = 104.0f;
 constexpr float kBoxHeight = 100.0f;
 constexpr float kTagHeight = 64.0f;
+// Room for "🏆 Ganadores" and its like at the stream's text size.
+constexpr float kTagWidth = 400.0f;
 constexpr float kColumnWidth = 760.0f;
 constexpr float kColumnHeight = kTagHeight + 14 + StreamPanelsLayout::kPopUpBoxes * (kBoxHeight + 10);
 // Text the stream sees: 16 px tall in a 1280 x 720 window, where the canvas is drawn at 0.375.
@@ -277,8 +279,8 @@ StreamUI* StreamPanelsLayout::Build(Node* screenRoot, Node* mainPanel, Node* gam
                           {kColumnWidth, kColumnHeight});
     ui->popUpsPanel = popUps;
     ui->popUpsGroup = popUps->AddComponent<CanvasGroup>();
-    Node* timer = K::Box(popUps, "Timer", {1, 0}, {1, 0}, {0, 0}, {300, kTagHeight});
-    K::Paint(timer, kConnectReady, K::Rounded({300, kTagHeight}, kTagHeight / 2), false);
+    Node* timer = K::Box(popUps, "Timer", {1, 0}, {1, 0}, {0, 0}, {kTagWidth, kTagHeight});
+    K::Paint(timer, kConnectReady, K::Rounded({kTagWidth, kTagHeight}, kTagHeight / 2), false);
     Localised(K::Fill(timer, "Label", 12, 0, 12, 2), "Stream_Winners", kStreamTextSize, Theme::kTextLight);
     ui->popUpsTimer = timer;
     Node* boxes = K::Fill(popUps, "Boxes", 0, kTagHeight + 14, 0, 0);
