@@ -20,6 +20,7 @@ enum class Fault {
     RateLimit,  // status 429 with Retry-After: 2
     Endless,    // status 200 and a body that never ends
     Drip,       // status 200 and a body of a byte every 50 ms, for as long as it is read
+    Huge,       // status 200 and a 12 MB body, far above any real answer
 };
 
 struct FaultPlan {
@@ -99,6 +100,9 @@ public:
                         std::this_thread::sleep_for(std::chrono::milliseconds(50));
                         return !stopping && sink.write("{", 1);
                     });
+                return true;
+            case Fault::Huge:
+                res.set_content(std::string(12u << 20, ' '), "application/json");
                 return true;
             case Fault::Drop:
                 res.set_content_provider("application/json",
