@@ -377,6 +377,12 @@ const std::vector<SettingSpec>& Settings::GameTable() {
          .type = SettingType::Bool,
          .defaultValue = "false",
          .doc = "Let the streamer and moderators use !skip, !hint and !reset session in chat"},
+        {.name = "stream_answer_grace_ms",
+         .type = SettingType::Int,
+         .defaultValue = "0",
+         .doc = "Stream delay: answers this long after a level changed still count for the level before",
+         .minInt = 0,
+         .maxInt = 60000},
         {.name = "stream_board_save_delay_ms",
          .type = SettingType::Int,
          .defaultValue = "1000",
@@ -402,6 +408,12 @@ const std::vector<SettingSpec>& Settings::GameTable() {
          .doc = "Port of the overlay page for streaming software (http://127.0.0.1:PORT/); 0: off",
          .minInt = 0,
          .maxInt = 65535},
+        {.name = "overlay_control_token",
+         .type = SettingType::String,
+         .defaultValue = "",
+         .doc = "Token a local tool sends (Authorization: Bearer TOKEN) to drive the game through "
+                "http://127.0.0.1:PORT/control/; empty: no control calls",
+         .secret = true},
 
         // Hints and the internet clock
         {.name = "time_source_url",

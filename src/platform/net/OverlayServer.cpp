@@ -62,6 +62,8 @@ struct Shared {
     std::vector<std::weak_ptr<WsSession>> sockets;
     std::vector<std::weak_ptr<Connection>> connections;
     bool stopped = false;
+    std::string controlToken;
+    OverlayServer::ControlHandler control;
 
     void Track(const std::shared_ptr<Connection>& connection) {
         std::erase_if(connections, [](const std::weak_ptr<Connection>& weak) { return weak.expired(); });
@@ -98,6 +100,14 @@ bool SafeName(const std::string& name) {
             return false;
     }
     return dots == 1 && name.front() != '.';
+}
+
+// Constant time over the expected length, so the answer's timing tells nothing of the token.
+bool SameSecret(std::string_view given, std::string_view expected) {
+    unsigned char differ = given.size() == expected.size() ? 0 : 1;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        differ |= static_cast<unsigned char>((i < given.size() ? given[i] : 0) ^ expected[i]);
+    return differ == 0;
 }
 
 bool OwnAddress(beast::string_view given, std::uint16_t port, std::string_view scheme) {
@@ -205,6 +215,8 @@ private:
             Log::Warning("overlay: refused a request for another host");
             return Respond(http::status::forbidden, "text/plain", "Forbidden\n", request.version());
         }
+        if (path == "/control" || path.starts_with("/control/"))
+            return Control(request, path);
         if (websocket::is_upgrade(request)) {
             const auto origin = request[http::field::origin];
             if (path != "/ws" || (!origin.empty() && !OwnAddress(origin, shared_->port, "http://"))) {
@@ -226,6 +238,28 @@ private:
             return Respond(http::status::not_found, "text/plain", "Not found\n", request.version());
         Respond(http::status::ok, ContentType(name),
                 request.method() == http::verb::head ? "" : std::move(body), request.version());
+    }
+
+    void Control(const http::request<http::string_body>& request, const std::string& path) {
+        if (shared_->controlToken.empty() || !shared_->control)
+            return Respond(http::status::not_found, "text/plain", "Not found\n", request.version());
+        const auto given = request[http::field::authorization];
+        constexpr std::string_view kBearer = "Bearer ";
+        const std::string_view header(given.data(), given.size());
+        if (!header.starts_with(kBearer) ||
+            !SameSecret(header.substr(kBearer.size()), shared_->controlToken)) {
+            Log::Warning("overlay: refused a control call without the right token");
+            return Respond(http::status::unauthorized, "application/json",
+                           "{\"ok\":false,\"answer\":\"wrong or missing token\"}\n", request.version());
+        }
+        // Not GET: a page elsewhere cannot send one with this header without asking first.
+        if (request.method() != http::verb::post)
+            return Respond(http::status::method_not_allowed, "application/json",
+                           "{\"ok\":false,\"answer\":\"use POST\"}\n", request.version());
+        const std::string action = path.size() > 9 ? path.substr(9) : std::string();
+        const OverlayServer::ControlReply reply = shared_->control(action, request.body());
+        Respond(static_cast<http::status>(reply.status), "application/json", reply.json + "\n",
+                request.version());
     }
 
     static bool ReadFile(const std::filesystem::path& file, std::string& out) {
@@ -332,6 +366,7 @@ bool OverlayServer::Start(const Options& options, std::string* error) {
     }
     impl_->shared->root = options.root;
     impl_->shared->maxClients = options.maxClients;
+    impl_->shared->controlToken = options.controlToken;
     impl_->shared->port = acceptor.local_endpoint().port();
     impl_->acceptor.emplace(std::move(acceptor));
     impl_->Accept();
@@ -352,8 +387,14 @@ void OverlayServer::Stop() {
     impl_->io.poll(ignored);  // lets the closed operations finish and free their sessions
     // Whatever is still queued goes with its context.
     std::string latest = std::move(impl_->shared->latest);
+    ControlHandler control = std::move(impl_->shared->control);
     impl_ = std::make_unique<Impl>();
     impl_->shared->latest = std::move(latest);
+    impl_->shared->control = std::move(control);
+}
+
+void OverlayServer::SetControlHandler(ControlHandler handler) {
+    impl_->shared->control = std::move(handler);
 }
 
 bool OverlayServer::Running() const {

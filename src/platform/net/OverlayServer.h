@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,10 @@ namespace halvory {
 // refused, so only the overlay page itself reads what the game pushes. Only plain file names
 // of the folder are served: no path ever leaves it.
 //
+// With a control token it also takes "POST /control/ACTION" (the body is the action's
+// argument) from a local tool holding "Authorization: Bearer TOKEN"; a wrong or missing token
+// is refused without reaching the handler.
+//
 // Nothing blocks: the server makes progress in `Poll`, called once per frame on the main
 // thread, where its work is done.
 class OverlayServer {
@@ -24,7 +29,16 @@ public:
         std::filesystem::path root;   // the folder served
         std::uint16_t port = 0;       // 0: any free port (see Port)
         std::size_t maxClients = 32;  // open connections at most; more are closed at once
+        std::string controlToken{};   // empty: no control endpoint
     };
+
+    struct ControlReply {
+        int status = 200;
+        std::string json;
+    };
+    // Runs on the thread that calls Poll.
+    using ControlHandler = std::function<ControlReply(const std::string& action, const std::string& body)>;
+    void SetControlHandler(ControlHandler handler);
 
     OverlayServer();
     ~OverlayServer();

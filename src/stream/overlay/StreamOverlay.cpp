@@ -17,6 +17,7 @@
 #include "stream/connectors/StreamConnector.h"
 #include "stream/connectors/StreamManager.h"
 #include "stream/overlay/StreamHealthLine.h"
+#include "stream/overlay/StreamRemoteControl.h"
 #include "stream/play/StreamAutoplayController.h"
 #include "stream/play/StreamGameManager.h"
 #include "stream/play/StreamHintBar.h"
@@ -109,8 +110,12 @@ void StreamOverlay::Awake() {
     if (port <= 0)
         return;
     server_ = std::make_unique<OverlayServer>();
+    const std::string token = Settings::Active().GetString("overlay_control_token");
+    server_->SetControlHandler(RunRemoteControl);
     std::string error;
-    if (!server_->Start({.root = Paths::AssetsDir() / "overlay", .port = static_cast<std::uint16_t>(port)},
+    if (!server_->Start({.root = Paths::AssetsDir() / "overlay",
+                         .port = static_cast<std::uint16_t>(port),
+                         .controlToken = token},
                         &error)) {
         Log::Error("the overlay cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + error +
                    " (choose another overlay_port)");
@@ -119,6 +124,9 @@ void StreamOverlay::Awake() {
     }
     Log::Info("overlay for streaming software at http://127.0.0.1:" + std::to_string(server_->Port()) +
               "/ (add ?view=level, session, global, winners, hintbar or connection)");
+    if (!token.empty())
+        Log::Info("control calls at http://127.0.0.1:" + std::to_string(server_->Port()) +
+                  "/control/ with the token of overlay_control_token");
 }
 
 void StreamOverlay::Start() {

@@ -12,6 +12,7 @@
 #include "platform/prefs/Prefs.h"
 #include "platform/runtime/Node.h"
 #include "platform/runtime/Scene.h"
+#include "platform/runtime/Time.h"
 #include "solving/GamePanelManager.h"
 #include "stream/play/StreamAutoplayController.h"
 #include "stream/play/StreamChatText.h"
@@ -25,6 +26,7 @@ void StreamGameManager::Awake() {
     PublishInstance(instance, this);
     const Settings& settings = Settings::Active();
     admitingExtraResponsesTime = static_cast<float>(settings.GetInt("stream_extra_answers_ms")) / 1000.0f;
+    answerGraceSeconds = settings.GetInt("stream_answer_grace_ms") / 1000.0;
     globalSaveDelay = static_cast<float>(settings.GetInt("stream_board_save_delay_ms")) / 1000.0f;
     streamMerge = node()->GetComponent<StreamMerge>();
     streamUI = node()->GetComponent<StreamUI>();
@@ -89,8 +91,10 @@ void StreamGameManager::OnChatInput(ViewerInfo& currentViewer, const std::string
         if (!solution.empty() &&
             StreamChatText::IsChatAnswer(solution, StreamChatText::CleanMessage(message))) {
             if (!IsInvoking(kIgnoreCall))
-                Invoke(std::string(kIgnoreCall), admitingExtraResponsesTime,
-                       [this] { acceptNewAnswers = false; });
+                Invoke(std::string(kIgnoreCall), admitingExtraResponsesTime, [this] {
+                    acceptNewAnswers = false;
+                    windowClosedAt_ = Time::realtimeAsDouble;
+                });
             if (!HasPlayerAlreadyGuessedThisLevel(currentViewer, levelId)) {
                 currentViewer.AddScore(1);
                 AddToGuessersLists(currentViewer, levelId);
@@ -114,6 +118,8 @@ void StreamGameManager::OnChatInput(ViewerInfo& currentViewer, const std::string
                 afk->OnChatAutosolve(currentViewer.username);
             return;
         }
+        if (answerGraceSeconds > 0.0 && ScoreLateAnswer(currentViewer, message))
+            return;
     }
     if (afk)
         afk->AccumulateChatOrLikes(currentViewer, 1, 0);
@@ -214,7 +220,37 @@ void StreamGameManager::SaveGlobalValues() {
     Prefs::Save();
 }
 
+bool StreamGameManager::ScoreLateAnswer(ViewerInfo& viewer, const std::string& message) {
+    // The unattended mode scores only a level's first answer, which a late one never is.
+    if (previousSolution_.empty() || ScreenFlow::UnattendedModeOn())
+        return false;
+    const double seenAt = Time::realtimeAsDouble - answerGraceSeconds;
+    if (seenAt >= levelChangedAt_ || (previousClosedAt_ >= 0.0 && seenAt >= previousClosedAt_))
+        return false;
+    if (!StreamChatText::IsChatAnswer(previousSolution_, StreamChatText::CleanMessage(message)))
+        return false;
+    if (!HasPlayerAlreadyGuessedThisLevel(viewer, previousLevelId_)) {
+        viewer.AddScore(1);
+        AddToGuessersLists(viewer, previousLevelId_);
+        AddToGlobalScores(viewer, 1);
+        Log::Info(">>> Chat winner of the level before (stream delay): " + viewer.username);
+        if (streamUI)
+            streamUI->UpdateScoreList(StreamingScorePanel::Default);
+        onBoardsChanged.Invoke();
+    }
+    return true;
+}
+
 void StreamGameManager::OnLevelLoad() {
+    if (GamePanelManager* panel = GamePanelManager::instance) {
+        previousLevelId_ = std::move(shownLevelId_);
+        previousSolution_ = std::move(shownSolution_);
+        previousClosedAt_ = windowClosedAt_;
+        shownLevelId_ = panel->currentLevelId();
+        shownSolution_ = panel->currentCompactedSolution();
+    }
+    levelChangedAt_ = Time::realtimeAsDouble;
+    windowClosedAt_ = -1.0;
     CancelInvoke(kIgnoreCall);
     acceptNewAnswers = true;
     playersWhoJustGuessed.clear();

@@ -28,6 +28,9 @@ public:
     static inline StreamGameManager* instance = nullptr;
 
     float admitingExtraResponsesTime = 3.0f;
+    // Stream delay: a right answer for the level before that arrives this long after the
+    // change still counts for it, when the viewer saw that level with its window open.
+    double answerGraceSeconds = 0.0;
     // The global board is written this long after a change, so a crash loses at most this
     // much; changes in between are written together.
     float globalSaveDelay = 1.0f;
@@ -82,7 +85,12 @@ private:
     bool HasPlayerAlreadyGuessedThisLevel(const ViewerInfo& viewer, std::string_view levelId) const;
     void AddToGuessersLists(ViewerInfo& viewer, const std::string& levelId);
     void ScheduleGlobalSave();
+    bool ScoreLateAnswer(ViewerInfo& viewer, const std::string& message);
     void Subscribe();
+
+    // The level on screen and the one before, for late answers (realtime clock; -1: open).
+    std::string shownLevelId_, shownSolution_, previousLevelId_, previousSolution_;
+    double levelChangedAt_ = 0.0, windowClosedAt_ = -1.0, previousClosedAt_ = -1.0;
 
     Subscription chatInput_;
     Subscription levelLoad_;

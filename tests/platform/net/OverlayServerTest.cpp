@@ -198,5 +198,73 @@ TEST(OverlayServer, ATakenPortIsAClearError) {
     EXPECT_FALSE(error.empty());
 }
 
+Reply Call(std::uint16_t port, http::verb verb, const std::string& target, const std::string& authorization,
+           const std::string& body) {
+    net::io_context io;
+    beast::tcp_stream stream(io);
+    stream.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
+    http::request<http::string_body> request{verb, target, 11};
+    request.set(http::field::host, "127.0.0.1:" + std::to_string(port));
+    if (!authorization.empty())
+        request.set(http::field::authorization, authorization);
+    request.body() = body;
+    request.prepare_payload();
+    http::write(stream, request);
+    beast::flat_buffer buffer;
+    http::response<http::string_body> response;
+    beast::error_code ec;
+    http::read(stream, buffer, response, ec);
+    return {static_cast<int>(response.result_int()), response.body(),
+            std::string(response[http::field::content_type])};
+}
+
+// Only a POST with the exact token reaches the handler; without a token there is no endpoint.
+TEST(OverlayServerControl, OnlyTheRightTokenReachesTheHandler) {
+    TempDir dir;
+    OverlayServer server;
+    std::vector<std::pair<std::string, std::string>> calls;
+    server.SetControlHandler([&calls](const std::string& action, const std::string& body) {
+        calls.emplace_back(action, body);
+        return OverlayServer::ControlReply{202, R"({"ok":true})"};
+    });
+    ASSERT_TRUE(server.Start({.root = dir.Path(), .controlToken = "s3cret-token"}));
+    const std::uint16_t port = server.Port();
+    auto call = [&](http::verb verb, const std::string& target, const std::string& auth,
+                    const std::string& body = "") {
+        auto work = std::async(std::launch::async, [&] { return Call(port, verb, target, auth, body); });
+        return PollWhile(server, work);
+    };
+    const struct {
+        const char* name;
+        http::verb verb;
+        const char* auth;
+        int status;
+    } refused[] = {
+        {"no token", http::verb::post, "", 401},
+        {"wrong token", http::verb::post, "Bearer s3cret-tokeN", 401},
+        {"a prefix of it", http::verb::post, "Bearer s3cret", 401},
+        {"longer", http::verb::post, "Bearer s3cret-token2", 401},
+        {"not bearer", http::verb::post, "Basic s3cret-token", 401},
+        {"GET", http::verb::get, "Bearer s3cret-token", 405},
+    };
+    for (const auto& c : refused)
+        EXPECT_EQ(call(c.verb, "/control/next", c.auth).status, c.status) << c.name;
+    EXPECT_TRUE(calls.empty());
+
+    const Reply reply = call(http::verb::post, "/control/connect", "Bearer s3cret-token", "kick.com/anna");
+    EXPECT_EQ(reply.status, 202);
+    EXPECT_EQ(reply.body, "{\"ok\":true}\n");
+    EXPECT_EQ(reply.type, "application/json");
+    EXPECT_EQ(calls, (std::vector<std::pair<std::string, std::string>>{{"connect", "kick.com/anna"}}));
+
+    server.Stop();
+    ASSERT_TRUE(server.Start({.root = dir.Path()}));
+    const std::uint16_t plain = server.Port();
+    auto work = std::async(std::launch::async,
+                           [&] { return Call(plain, http::verb::post, "/control/next", "Bearer ", ""); });
+    EXPECT_EQ(PollWhile(server, work).status, 404) << "no token set: no control endpoint";
+    EXPECT_EQ(calls.size(), 1u);
+}
+
 }  // namespace
 }  // namespace halvory::test

@@ -120,5 +120,55 @@ TEST_F(ChatControls, SkipMovesTheUnattendedModeOnAtOnce) {
     EXPECT_NE(merge().notice.find("!skip: next level"), std::string::npos);
 }
 
+struct LateCase {
+    std::string name;
+    double grace;  // seconds
+    double
+        firstBefore;  // -1: nobody answers the first level; else who answers it, this long before the change
+    double lateAt;    // the late line, this long after the change
+    bool counts;
+};
+
+// A right answer for the level before, arriving after the change: it counts only within the
+// grace and only when the viewer saw that level while its window was still open.
+TEST_F(ChatControls, LateAnswersCountForTheLevelTheViewerSaw) {
+    BuildStream();
+    const std::vector<LateCase> cases = {
+        {"no grace", 0, -1, 0.1, false},
+        {"within the grace", 2, -1, 1.0, true},
+        {"past the grace", 2, -1, 2.5, false},
+        {"window open when seen", 2, 1.0, 1.5, true},
+        {"window closed when seen", 2, 5.0, 1.0, false},
+    };
+    for (const LateCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        judge().RemoveLevelScores();
+        judge().RemoveSessionScores();
+        judge().answerGraceSeconds = c.grace;
+        OpenLevel("0:01_MARIO");
+        const std::string mario = data->GetLevel()->id;
+        if (c.firstBefore >= 0) {
+            Chat("FIRST", "mario", ViewerRank::Viewer);
+            screen->Wait(c.firstBefore);
+        }
+        OpenLevel("0:03_DOG");
+        screen->Wait(c.lateAt);
+        Chat("LATE", "Mario!", ViewerRank::Viewer);
+        EXPECT_EQ(Score("LATE"), c.counts ? 1 : 0);
+        const auto& board = judge().viewersWhoGuessedByLevel[mario];
+        EXPECT_EQ(std::count(board.begin(), board.end(), merge().FindViewer("LATE")), c.counts ? 1 : 0);
+        EXPECT_TRUE(LevelBoard().empty()) << "never for the level now on screen";
+    }
+    // One point per level, however late the second try.
+    judge().answerGraceSeconds = 2;
+    OpenLevel("0:01_MARIO");
+    Chat("ANNA", "mario", ViewerRank::Viewer);
+    OpenLevel("0:03_DOG");
+    Chat("ANNA", "mario", ViewerRank::Viewer);
+    Chat("ANNA", "dog", ViewerRank::Viewer);
+    EXPECT_EQ(Score("ANNA"), 2);
+    EXPECT_EQ(LevelBoard(), std::vector<std::string>{"ANNA"});
+}
+
 }  // namespace
 }  // namespace halvory::test
