@@ -981,7 +981,8 @@ struct TextEngine::Impl {
     void Compute(std::string_view text, const TextStyle& style, float boxW, float boxH,
                  TextLayoutResult& out) {
         ShrinkToFit(text, style, boxW, boxH, out);
-        if (style.ellipsis && (boxW > 0 || boxH > 0) && !FitsBox(out, boxW, boxH))
+        // A lone mark (an arrow drawn as a letter) cut to "…" would only trade one mark for another.
+        if (style.ellipsis && out.glyphs.size() > 1 && (boxW > 0 || boxH > 0) && !FitsBox(out, boxW, boxH))
             LayoutEllipsized(text, style, out.fontSize, boxW, boxH, out);
     }
 

@@ -330,6 +330,10 @@ TEST_F(TextEngineTest, TooLongTextShrinksToItsMinimumThenEndsWithAnEllipsis) {
     EXPECT_TRUE(ends(r));
     EXPECT_LE(r.height, 130.01f);
     EXPECT_LE(r.width, 300.01f);
+    // A lone mark too tall for its box (an arrow icon) stays itself.
+    r = engine_.Layout("\u2039", style_, 40, 30);
+    ASSERT_EQ(r.glyphs.size(), 1u);
+    EXPECT_EQ(r.glyphs[0].codepoint, U'\u2039');
     // Off: the text runs out of the box as it is.
     style_.ellipsis = false;
     r = engine_.Layout(words, style_, 300, 130);
