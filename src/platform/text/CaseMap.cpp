@@ -65,11 +65,41 @@ std::u32string ToLower(std::u32string_view text) {
     return out;
 }
 
+namespace {
+
+// ASCII maps byte by byte; only the runs of other bytes are decoded, which gives the same text
+// since no byte below 0x80 is ever part of a longer sequence, even a broken one.
+template <class Map>
+std::string MapCase(std::string_view text, char first, char last, Map map) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (static_cast<unsigned char>(c) < 0x80) {
+            out += c >= first && c <= last ? static_cast<char>(c ^ 0x20) : c;
+            ++i;
+            continue;
+        }
+        std::size_t end = i + 1;
+        while (end < text.size() && static_cast<unsigned char>(text[end]) >= 0x80)
+            ++end;
+        std::u32string run = DecodeUtf8(text.substr(i, end - i));
+        for (char32_t& cp : run)
+            cp = map(cp);
+        out += EncodeUtf8(run);
+        i = end;
+    }
+    return out;
+}
+
+}  // namespace
+
 std::string ToUpper(std::string_view text) {
-    return EncodeUtf8(ToUpper(DecodeUtf8(text)));
+    return MapCase(text, 'a', 'z', [](char32_t c) { return ToUpper(c); });
 }
 std::string ToLower(std::string_view text) {
-    return EncodeUtf8(ToLower(DecodeUtf8(text)));
+    return MapCase(text, 'A', 'Z', [](char32_t c) { return ToLower(c); });
 }
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {

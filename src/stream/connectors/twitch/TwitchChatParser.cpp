@@ -1,7 +1,12 @@
 #include "stream/connectors/twitch/TwitchChatParser.h"
 
+#include <bit>
 #include <charconv>
 #include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/text/CaseMap.h"
 #include "platform/text/Regex.h"
@@ -86,16 +91,24 @@ bool IsHexColour(std::string_view value) {
     return true;
 }
 
+// The highest rank whose badge name stands before any '/' of the tag: one pass over the few
+// '/' instead of a search of the whole tag per rank.
 ViewerRank RankOfBadges(std::string_view tag) {
-    if (tag.find("broadcaster/") != std::string_view::npos)
-        return ViewerRank::Streamer;
-    if (tag.find("moderator/") != std::string_view::npos)
+    bool mod = false, vip = false, sub = false;
+    for (std::size_t slash = tag.find('/'); slash != std::string_view::npos;
+         slash = tag.find('/', slash + 1)) {
+        const std::string_view before = tag.substr(0, slash);
+        if (before.ends_with("broadcaster"))
+            return ViewerRank::Streamer;
+        mod = mod || before.ends_with("moderator");
+        vip = vip || before.ends_with("vip");
+        sub = sub || before.ends_with("founder") || before.ends_with("subscriber");
+    }
+    if (mod)
         return ViewerRank::Mod;
-    if (tag.find("vip/") != std::string_view::npos)
+    if (vip)
         return ViewerRank::Vip;
-    if (tag.find("founder/") != std::string_view::npos || tag.find("subscriber/") != std::string_view::npos)
-        return ViewerRank::Sub;
-    return ViewerRank::Viewer;
+    return sub ? ViewerRank::Sub : ViewerRank::Viewer;
 }
 
 void ReadTag(std::string_view tag, ChatMessage& out) {
@@ -113,7 +126,12 @@ void ReadTag(std::string_view tag, ChatMessage& out) {
             out.hexColor = std::string(value);
     } else if (tag.starts_with("display-name=")) {
         const std::string_view value = tag.substr(13);
-        out.displayName = value.empty() ? std::string() : Upper(TrimAscii(UnescapeTagValue(value)));
+        if (value.empty())
+            out.displayName.clear();
+        else if (value.find('\\') == std::string_view::npos)
+            out.displayName = Upper(TrimAscii(value));
+        else
+            out.displayName = Upper(TrimAscii(UnescapeTagValue(value)));
     } else if (tag.starts_with("bits=")) {
         const std::string_view value = tag.substr(5);
         int32_t bits = 0;
@@ -121,6 +139,48 @@ void ReadTag(std::string_view tag, ChatMessage& out) {
         if (ec == std::errc() && end == value.data() + value.size())
             out.donation = bits;
     }
+}
+
+// The tags are most of a line's bytes and few of them matter: the ';' between them and the
+// space after them are found sixteen bytes at a time, and only a tag whose first letter could
+// be one we read is looked at. Returns where the tags end (npos: no space, so no line).
+std::size_t ReadTags(std::string_view line, std::size_t from, ChatMessage& out) {
+    const char* const data = line.data();
+    const std::size_t size = line.size();
+    std::size_t tagStart = from;
+    auto tagEndsAt = [&](std::size_t at) {
+        if (at > tagStart && (data[tagStart] == 'b' || data[tagStart] == 'c' || data[tagStart] == 'd'))
+            ReadTag(std::string_view(data + tagStart, at - tagStart), out);
+        tagStart = at + 1;
+    };
+    std::size_t i = from;
+#if defined(__SSE2__)
+    const __m128i semis = _mm_set1_epi8(';');
+    const __m128i spaces = _mm_set1_epi8(' ');
+    for (; i + 16 <= size; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const unsigned semi = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, semis)));
+        const unsigned space = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, spaces)));
+        // Tags end at the first space: only the ';' before it count.
+        const unsigned before = space ? (space & (0u - space)) - 1 : 0xFFFFu;
+        for (unsigned found = semi & before; found; found &= found - 1)
+            tagEndsAt(i + static_cast<std::size_t>(std::countr_zero(found)));
+        if (space) {
+            const std::size_t end = i + static_cast<std::size_t>(std::countr_zero(space));
+            tagEndsAt(end);
+            return end;
+        }
+    }
+#endif
+    for (; i < size; ++i) {
+        if (data[i] == ' ') {
+            tagEndsAt(i);
+            return i;
+        }
+        if (data[i] == ';')
+            tagEndsAt(i);
+    }
+    return std::string_view::npos;
 }
 
 // "\x01ACTION text\x01" is how a /me line travels; the text is what was said.
@@ -222,21 +282,10 @@ Result ParseChatInput(std::string_view line) {
     ChatMessage& out = result.message;
     std::string_view rest = line;
     if (!rest.empty() && rest[0] == '@') {
-        // One pass over the tags: a search per tag would cost more than reading them.
-        std::size_t i = 1;
-        std::size_t tagStart = 1;
-        for (; i < rest.size(); ++i) {
-            const char c = rest[i];
-            if (c != ';' && c != ' ')
-                continue;
-            ReadTag(rest.substr(tagStart, i - tagStart), out);
-            tagStart = i + 1;
-            if (c == ' ')
-                break;
-        }
-        if (i >= rest.size())
+        const std::size_t end = ReadTags(rest, 1, out);
+        if (end == std::string_view::npos)
             return result;
-        rest.remove_prefix(i + 1);
+        rest.remove_prefix(end + 1);
         while (!rest.empty() && rest[0] == ' ')
             rest.remove_prefix(1);
     }
