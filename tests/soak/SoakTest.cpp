@@ -399,10 +399,13 @@ TEST(SoakTest, HalfAnHourOfFaultsEveryLineSentWhileUpArrivesOnce) {
                 case Restart:
                     irc.reset();
                     std::this_thread::sleep_for(5s);
-                    for (int i = 0; i < 20; ++i) {
+                    // Down for a while longer if the port is not free yet, as a real server may be.
+                    for (int i = 0; i < 120; ++i) {
                         irc = std::make_unique<LocalIrcServer>(LocalIrcServer::Options{.port = port});
                         if (irc->Start())
                             break;
+                        if (i == 0)
+                            std::cout << "restart: port " << port << ": " << irc->startError() << "\n";
                         irc.reset();
                         std::this_thread::sleep_for(500ms);
                     }

@@ -423,8 +423,10 @@ bool LocalIrcServer::Start() {
         impl_->acceptor.bind(endpoint, ec);
     if (!ec)
         impl_->acceptor.listen(asio::socket_base::max_listen_connections, ec);
-    if (ec)
+    if (ec) {
+        startError_ = ec.message();
         return false;
+    }
     port_ = impl_->acceptor.local_endpoint().port();
     impl_->Accept();
     thread_ = std::thread([impl = impl_] { impl->context.run(); });

@@ -55,6 +55,8 @@ public:
     void Stop();
 
     int port() const { return port_; }
+    // Why the last Start failed.
+    const std::string& startError() const { return startError_; }
     bool tls() const { return options_.tls; }
     // The "PORT/tls" or "PORT/plain" entry of a port list.
     std::string PortEntry() const;
@@ -115,6 +117,7 @@ private:
     std::shared_ptr<Impl> impl_;
     std::thread thread_;
     int port_ = 0;
+    std::string startError_;
     TempDir dir_;
 };
 
