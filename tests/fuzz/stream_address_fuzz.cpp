@@ -17,13 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const StreamManager::SiteMarkers markers;
     const std::string normal = StreamManager::ParseUrlToDefaults(typed, markers);
     FUZZ_CHECK(!IsValidUtf8(typed) || IsValidUtf8(normal));
-    const bool recognised = normal.rfind(markers.youtubeWatch, 0) == 0 ||
-                            normal.rfind(markers.twitchTv, 0) == 0 || normal.rfind(markers.kick, 0) == 0 ||
-                            normal.rfind(markers.tiktok, 0) == 0;
-    if (!recognised)
+    // What the reader cannot connect to comes back as typed, cleaned, for the streamer to correct.
+    const StreamTarget target = StreamAddress::Read(typed, markers);
+    if (!target.ok())
         FUZZ_CHECK(normal == StreamAddress::Clean(typed));
     // A normalised Twitch address names one channel: nothing after it is cut again.
-    if (normal.rfind(markers.twitchTv, 0) == 0) {
+    if (target.ok() && target.platform == StreamingPlatform::Twitch) {
+        FUZZ_CHECK(normal.rfind(markers.twitchTv, 0) == 0);
         const std::string channel = normal.substr(markers.twitchTv.size());
         FUZZ_CHECK(channel.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") == std::string::npos);
         FUZZ_CHECK(!channel.empty() && channel.size() <= 25);

@@ -25,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (auto continuation = YoutubeChatParser::FindInitialContinuation(input)) {
         FUZZ_CHECK(!continuation->empty());
         for (char c : *continuation)
+            // URL-safe, with its padding as the page writes it ("=" or "%3D").
             FUZZ_CHECK((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                        c == '_' || c == '-' || c == '%' || c == '=');
         // A continuation taken from a page goes back out as it came.
