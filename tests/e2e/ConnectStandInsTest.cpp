@@ -59,7 +59,7 @@ TEST(ConnectStandInsTest, AKickChannelAddress) {
                       .content = "red fox [emote:1:wave]",
                       .color = "#FF0000",
                       .badges = {"subscriber"}});
-    EXPECT_TRUE(game.WaitForLog("Kick chat amy: red fox wave")) << game.ErrSoFar();
+    EXPECT_TRUE(game.WaitForLog("Kick chat amy: red fox")) << game.ErrSoFar();
     EXPECT_EQ(game.ErrSoFar().find("history"), std::string::npos);
     game.Kill(SIGTERM);
 }

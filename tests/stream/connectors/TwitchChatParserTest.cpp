@@ -105,6 +105,34 @@ TEST(TwitchChatParser, ReadsEveryKindOfChatLine) {
     }
 }
 
+// Emotes are cut by the places Twitch gives, in code points: a word typed as text stays
+// even when it spells an emote's name.
+TEST(TwitchChatParser, EmotesGoByTheirTagAndTypedWordsStay) {
+    const std::string e = "\xC3\xA9";  // two bytes, one place
+    const struct {
+        const char* what;
+        std::string emotes;
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"emote after the guess", "25:8-12", "giraffe Kappa", "giraffe"},
+        {"typed, not an emote", "", "giraffe Kappa", "giraffe Kappa"},
+        {"two emotes, one repeated", "25:0-4,14-18/1902:6-8", "Kappa Kre cat Kappa", "cat"},
+        {"places count letters, not bytes", "25:7-11", "caf" + e + " a Kappa", "caf" + e + " a"},
+        {"emote in the middle", "25:4-8", "big Kappa cat", "big cat"},
+        {"only emotes", "25:0-4", "Kappa", ""},
+        {"malformed places", "25:x-4,9-2,3/:1-2/7", "giraffe", "giraffe"},
+        {"past the end", "25:8-400", "giraffe Kappa", "giraffe"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string tags = c.emotes.empty() ? std::string("color=#FF0000") : "emotes=" + c.emotes;
+        const auto result = TwitchChatParser::ParseChatInput(Line(tags, "v", c.text));
+        ASSERT_EQ(result.kind, LineKind::Chat);
+        EXPECT_EQ(result.message.message, c.message);
+    }
+}
+
 TEST(TwitchChatParser, InvalidTextBecomesReplacementCharacters) {
     const auto r = TwitchChatParser::ParseChatInput(Line("", "v",
                                                          "a\xff\xfe"

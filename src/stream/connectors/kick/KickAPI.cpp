@@ -296,7 +296,8 @@ Routine KickAPI::FillGap(std::string name) {
 bool KickAPI::Deliver(const KickChatEntry& entry) {
     newestSeen_ = std::max(newestSeen_, entry.createdAt);
     std::string text = KickChatParser::ClearEmotes(entry.content);
-    if (text.empty())
+    // A line of emotes only is still chat (it fills the hint bar), with nothing to judge.
+    if (text.empty() && entry.content.find("[emote:") == std::string::npos)
         return true;
     RaiseChatMessage(entry.username, entry.username, std::move(text), entry.color, entry.rank, 0);
     return currentConnectionState == ConnectionState::Connected;

@@ -131,13 +131,7 @@ std::string KickChatParser::ClearEmotes(std::string_view content) {
             break;
         }
         kept += rest.substr(0, open);
-        // An emote is written "[emote:ID:NAME]" and reads as its name, as on the other platforms.
-        const std::string_view tag = rest.substr(open + 1, close - open - 1);
-        if (tag.rfind("emote:", 0) == 0) {
-            const auto colon = tag.find(':', 6);
-            if (colon != std::string_view::npos)
-                kept += " " + std::string(tag.substr(colon + 1)) + " ";
-        }
+        // An emote ("[emote:ID:NAME]") is a picture, not a word of the guess: its name goes too.
         kept += ' ';  // keeps the words on either side of a tag apart
         rest.remove_prefix(close + 1);
     }

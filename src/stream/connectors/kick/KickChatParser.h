@@ -68,7 +68,7 @@ public:
     // broadcaster (Streamer); else Viewer. `badgeTypes` in the order the sender lists them.
     static ViewerRank IsSpecialUser(const std::vector<std::string_view>& badgeTypes);
 
-    // Each complete bracketed tag goes, an emote ("[emote:ID:NAME]") leaving its name; the
+    // Each complete bracketed tag goes, an emote ("[emote:ID:NAME]") with its name; the
     // text around them stays. An unclosed "[" keeps only the text after it.
     static std::string ClearEmotes(std::string_view content);
 

@@ -1,8 +1,10 @@
 #include "stream/connectors/twitch/TwitchChatParser.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cstdint>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -202,6 +204,66 @@ bool ShouldIgnoreUser(std::string_view upperName) {
     return upperName == "NIGHTBOT" || upperName == "STREAMELEMENTS";
 }
 
+std::string RemoveEmotes(std::string_view text, std::string_view emotesTag) {
+    std::vector<std::pair<std::size_t, std::size_t>> places;
+    while (!emotesTag.empty()) {
+        const std::size_t slash = emotesTag.find('/');
+        std::string_view group = emotesTag.substr(0, slash);
+        emotesTag = slash == std::string_view::npos ? std::string_view() : emotesTag.substr(slash + 1);
+        const std::size_t colon = group.find(':');
+        if (colon == std::string_view::npos || colon == 0)
+            continue;
+        group.remove_prefix(colon + 1);
+        while (!group.empty()) {
+            const std::size_t comma = group.find(',');
+            const std::string_view place = group.substr(0, comma);
+            group = comma == std::string_view::npos ? std::string_view() : group.substr(comma + 1);
+            std::size_t from = 0, to = 0;
+            const char* end = place.data() + place.size();
+            const auto [dash, e1] = std::from_chars(place.data(), end, from);
+            if (e1 != std::errc() || dash == end || *dash != '-')
+                continue;
+            const auto [last, e2] = std::from_chars(dash + 1, end, to);
+            if (e2 == std::errc() && last == end && from <= to)
+                places.emplace_back(from, to);
+        }
+    }
+    if (places.empty())
+        return std::string(text);
+    std::string kept;
+    bool cut = false;
+    std::size_t index = 0;
+    for (std::size_t i = 0; i < text.size(); ++index) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = lead < 0x80         ? 1
+                             : (lead >> 5) == 6  ? 2
+                             : (lead >> 4) == 14 ? 3
+                             : (lead >> 3) == 30 ? 4
+                                                 : 1;
+        length = std::min(length, text.size() - i);
+        const bool inEmote = std::any_of(places.begin(), places.end(), [index](const auto& p) {
+            return index >= p.first && index <= p.second;
+        });
+        if (!inEmote) {
+            kept.append(text.substr(i, length));
+        } else if (!cut) {
+            kept += ' ';
+        }
+        cut = inEmote;
+        i += length;
+    }
+    // The cuts leave runs of blanks.
+    std::string out;
+    for (const char ch : kept) {
+        if (ch == ' ' && (out.empty() || out.back() == ' '))
+            continue;
+        out += ch;
+    }
+    if (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
+}
+
 std::string RemoveMessageBitTexts(std::string_view message) {
     static const Regex cheer(R"(Cheer\d+)");
     static const Regex spaces(R"(\s{2,})");
@@ -281,10 +343,12 @@ Result ParseChatInput(std::string_view line) {
     Result result;
     ChatMessage& out = result.message;
     std::string_view rest = line;
+    std::string_view tags;
     if (!rest.empty() && rest[0] == '@') {
         const std::size_t end = ReadTags(rest, 1, out);
         if (end == std::string_view::npos)
             return result;
+        tags = rest.substr(1, end - 1);
         rest.remove_prefix(end + 1);
         while (!rest.empty() && rest[0] == ' ')
             rest.remove_prefix(1);
@@ -304,7 +368,13 @@ Result ParseChatInput(std::string_view line) {
     const std::size_t textStart = rest.find(" :");
     if (textStart == std::string_view::npos)
         return result;
-    const std::string_view text = StripAction(rest.substr(textStart + 2));
+    std::string_view text = StripAction(rest.substr(textStart + 2));
+    // An emote is a picture in the chat, not a word of the guess; a word typed as text has no place here.
+    std::string withoutEmotes;
+    if (const std::string_view emotes = TagValue(tags, "emotes"); !emotes.empty()) {
+        withoutEmotes = RemoveEmotes(text, emotes);
+        text = withoutEmotes;
+    }
 
     std::string username = Upper(login);
     if (username.empty())

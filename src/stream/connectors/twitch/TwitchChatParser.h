@@ -30,6 +30,10 @@ Result ParseChatInput(std::string_view line);
 // The two accounts whose lines are never guesses (names upper-cased).
 bool ShouldIgnoreUser(std::string_view upperName);
 
+// Cuts out the emotes an "emotes" tag places ("ID:FROM-TO,FROM-TO/ID:FROM-TO", code points,
+// both ends included), each leaving one blank; a malformed place is passed over.
+std::string RemoveEmotes(std::string_view text, std::string_view emotesTag);
+
 // Removes "Cheer<digits>" words, folds runs of white space, trims.
 std::string RemoveMessageBitTexts(std::string_view message);
 

@@ -65,30 +65,15 @@ bool IsPrivileged(const Json* badges) {
     return false;
 }
 
-// A run is a piece of text or an emoji: a standard emoji is its own id, a channel's custom
-// one is known by its first shortcut (":yt:").
+// A run is a piece of text or an emoji; an emoji (standard or the channel's own) is a
+// picture, not a word of the guess, and leaves only a blank.
 void AppendRun(const Json& run, std::string& text) {
     if (const Json* piece = Child(&run, "text")) {
         text += piece->get_ref<const std::string&>();
         return;
     }
-    const Json* emoji = Child(&run, "emoji");
-    if (emoji == nullptr)
-        return;
-    const Json* custom = Child(emoji, "isCustomEmoji");
-    const bool isCustom = custom != nullptr && custom->is_boolean() && custom->get<bool>();
-    const std::string id = TextOr(Child(emoji, "emojiId"), "");
-    if (!isCustom && !id.empty() && id.find('/') == std::string::npos) {
-        text += id;
-        return;
-    }
-    if (const Json* shortcuts = Child(emoji, "shortcuts");
-        shortcuts != nullptr && shortcuts->is_array() && !shortcuts->empty() && (*shortcuts)[0].is_string()) {
-        text += (*shortcuts)[0].get_ref<const std::string&>();
-        return;
-    }
-    text +=
-        TextOr(Child(Child(Child(Child(emoji, "image"), "accessibility"), "accessibilityData"), "label"), "");
+    if (Child(&run, "emoji") != nullptr && !text.empty() && text.back() != ' ')
+        text += ' ';
 }
 
 std::string RunsText(const Json* message) {

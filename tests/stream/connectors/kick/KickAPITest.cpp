@@ -91,7 +91,7 @@ TEST_F(KickAPITest, ChatComesFromThePushServiceAfterOneLookup) {
     site.Post("668", At("b", 3, "small dog [emote:1:wave]", {"subscriber"}));  // sent again
     ASSERT_TRUE(RunUntil([&] { return lines.size() == 5; }));
     RunFor(2.0);
-    ASSERT_EQ(Texts(), (std::vector<std::string>{"KEKW big cat", "small dog wave", "wave", "red fox", "x"}));
+    ASSERT_EQ(Texts(), (std::vector<std::string>{"big cat", "small dog", "", "red fox", "x"}));
     EXPECT_EQ(lines[0].platform, StreamingPlatform::Kick);
     EXPECT_EQ(lines[0].username, "Amy");
     EXPECT_EQ(lines[0].displayName, "Amy");
@@ -219,7 +219,7 @@ TEST_F(KickAPITest, PolledListsDeliverOldestFirstWithoutHistory) {
     site.SetMessages("668", {At("h1", 1, "history"), At("a", 2, "[emote:37226:KEKW] big cat", {}, "Amy"),
                              At("d", 5, "red fox", {"vip"})});
     NextPoll();
-    ASSERT_EQ(Texts(), (std::vector<std::string>{"KEKW big cat", "red fox"}));
+    ASSERT_EQ(Texts(), (std::vector<std::string>{"big cat", "red fox"}));
     EXPECT_EQ(lines[1].rank, ViewerRank::Vip);
     // Each poll asks with a new number.
     for (const auto& poll : site.Requests("/api/v2/channels/668/messages")) {

@@ -14,18 +14,19 @@ namespace {
 
 using test::KickStandIn;
 
-TEST(KickChatParserTest, ClearEmotesKeepsTheTextAroundTagsAndEmoteNames) {
+TEST(KickChatParserTest, ClearEmotesKeepsTheTextAroundTagsButNotEmoteNames) {
     struct Case {
         const char* content;
         const char* expected;
     };
     const std::vector<Case> cases = {
         {"plain guess", "plain guess"},
-        {"[emote:37226:KEKW] big cat", "KEKW big cat"},
-        {"big cat [emote:37226:KEKW]", "big cat KEKW"},
-        {"big [emote:1:a] cat", "big a cat"},
-        {"[emote:1:a][emote:2:b]", "a b"},
-        {"[emote:1:a] [emote:2:b]", "a b"},
+        {"[emote:37226:KEKW] big cat", "big cat"},
+        {"big cat [emote:37226:KEKW]", "big cat"},
+        {"big [emote:1:a] cat", "big cat"},
+        {"KEKW [emote:1:KEKW]", "KEKW"},  // typed as text, it stays
+        {"[emote:1:a][emote:2:b]", ""},
+        {"[emote:1:a] [emote:2:b]", ""},
         {"[emote:1:]", ""},
         {"[emote:1] x", "x"},                   // no name: nothing of it
         {"[not an emote] x", "x"},              // other tags go
@@ -183,7 +184,7 @@ TEST(KickChatParserTest, PushFrames) {
     EXPECT_EQ(entry->username, "Amy");
     EXPECT_EQ(entry->color, "#FF0000");
     EXPECT_EQ(entry->rank, ViewerRank::Streamer);
-    EXPECT_EQ(KickChatParser::ClearEmotes(entry->content), "hi wave");
+    EXPECT_EQ(KickChatParser::ClearEmotes(entry->content), "hi");
 
     auto established = KickChatParser::ParsePusherFrame(
         R"({"event":"pusher:connection_established","data":"{\"socket_id\":\"1.2\",\"activity_timeout\":30}"})");

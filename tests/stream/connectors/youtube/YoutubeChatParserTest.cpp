@@ -87,19 +87,19 @@ TEST(YoutubeChatParserTest, PayloadShapes) {
               [](Item& i) {
                   i.runs = {{"😀", true}, {"😀", true}};
               }),
-         "😀😀"},
+         ""},
         {"custom emoji then a word",
          with(S::Text("Cus", ""),
               [](Item& i) {
                   i.runs = {{":yt:", true, true}, {" cat", false}};
               }),
-         ":yt: cat"},
+         "cat"},
         {"text around an emoji",
          with(S::Text("Mix", ""),
               [](Item& i) {
                   i.runs = {{"big ", false}, {"😀", true}, {" cat", false}};
               }),
-         "big 😀 cat"},
+         "big  cat"},
         {"paid message",
          with(S::Text("Rich", "take my money"), [](Item& i) { i.kind = "liveChatPaidMessageRenderer"; }),
          "take my money"},
