@@ -28,7 +28,7 @@ bool IsAscii(std::string_view text) {
 // Logins are ASCII; the full case mapping is only needed for the rest.
 std::string Upper(std::string_view text) {
     if (!IsAscii(text))
-        return ToUpper(IsValidUtf8(text) ? std::string(text) : SanitizeUtf8(text));
+        return IsValidUtf8(text) ? ToUpper(text) : ToUpper(SanitizeUtf8(text));
     std::string out(text);
     for (char& c : out) {
         if (c >= 'a' && c <= 'z')
