@@ -35,6 +35,9 @@ public:
     static std::string GetText(std::string_view key, bool notifyErrors = true) {
         return current_ ? current_->GetText(key, notifyErrors) : std::string();
     }
+    static std::string GetCountedText(std::string_view key, long long count) {
+        return current_ ? current_->GetCountedText(key, count) : std::string();
+    }
     static Languages CurrentLanguage() { return current_ ? current_->CurrentLanguage() : Languages::English; }
     // An empty subscription while no language manager is installed.
     static Subscription OnLanguageChange(Event<>::Handler handler) {

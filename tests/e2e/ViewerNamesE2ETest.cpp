@@ -95,10 +95,10 @@ NamesRun PlayWithViewers(const TempDir& dir, const std::string& tag, bool shapin
         return run;
     }
     const std::string answer = TypedAnswer(levels.front().substr(0, levels.front().find(' ')));
-    for (const auto& [script, name] : kViewers) {
+    for (const auto& [viewerScript, name] : kViewers) {
         irc.SendPrivmsg(name, answer, "color=#FFFFFF");
         // In order, so both runs list them alike.
-        EXPECT_TRUE(game.WaitForLog(std::string(">>> Chat winner: ") + name)) << script << game.ErrSoFar();
+        EXPECT_TRUE(game.WaitForLog(std::string(">>> Chat winner: ") + name)) << viewerScript << game.ErrSoFar();
     }
     EXPECT_TRUE(WaitUntil([&] { return Picture(shot).Valid(); })) << game.ErrSoFar();
     if (whileShown)

@@ -11,7 +11,7 @@ void SteamStorePopUp::EnablePopUp(bool enable) {
     Show(enable);
     if (enable && bodyText) {
         const int hints = HintManager::instance ? HintManager::instance->CurrentHints() : 0;
-        bodyText->SetText(Format(TextLookup::GetText("SteamStore_Body"), hints));
+        bodyText->SetText(Format(TextLookup::GetCountedText("SteamStore_Body", hints), hints));
     }
 }
 

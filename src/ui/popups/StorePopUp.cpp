@@ -11,7 +11,7 @@ void StorePopUp::EnablePopUp(bool enable) {
     Show(enable);
     if (enable && bodyText) {
         const int hints = HintManager::instance ? HintManager::instance->CurrentHints() : 0;
-        bodyText->SetText(Format(TextLookup::GetText("Store_Body"), hints, hintsFromAd));
+        bodyText->SetText(Format(TextLookup::GetCountedText("Store_Body", hints), hints, hintsFromAd));
     }
 }
 

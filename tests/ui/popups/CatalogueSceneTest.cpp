@@ -211,6 +211,16 @@ TEST_F(CatalogueScene, EveryPopUpOpensAloneOnBothProfilesAndEscapeClosesIt) {
             EXPECT_EQ(TextIn(popUp, "Body").find('{'), std::string::npos) << TextIn(popUp, "Body");
             ui().DisableAllPopUps(PopUpPanels::None);
         }
+        // The hint count reads right for one and for many.
+        for (int hints : {1, 7}) {
+            HintManager::instance->SetCurrentHints(hints);
+            const std::string expected =
+                "You have " + std::to_string(hints) + (hints == 1 ? " hint." : " hints.");
+            for (PopUpPanels id : {PopUpPanels::Store, PopUpPanels::SteamStore}) {
+                EXPECT_EQ(TextIn(Open(id), "Body").rfind(expected, 0), 0u) << TextIn(Open(id), "Body");
+                ui().DisableAllPopUps(PopUpPanels::None);
+            }
+        }
         EXPECT_TRUE(errors.empty()) << errors.front();
         HowToPlayPopUp::isConnectedToAnyPlatform = nullptr;
     }
