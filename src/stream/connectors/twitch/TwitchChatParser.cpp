@@ -146,13 +146,23 @@ void ReadTag(std::string_view tag, ChatMessage& out) {
 // The tags are most of a line's bytes and few of them matter: the ';' between them and the
 // space after them are found sixteen bytes at a time, and only a tag whose first letter could
 // be one we read is looked at. Returns where the tags end (npos: no space, so no line).
-std::size_t ReadTags(std::string_view line, std::size_t from, ChatMessage& out) {
+// `emotes` gets the first emotes tag's value, so the tags are not searched again for it.
+std::size_t ReadTags(std::string_view line, std::size_t from, ChatMessage& out, std::string_view& emotes) {
     const char* const data = line.data();
     const std::size_t size = line.size();
     std::size_t tagStart = from;
+    bool emotesSeen = false;
     auto tagEndsAt = [&](std::size_t at) {
-        if (at > tagStart && (data[tagStart] == 'b' || data[tagStart] == 'c' || data[tagStart] == 'd'))
-            ReadTag(std::string_view(data + tagStart, at - tagStart), out);
+        if (at > tagStart) {
+            const char first = data[tagStart];
+            const std::string_view tag(data + tagStart, at - tagStart);
+            if (first == 'b' || first == 'c' || first == 'd') {
+                ReadTag(tag, out);
+            } else if (first == 'e' && !emotesSeen && tag.starts_with("emotes=")) {
+                emotes = tag.substr(7);
+                emotesSeen = true;
+            }
+        }
         tagStart = at + 1;
     };
     std::size_t i = from;
@@ -343,12 +353,11 @@ Result ParseChatInput(std::string_view line) {
     Result result;
     ChatMessage& out = result.message;
     std::string_view rest = line;
-    std::string_view tags;
+    std::string_view emotes;
     if (!rest.empty() && rest[0] == '@') {
-        const std::size_t end = ReadTags(rest, 1, out);
+        const std::size_t end = ReadTags(rest, 1, out, emotes);
         if (end == std::string_view::npos)
             return result;
-        tags = rest.substr(1, end - 1);
         rest.remove_prefix(end + 1);
         while (!rest.empty() && rest[0] == ' ')
             rest.remove_prefix(1);
@@ -371,7 +380,7 @@ Result ParseChatInput(std::string_view line) {
     std::string_view text = StripAction(rest.substr(textStart + 2));
     // An emote is a picture in the chat, not a word of the guess; a word typed as text has no place here.
     std::string withoutEmotes;
-    if (const std::string_view emotes = TagValue(tags, "emotes"); !emotes.empty()) {
+    if (!emotes.empty()) {
         withoutEmotes = RemoveEmotes(text, emotes);
         text = withoutEmotes;
     }
