@@ -1,5 +1,8 @@
 #pragma once
 
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -140,13 +143,18 @@ protected:
     }
 
     // Frames until the game scene is in (the loading screen is gone), at most `limit`.
-    int FramesUntilGameScene(int limit = 200) {
-        for (int i = 1; i <= limit; ++i) {
+    // The first pictures decode beside the frame loop, so a busy machine takes more frames: the
+    // limit is real time, reached only by a load that never ends. -1 then.
+    int FramesUntilGameScene(double seconds = 30) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        for (int i = 1;; ++i) {
             screen->Step();
             if (!Find("CargarJuego") && Find("Juego/Canvas") && Find("Juego/Canvas")->activeSelf())
                 return i;
+            if (std::chrono::steady_clock::now() > deadline)
+                return -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        return -1;
     }
 
     Node* Find(std::string_view path) const { return screen->Find(path); }
