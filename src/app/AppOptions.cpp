@@ -1,5 +1,7 @@
 #include "app/AppOptions.h"
 
+#include <algorithm>
+
 #include <charconv>
 #include <optional>
 
@@ -109,7 +111,17 @@ AppOptions::Result AppOptions::Parse(const std::vector<std::string>& args) {
                 result.error = "--connect needs a channel address, e.g. twitch.tv/NAME";
                 return result;
             }
-            o.settingFlags.emplace_back("stream_channel", v);
+            // Repeated, each further address is added to the first rather than replacing it.
+            const auto named = [&o](std::string_view name) {
+                return std::find_if(o.settingFlags.begin(), o.settingFlags.end(),
+                                    [name](const auto& entry) { return entry.first == name; });
+            };
+            if (named("stream_channel") == o.settingFlags.end())
+                o.settingFlags.emplace_back("stream_channel", v);
+            else if (auto more = named("stream_channels"); more == o.settingFlags.end())
+                o.settingFlags.emplace_back("stream_channels", v);
+            else
+                more->second += "," + v;
         } else if (flag == "--data-dir" || flag == "--config" || flag == "--screenshot" ||
                    flag == "--script") {
             if (!value(&v))

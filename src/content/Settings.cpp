@@ -183,6 +183,11 @@ const std::vector<SettingSpec>& Settings::GameTable() {
          .type = SettingType::String,
          .defaultValue = "",
          .doc = "Channel address to connect to at start, as if the streamer had typed it (also --connect)"},
+        {.name = "stream_channels",
+         .type = SettingType::String,
+         .defaultValue = "",
+         .doc = "More channel addresses (one per platform), separated by commas, connected at start beside "
+                "stream_channel (a repeated --connect)"},
         {.name = "stream_default_platform",
          .type = SettingType::String,
          .defaultValue = "Twitch",

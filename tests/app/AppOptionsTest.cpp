@@ -33,6 +33,14 @@ TEST(AppOptionsTest, EveryFlagInBothSpellings) {
     EXPECT_EQ(AppOptions::Parse({}).options.frames, -1);
 }
 
+TEST(AppOptionsTest, ARepeatedConnectAddsTheFurtherAddresses) {
+    EXPECT_EQ(
+        AppOptions::Parse({"--connect", "twitch.tv/a", "--connect=kick.com/b", "--connect", "tiktok.com/@c"})
+            .options.settingFlags,
+        (Settings::Flags{{"stream_channel", "twitch.tv/a"},
+                         {"stream_channels", "kick.com/b,tiktok.com/@c"}}));
+}
+
 TEST(AppOptionsTest, BadCommandLinesSayWhatIsWrong) {
     Log::SetEchoToStderr(false);
     struct Case {

@@ -81,6 +81,18 @@ void StreamManager::Start() {
         Log::Info("Connecting at start to " + Shown(url));
         ConnectToUrl(url);
     }
+    const std::string more = Settings::Active().GetString("stream_channels");
+    std::size_t from = 0;
+    while (from <= more.size()) {
+        const std::size_t comma = std::min(more.find(',', from), more.size());
+        const std::string typed = Trim(std::string_view(more).substr(from, comma - from));
+        from = comma + 1;
+        if (typed.empty())
+            continue;
+        const std::string url = ParseUrlToDefaults(typed);
+        Log::Info("Connecting at start to " + Shown(url) + " as well");
+        AddConnection(url);
+    }
 }
 
 void StreamManager::OnDestroy() {
@@ -149,7 +161,16 @@ StreamingPlatform StreamManager::BarePlatform() const {
 }
 
 void StreamManager::ConnectToUrl(std::string_view url) {
-    DisconnectFromAll();
+    ConnectAddress(url, true);
+}
+
+void StreamManager::AddConnection(std::string_view url) {
+    ConnectAddress(url, false);
+}
+
+void StreamManager::ConnectAddress(std::string_view url, bool replace) {
+    if (replace)
+        DisconnectFromAll();
     const StreamTarget target = ReadAddress(url);
     if (target.problem == StreamTarget::Problem::InvalidChannel) {
         Log::Warning("\"" + Shown(url) + "\" names no " + std::string(Name(target.platform)) +
@@ -161,6 +182,17 @@ void StreamManager::ConnectToUrl(std::string_view url) {
     if (!target.ok()) {
         callbackOnConnected.Invoke(StreamingPlatform::Any, ConnectionState::Disconnected,
                                    std::string(Name(DisconnectionReason::UnknownPlatform)));
+        return;
+    }
+    if (!replace) {
+        for (StreamConnector* connector : Connectors()) {
+            if (connector->platform() != target.platform)
+                continue;
+            Log::Info("Adding a connection to " + std::string(Name(target.platform)) + ": " +
+                      Shown(target.channel));
+            Started(target.platform, target.channel);
+            connector->Connect(target.channel);
+        }
         return;
     }
     switch (target.platform) {
@@ -331,22 +363,31 @@ void StreamManager::OnConnectionChange(StreamingPlatform platform, ConnectionSta
             break;
         case ConnectionState::Connecting:
             if (platform == currentStreamingPlatform)
-                currentStreamingPlatform = StreamingPlatform::None;
+                currentStreamingPlatform = OtherConnected(platform);
             Log::Info(name + " CONNECTING to " + Shown(reason) + "...");
             break;
         case ConnectionState::Reconnecting:
             // Chat does not flow while the link is being brought back.
             if (platform == currentStreamingPlatform)
-                currentStreamingPlatform = StreamingPlatform::None;
+                currentStreamingPlatform = OtherConnected(platform);
             Log::Info(name + " RECONNECTING due to " + Shown(reason));
             break;
         case ConnectionState::Disconnected:
             if (platform == currentStreamingPlatform)
-                currentStreamingPlatform = StreamingPlatform::None;
+                currentStreamingPlatform = OtherConnected(platform);
             Log::Info(name + " DISCONNECTED due to " + Shown(reason));
             break;
     }
     callbackOnConnected.Invoke(platform, connectionState, std::move(reason));
+}
+
+StreamingPlatform StreamManager::OtherConnected(StreamingPlatform leaving) const {
+    for (const StreamConnector* connector : Connectors()) {
+        if (connector->platform() != leaving &&
+            connector->currentConnectionState == ConnectionState::Connected)
+            return connector->platform();
+    }
+    return StreamingPlatform::None;
 }
 
 void StreamManager::OnStreamExtraInfoDownloaded() {

@@ -53,6 +53,9 @@ public:
     // Connects to what an address names, or reports (Any, Disconnected, "UnknownPlatform"),
     // or (platform, Disconnected, "InvalidChannel") for a name that cannot be a channel there.
     void ConnectToUrl(std::string_view url);
+    // Connects `url` beside what is connected (one channel per platform: another channel on a
+    // connected platform replaces that platform's only).
+    void AddConnection(std::string_view url);
     // The short address of the last connection started ("twitch.tv/name"); the screens show
     // it and keep it once the channel answers. Meaningful while a connector is not disconnected.
     const std::string& CurrentAddress() const { return currentAddress_; }
@@ -114,6 +117,9 @@ private:
     StreamingPlatform lastPlatform_ = StreamingPlatform::None;
     std::string currentAddress_;
     void Started(StreamingPlatform platform, const std::string& channel);
+    void ConnectAddress(std::string_view url, bool replace);
+    // The first connected platform other than `leaving`, or None.
+    StreamingPlatform OtherConnected(StreamingPlatform leaving) const;
     StreamingPlatform defaultPlatform_ = StreamingPlatform::Twitch;
     std::string developerAccount_ = "tarnil";
     bool logChat_ = false;  // every cleaned chat line to the log (trying a connection)

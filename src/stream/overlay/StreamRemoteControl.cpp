@@ -56,7 +56,7 @@ OverlayServer::ControlReply ToggleUnattended() {
     return Answer(200, "unattended mode on");
 }
 
-OverlayServer::ControlReply Connect(const std::string& body) {
+OverlayServer::ControlReply Connect(const std::string& body, bool beside) {
     StreamManager* hub = StreamManager::instance;
     if (!hub)
         return Answer(409, "no stream hub");
@@ -64,7 +64,10 @@ OverlayServer::ControlReply Connect(const std::string& body) {
     const StreamTarget target = hub->ReadAddress(typed);
     if (target.problem != StreamTarget::Problem::None)
         return Answer(400, "not a channel address (send it as the request body)");
-    hub->ConnectToUrl(typed);
+    if (beside)
+        hub->AddConnection(typed);
+    else
+        hub->ConnectToUrl(typed);
     // The outcome comes later, on the health line and the overlay's connection view.
     return Answer(202, "connecting to " + std::string(Name(target.platform)) + " " + target.channel);
 }
@@ -79,14 +82,16 @@ OverlayServer::ControlReply RunRemoteControl(const std::string& action, const st
     if (action == "unattended")
         return ToggleUnattended();
     if (action == "connect")
-        return Connect(body);
+        return Connect(body, false);
+    if (action == "add")
+        return Connect(body, true);
     if (action == "disconnect") {
         if (!StreamManager::instance)
             return Answer(409, "no stream hub");
         StreamManager::instance->DisconnectFromAll();
         return Answer(200, "disconnected");
     }
-    return Answer(404, "unknown action (next, hint, unattended, connect, disconnect)", false);
+    return Answer(404, "unknown action (next, hint, unattended, connect, add, disconnect)", false);
 }
 
 }  // namespace halvory

@@ -258,5 +258,55 @@ TEST_F(HubTest, TheChannelSettingConnectsAtStart) {
     EXPECT_NE(log.all.find("Kick CONNECTING to someone..."), std::string::npos) << log.all;
 }
 
+// "Add another" keeps what is connected; the single connect still replaces everything.
+TEST_F(HubTest, AddedConnectionsStandBesideTheOthersAndASingleConnectReplacesThemAll) {
+    MakeHub();
+    hub->ConnectToUrl("twitch.tv/anna");
+    hub->twitchAPI->ChangeConnectionState(CS::Connected, "anna");
+    hub->AddConnection("kick.com/bob");
+    EXPECT_EQ(hub->twitchAPI->currentConnectionState, CS::Connected);
+    EXPECT_EQ(hub->kickAPI->currentConnectionState, CS::Connecting);
+    hub->kickAPI->ChangeConnectionState(CS::Connected, "bob");
+
+    // One platform leaving leaves the hub on the other.
+    hub->twitchAPI->ChangeConnectionState(CS::Disconnected, "ConnectionLost");
+    EXPECT_EQ(hub->currentStreamingPlatform, SP::Kick);
+    EXPECT_TRUE(hub->IsConnectedToAnyStream());
+
+    // Another channel on a connected platform replaces only that platform's.
+    hub->ConnectToUrl("twitch.tv/anna");
+    hub->twitchAPI->ChangeConnectionState(CS::Connected, "anna");
+    hub->kickAPI->ChangeConnectionState(CS::Connected, "bob");
+    hub->AddConnection("kick.com/carl");
+    EXPECT_EQ(hub->kickAPI->requestedChannel(), "carl");
+    EXPECT_EQ(hub->twitchAPI->currentConnectionState, CS::Connected);
+
+    // An address that names nothing drops nothing.
+    hub->AddConnection("example.org/x");
+    EXPECT_EQ(reports.back(), ConnectionReport(SP::Any, CS::Disconnected, "UnknownPlatform"));
+    EXPECT_EQ(hub->twitchAPI->currentConnectionState, CS::Connected);
+
+    hub->ConnectToUrl("https://www.youtube.com/watch?v=abcdefghijk");
+    EXPECT_EQ(hub->twitchAPI->currentConnectionState, CS::Disconnected);
+    EXPECT_EQ(hub->kickAPI->currentConnectionState, CS::Disconnected);
+    EXPECT_EQ(hub->youtubeAPI->currentConnectionState, CS::Connecting);
+}
+
+TEST_F(HubTest, SeveralChannelsConnectAtStart) {
+    settings.Set("stream_channel", "twitch.tv/anna", Settings::Source::Flag);
+    settings.Set("stream_channels", " kick.com/bob,, https://www.youtube.com/watch?v=abcdefghijk ",
+                 Settings::Source::Flag);
+    MakeHub();
+    // Each is trying (the closed port may already have sent one of them into its retries).
+    EXPECT_EQ(hub->twitchAPI->requestedChannel(), "anna");
+    EXPECT_EQ(hub->kickAPI->requestedChannel(), "bob");
+    EXPECT_EQ(hub->youtubeAPI->requestedChannel(), "abcdefghijk");
+    for (StreamConnector* c :
+         {static_cast<StreamConnector*>(hub->twitchAPI), static_cast<StreamConnector*>(hub->kickAPI),
+          static_cast<StreamConnector*>(hub->youtubeAPI)})
+        EXPECT_NE(c->currentConnectionState, CS::Disconnected) << Name(c->platform());
+    EXPECT_EQ(hub->tiktokAPI->currentConnectionState, CS::Disconnected);
+}
+
 }  // namespace
 }  // namespace halvory::test

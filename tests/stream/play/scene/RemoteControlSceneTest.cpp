@@ -64,6 +64,8 @@ TEST_F(RemoteControl, ConnectsAndDisconnectsAsTheStreamPanelDoes) {
     EXPECT_EQ(Run("connect", " twitch.tv/AnnaStreams\n"),
               (std::pair<int, std::string>{202, "connecting to Twitch annastreams"}));
     EXPECT_NE(TwitchState(), ConnectionState::Disconnected);
+    EXPECT_EQ(Run("add", "twitch.tv/other"),
+              (std::pair<int, std::string>{202, "connecting to Twitch other"}));
     EXPECT_EQ(Run("disconnect"), (std::pair<int, std::string>{200, "disconnected"}));
     EXPECT_EQ(TwitchState(), ConnectionState::Disconnected);
 }
