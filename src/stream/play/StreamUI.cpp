@@ -188,6 +188,7 @@ void StreamUI::RefreshStatus() {
     const std::string text = StatusText(Time::realtimeAsDouble);
     const StreamConnector* c = ActiveConnector();
     Show(disconnectButton, c != nullptr);
+    Show(addAnotherButton, c != nullptr && c->IsConnected());
     if (text == statusShown_)
         return;
     statusShown_ = text;
@@ -362,6 +363,17 @@ void StreamUI::PressConnect() {
     UpdateLoginButton(LoginButtonState::Connecting);
     if (StreamManager::instance)
         StreamManager::instance->ConnectToUrl(normalised);
+    AudioManager::Play(SoundId::Click);
+}
+
+void StreamUI::PressAddAnother() {
+    if (!usernameInput || CodePointLength(usernameInput->text()) <= 1 || !StreamManager::instance)
+        return;
+    const std::string normalised = StreamManager::instance->ParseUrlToDefaults(usernameInput->text());
+    usernameInput->SetTextWithoutNotify(normalised);
+    if (errorWarning)
+        errorWarning->SetText("");
+    StreamManager::instance->AddConnection(normalised);
     AudioManager::Play(SoundId::Click);
 }
 

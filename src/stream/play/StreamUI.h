@@ -62,6 +62,7 @@ public:
     Text* statusLine = nullptr;
     // Shown while a connection is made, up or being brought back.
     Node* disconnectButton = nullptr;
+    Node* addAnotherButton = nullptr;  // shown while a platform is connected
     Node* scoresPanel = nullptr;
     Node* scoresContainer = nullptr;
     std::function<StreamSingleScoreUI*(Node* container)> rowTemplate;
@@ -92,6 +93,8 @@ public:
     void PressConnect();
     // Ends the connection and any retrying: the one way, besides a new connect, to stop it.
     void PressDisconnect();
+    // Connects the typed address beside the platforms already connected.
+    void PressAddAnother();
     void PressChangeScorePanel(int scorePanelIndex);
     void PressClearCurrentScoreList();
 

@@ -149,11 +149,17 @@ void BuildLogin(Node* canvas, StreamUI* ui) {
                            Theme::kTextLight, TextAlign::Center, false, true);
     ui->errorWarning = Plain(K::Box(window, "Error", {0.5f, 0}, {0.5f, 0}, {0, 945}, {inner, 160}), "", 36,
                              kErrorText, TextAlign::Center, false, true);
-    Button* disconnect = WideButton(window, "DisconnectButton", {0, 1130}, {inner * 0.6f, 110},
-                                    Theme::kAccent, "Stream_Disconnect", 44);
+    Button* disconnect = WideButton(window, "DisconnectButton", {-inner * 0.26f, 1130}, {inner * 0.48f, 110},
+                                    Theme::kAccent, "Stream_Disconnect", 40);
     disconnect->onClick.Subscribe([ui] { ui->PressDisconnect(); });
     ui->disconnectButton = disconnect->node();
     disconnect->node()->SetActive(false);
+    // Connects the typed address beside what is connected; the big button replaces it all.
+    Button* another = WideButton(window, "AddAnotherButton", {inner * 0.26f, 1130}, {inner * 0.48f, 110},
+                                 kConnectReady, "Stream_AddAnother", 40);
+    another->onClick.Subscribe([ui] { ui->PressAddAnother(); });
+    ui->addAnotherButton = another->node();
+    another->node()->SetActive(false);
     CloseButton(window)->onClick.Subscribe([ui] { ui->PressClose(); });
 }
 
