@@ -258,8 +258,8 @@ TEST(SoakTest, HalfAnHourOnASlowDiskWithoutAStutter) {
     ASSERT_TRUE(game.WaitForLog("overlay for streaming software at http://127.0.0.1:")) << game.ErrSoFar();
     OverlayWatcher overlay(port);
     ASSERT_TRUE(irc.WaitForJoin("#slowdisk", 30s)) << game.ErrSoFar();
-    std::this_thread::sleep_for(6s);  // the unattended mode is on
-    ASSERT_NE(game.ErrSoFar().find(">>> Level "), std::string::npos) << game.ErrSoFar();
+    ASSERT_TRUE(game.WaitForLog(">>> Level ", 120)) << "the unattended mode did not start\n"
+                                                    << game.ErrSoFar();
 
     long long sent = 0, answers = 0;
     const auto start = Clock::now();
