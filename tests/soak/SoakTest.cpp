@@ -247,13 +247,14 @@ TEST(SoakTest, HalfAnHourOnASlowDiskWithoutAStutter) {
     ASSERT_TRUE(irc.Start());
     TempDir dir;
     const std::filesystem::path script = dir / "afk.txt";
-    std::ofstream(script) << "wait 4s\nclick Juego/Canvas/MainPanel/AfkButton\n";
+    std::ofstream(script)
+        << "waitfor Juego/Canvas/MainPanel/AfkButton\nclick Juego/Canvas/MainPanel/AfkButton\n";
     const int port = ClosedPort();
     GameProcess game(
         dir,
-        {"--headless", "--data-dir", (dir / "data").string(), "--language", "English", "--script",
-         script.string(), "--connect", "twitch.tv/slowdisk", "--twitch-irc-host", "127.0.0.1",
-         "--twitch-irc-ports", irc.PortEntry(), "--overlay-port", std::to_string(port)},
+        {"--headless", "--data-dir", (dir / "data").string(), "--language", "English", "--privacy-notice",
+         "false", "--script", script.string(), "--connect", "twitch.tv/slowdisk", "--twitch-irc-host",
+         "127.0.0.1", "--twitch-irc-ports", irc.PortEntry(), "--overlay-port", std::to_string(port)},
         {std::string("LD_PRELOAD=") + HALVORY_SLOW_FSYNC, "HALVORY_SLOW_FSYNC_MS=20"});
     ASSERT_TRUE(game.WaitForLog("overlay for streaming software at http://127.0.0.1:")) << game.ErrSoFar();
     OverlayWatcher overlay(port);
