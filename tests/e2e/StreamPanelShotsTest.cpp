@@ -54,9 +54,9 @@ TEST(StreamPanelShots, TheLoginPanelInEachState) {
             }
             const std::string ports =
                 std::string(s.state) == "offline" ? std::to_string(ClosedPort()) + "/plain" : irc.PortEntry();
-            GameProcess game(
-                dir, {"--language", language, "--script", script.string(), "--twitch-irc-host", "127.0.0.1",
-                      "--twitch-irc-ports", ports, "--twitch-join-timeout-seconds", "3"});
+            GameProcess game(dir, {"--language", language, "--privacy-notice", "false", "--script",
+                                   script.string(), "--twitch-irc-host", "127.0.0.1", "--twitch-irc-ports",
+                                   ports, "--twitch-join-timeout-seconds", "3"});
             if (std::string(s.state) == "reconnecting") {
                 ASSERT_TRUE(game.WaitForLog("Twitch CONNECTED")) << game.ErrSoFar();
                 irc.SetGreeting(LocalIrcServer::Greeting::CloseAtOnce);

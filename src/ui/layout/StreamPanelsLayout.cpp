@@ -145,9 +145,9 @@ void BuildLogin(Node* canvas, StreamUI* ui) {
         look->SetActive(i == 0);
         ui->loginButtons[static_cast<std::size_t>(i)] = look;
     }
-    ui->statusLine = Plain(K::Box(window, "Status", {0.5f, 0}, {0.5f, 0}, {0, 870}, {inner, 70}), "", 38,
+    ui->statusLine = Plain(K::Box(window, "Status", {0.5f, 0}, {0.5f, 0}, {0, 868}, {inner, 112}), "", 36,
                            Theme::kTextLight, TextAlign::Center, false, true);
-    ui->errorWarning = Plain(K::Box(window, "Error", {0.5f, 0}, {0.5f, 0}, {0, 945}, {inner, 160}), "", 36,
+    ui->errorWarning = Plain(K::Box(window, "Error", {0.5f, 0}, {0.5f, 0}, {0, 988}, {inner, 136}), "", 34,
                              kErrorText, TextAlign::Center, false, true);
     Button* disconnect = WideButton(window, "DisconnectButton", {-inner * 0.26f, 1130}, {inner * 0.48f, 110},
                                     Theme::kAccent, "Stream_Disconnect", 40);
