@@ -157,6 +157,19 @@ protected:
         }
     }
 
+    // Frames until every saved change has reached the store's file, at most `seconds` of real
+    // time: the frame's end hands them to the writer thread, which takes as long as the disk.
+    bool SavesOnFile(double seconds = 30) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (Prefs::CommitPending()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            screen->Step();
+        }
+        return true;
+    }
+
     Node* Find(std::string_view path) const { return screen->Find(path); }
     bool Shown(std::string_view path) const {
         Node* node = Find(path);

@@ -109,6 +109,7 @@ TEST_F(StartUpTest, FirstPhoneLaunchHoldsTheGameBehindTheNoticeUntilItIsAccepted
     EXPECT_EQ(UIManager::instance->currentMainUIPanel, MainUIPanels::Main);
 
     // The acceptance is on disk, not only in memory.
+    ASSERT_TRUE(SavesOnFile());
     PrefsStore reread;
     ASSERT_TRUE(reread.Open(data / "prefs.sqlite"));
     EXPECT_EQ(reread.GetInt(PrefNames::hasAcceptedPolicy), 1);
