@@ -35,7 +35,8 @@ constexpr std::size_t kLayoutCacheSize = 2048;
 // Beyond this the atlas starts over rather than growing without bound (many auto-size steps).
 constexpr int kMaxAtlasPages = 24;
 constexpr float kFit = 0.01f;  // float slack when comparing a width with its box
-// Shaped runs kept; beyond this they are shaped again (their atlas room comes back with the atlas).
+// Shaped runs kept, checked as each layout starts (one text may go past it by its own runs);
+// beyond this they are shaped again (their atlas room comes back with the atlas).
 constexpr std::size_t kMaxShapedRuns = 4096;
 // Faces found for other scripts; a chat in many scripts needs a handful.
 constexpr int kMaxFallbackFaces = 24;
@@ -623,11 +624,8 @@ struct TextEngine::Impl {
         key.append(utf8);
         if (const auto it = shapedRuns.find(key); it != shapedRuns.end())
             return &it->second;
-        if (shapedRuns.size() >= kMaxShapedRuns) {
-            // Layouts point at these glyphs: they go too.
-            shapedRuns.clear();
-            DropLayouts();
-        }
+        // No trim here: the items built so far and the result being laid out point into this
+        // map and the layout cache. Layout trims before it starts.
         Glyph& g = shapedRuns[std::move(key)];
         RasteriseRun(face, px, utf8, script, g);
         return &g;
@@ -1056,6 +1054,9 @@ struct TextEngine::Impl {
             glyphs.clear();
             shapedRuns.clear();
             atlas.Clear();
+            DropLayouts();
+        } else if (shapedRuns.size() >= kMaxShapedRuns) {
+            shapedRuns.clear();
             DropLayouts();
         }
         lru.push_front({key, {}});
