@@ -266,6 +266,8 @@ Routine KickAPI::PollMessages(std::string name) {
 }
 
 Routine KickAPI::FillGap(std::string name) {
+    // Taken now: lines the socket delivers while the list is fetched must not hide the gap.
+    const int64_t since = newestSeen_;
     auto poll =
         Get(BaseUrl + PercentEncode(channelId_) + "/messages?t=" + std::to_string(Random::Range(0, 99999)),
             kMaxListBytes);
@@ -278,7 +280,6 @@ Routine KickAPI::FillGap(std::string name) {
     auto job = Beside<KickMessageList>(
         [body = std::move(poll->body)] { return KickChatParser::ParseMessageList(body); });
     co_await Done(job);
-    const int64_t since = newestSeen_;
     int filled = 0;
     for (const KickChatEntry& entry : job->value.entries) {
         if (entry.createdAt < since || entry.id.empty() || delivered_.Contains(entry.id))

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <functional>
 #include <string>
@@ -150,10 +151,14 @@ TEST_F(KickAPITest, ThePushLinkIsWatchedAndComesBack) {
         reports.clear();
         step.fault();
         // Said while the link is down: the list gives it once the link is back.
-        site.Post("668", At(("d" + std::to_string(second)).c_str(), second,
-                            (std::string("while ") + step.name).c_str()));
+        const std::string said = std::string("while ") + step.name;
+        site.Post("668", At(("d" + std::to_string(second)).c_str(), second, said.c_str()));
         ++second;
-        ASSERT_TRUE(RunUntil([&] { return connector->IsConnected() && site.Subscribes() > subscribes; }));
+        ASSERT_TRUE(RunUntil([&] {
+            const auto texts = Texts();
+            return connector->IsConnected() && site.Subscribes() > subscribes &&
+                   std::find(texts.begin(), texts.end(), said) != texts.end();
+        }));
         site.AnswerPings(true);
         subscribes = site.Subscribes();
         ASSERT_FALSE(reports.empty());
