@@ -2,6 +2,7 @@
 
 #include "support/LocalHttpServer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -102,7 +103,14 @@ public:
                     });
                 return true;
             case Fault::Huge:
-                res.set_content(std::string(12u << 20, ' '), "application/json");
+                // Announced and streamed, never compressed whole: a loaded core would spend
+                // longer than the client's time limit squeezing 12 MB before the first byte.
+                res.set_content_provider(
+                    12u << 20, "application/json",
+                    [&stopping](std::size_t, std::size_t length, httplib::DataSink& sink) {
+                        static const std::string chunk(64 * 1024, ' ');
+                        return !stopping && sink.write(chunk.data(), std::min(length, chunk.size()));
+                    });
                 return true;
             case Fault::Drop:
                 res.set_content_provider("application/json",
