@@ -37,11 +37,23 @@ TEST_F(StreamPanels, TheLoginPanelConnectsWithTheTypedAddressAndRemembersIt) {
     EXPECT_EQ(panels().ShownLoginLook(), 0) << "one character is too short";
     screen->Type("witch.tv/SomeOne");
     EXPECT_EQ(panels().ShownLoginLook(), 1);
+    // The closed port may refuse within the click's own frame: the look is taken as the
+    // connection starts.
+    int lookAtStart = -1;
+    bool typingAtStart = true;
+    const auto token =
+        hub->callbackOnConnected.Subscribe([&](StreamingPlatform, ConnectionState state, std::string) {
+            if (state == ConnectionState::Connecting && lookAtStart < 0) {
+                lookAtStart = panels().ShownLoginLook();
+                typingAtStart = field->interactable;
+            }
+        });
     ASSERT_TRUE(Open("StreamUI/Canvas/LoginPanel/ConnectButton/Look1"));
+    hub->callbackOnConnected.Unsubscribe(token);
     const std::string normalised = hub->ParseUrlToDefaults("twitch.tv/SomeOne");
     EXPECT_EQ(field->text(), normalised);
-    EXPECT_EQ(panels().ShownLoginLook(), 2);
-    EXPECT_FALSE(field->interactable) << "no typing while connecting";
+    EXPECT_EQ(lookAtStart, 2);
+    EXPECT_FALSE(typingAtStart) << "no typing while connecting";
     screen->Steps(2);
     EXPECT_FALSE(field->isFocused());
     // Nothing listens there: the failure comes back with its reason.
