@@ -1,5 +1,6 @@
 #include "support/LocalIrcServer.h"
 
+#include <fcntl.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
@@ -417,6 +418,10 @@ bool LocalIrcServer::Start() {
     error_code ec;
     tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(options_.port));
     impl_->acceptor.open(endpoint.protocol(), ec);
+    // Not handed to a game the test starts later: its copy would keep the port listening, and a
+    // restart of this server on the port could not bind it.
+    if (!ec)
+        ::fcntl(impl_->acceptor.native_handle(), F_SETFD, FD_CLOEXEC);
     if (!ec)
         impl_->acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
     if (!ec)
