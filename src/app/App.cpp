@@ -39,6 +39,7 @@
 #include "platform/text/Ascii.h"
 #include "platform/text/Numbers.h"
 #include "platform/tween/TweenRunner.h"
+#include "platform/tween/Tweens.h"
 #include "ui/DirectLevel.h"
 
 namespace halvory {
@@ -264,6 +265,14 @@ int App::RunFrames(const AppOptions& options, const Settings& settings) {
             if (!node || !node->activeInHierarchy())
                 return std::nullopt;
             return GetCanvasBounds(node);
+        };
+        hooks.animating = [&currentScene](std::string_view path) {
+            for (Node* n = currentScene ? FindScriptNode(currentScene->root(), path) : nullptr; n;
+                 n = n->parent()) {
+                if (Tweens::IsTweening(n))
+                    return true;
+            }
+            return false;
         };
         hooks.screenshot = [&window, shotSize](const std::filesystem::path& file) {
             return window && window->Screenshot(file, shotSize);

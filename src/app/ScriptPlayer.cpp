@@ -96,10 +96,12 @@ void ScriptPlayer::PushFrameInput() {
                 if (waitForSince_ < 0)
                     waitForSince_ = now;
                 char seconds[32];
-                // Shown, and where it was a frame ago: an opening window's scale or a sliding
-                // row has come to rest, so a click that follows lands on the node.
+                // Shown, where it was a frame ago and no longer animated: an opening window's
+                // scale or a sliding row has come to rest, so a click that follows lands on the
+                // node. Place alone is fooled at an overshoot's turn or by a very short frame.
                 const std::optional<RectF> place = hooks_.shown ? hooks_.shown(step.text) : std::nullopt;
-                const bool still = place && lastPlace_ && Near(*place, *lastPlace_);
+                const bool still = place && lastPlace_ && Near(*place, *lastPlace_) &&
+                                   !(hooks_.animating && hooks_.animating(step.text));
                 lastPlace_ = place;
                 const bool gone = step.op == Op::WaitGone;
                 if (gone ? !place : still) {

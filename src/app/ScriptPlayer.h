@@ -28,6 +28,8 @@ public:
         // Where the node at that path is drawn (its canvas box) when it exists and is active
         // in the hierarchy; nullopt otherwise.
         std::function<std::optional<RectF>(std::string_view path)> shown;
+        // An animation runs on the node at that path or above it (a window opening).
+        std::function<bool(std::string_view path)> animating;
         std::function<bool(const std::filesystem::path& file)> screenshot;
         std::function<void()> quit;
         std::function<double()> now;  // real seconds

@@ -70,6 +70,7 @@ TEST(StreamConnectTest, TheConnectFlagActsAsTypedWhetherTheChannelAnswersAtOnceO
             at(panels + "ScoresPanel/CloseButton");
             at("Juego/Canvas/MainPanel/PlayButton");
             at("Juego/Canvas/PopUps/HowToPlayPopUp/PopUp/Window/CloseButton");
+            out << "waitgone Juego/Canvas/PopUps/HowToPlayPopUp/PopUp\n";
             at("Juego/Canvas/PacksPanel/Content/PACK0");
             at("Juego/Canvas/LevelsPanel/Content/#0");
             out << "waitfor " << kGameKeyboard << "\n";

@@ -95,6 +95,7 @@ TEST(StreamPlayE2E, AStreamAsAStreamerPlaysIt) {
         at("Juego/Canvas/MainPanel/PlayButton");
         // With a stream on, the how-to-play notice comes first.
         at("Juego/Canvas/PopUps/HowToPlayPopUp/PopUp/Window/CloseButton");
+        out << "waitgone Juego/Canvas/PopUps/HowToPlayPopUp/PopUp\n";
         at("Juego/Canvas/PacksPanel/Content/PACK0");
         at("Juego/Canvas/LevelsPanel/Content/#0");
         out << "waitfor " << kGameKeyboard << "\n"
