@@ -98,7 +98,8 @@ NamesRun PlayWithViewers(const TempDir& dir, const std::string& tag, bool shapin
     for (const auto& [viewerScript, name] : kViewers) {
         irc.SendPrivmsg(name, answer, "color=#FFFFFF");
         // In order, so both runs list them alike.
-        EXPECT_TRUE(game.WaitForLog(std::string(">>> Chat winner: ") + name)) << viewerScript << game.ErrSoFar();
+        EXPECT_TRUE(game.WaitForLog(std::string(">>> Chat winner: ") + name))
+            << viewerScript << game.ErrSoFar();
     }
     EXPECT_TRUE(WaitUntil([&] { return Picture(shot).Valid(); })) << game.ErrSoFar();
     if (whileShown)
