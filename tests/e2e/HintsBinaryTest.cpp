@@ -8,6 +8,8 @@ namespace halvory::test {
 namespace {
 
 constexpr const char* kHintButton = "Juego/Canvas/GamePanel/ContentArea/Content/Answer/Tools/HintButton";
+// The count punches when it drops: a shot waits for it to be at rest.
+constexpr const char* kHintCount = "Juego/Canvas/TopBar/Hints/Count";
 // The slot rows, and the top bar's hint count at its right.
 constexpr int kSlotsTop = 856, kSlotsBottom = 1210;
 constexpr int kCountLeft = 880, kCountTop = 20, kCountRight = 1064, kCountBottom = 86;
@@ -37,8 +39,8 @@ TEST(HintsBinaryTest, AHintBoughtOnTheGameScreenStaysSpentAfterARestart) {
     };
 
     WriteFirstLevelScript(script, "screenshot " + before.string() + "\nclick " + kHintButton +
-                                      "\nwaitlog >>> Hint bought on\nwaitfor " + kHintButton +
-                                      "\nscreenshot " + after.string() + "\n");
+                                      "\nwaitlog >>> Hint bought on\nwaitfor " + kHintButton + "\nwaitfor " +
+                                      kHintCount + "\nscreenshot " + after.string() + "\n");
     GameRun buy = play();
     ASSERT_EQ(buy.code, 0) << buy.err;
     EXPECT_EQ(buy.err.find("[Warning] script"), std::string::npos) << buy.err;
@@ -56,7 +58,8 @@ TEST(HintsBinaryTest, AHintBoughtOnTheGameScreenStaysSpentAfterARestart) {
     EXPECT_GT(CountDiffers(open, hinted), 0.01) << "the count in the top bar changed";
 
     // After a restart: the stock is still one lower, the letter gone with the run.
-    WriteFirstLevelScript(script, "screenshot " + again.string() + "\n");
+    WriteFirstLevelScript(script,
+                          "waitfor " + std::string(kHintCount) + "\nscreenshot " + again.string() + "\n");
     GameRun restart = play();
     ASSERT_EQ(restart.code, 0) << restart.err;
     ASSERT_FALSE(LevelsOpened(restart).empty()) << restart.err;
