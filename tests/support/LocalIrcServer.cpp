@@ -15,6 +15,7 @@
 #include <boost/asio/write.hpp>
 #include <deque>
 #include <fstream>
+#include <future>
 #include <map>
 #include <utility>
 
@@ -589,13 +590,18 @@ bool LocalIrcServer::WaitForFloodSent(std::chrono::milliseconds timeout) {
 }
 
 void LocalIrcServer::Freeze() {
-    asio::post(impl_->context, [impl = impl_] {
+    // Waits until it holds, so a test's clock can start from it.
+    auto applied = std::make_shared<std::promise<void>>();
+    auto done = applied->get_future();
+    asio::post(impl_->context, [impl = impl_, applied] {
         for (const auto& s : impl->sessions) {
             if (s->open)
                 s->frozen = true;
         }
         impl->Changed();
+        applied->set_value();
     });
+    done.wait_for(std::chrono::seconds(10));  // not for ever if the server is not running
 }
 
 void LocalIrcServer::CloseAll() {

@@ -101,6 +101,7 @@ public:
     void Flood(int count, int linesPerSecond = 0, int viewers = 0);
     bool WaitForFloodSent(std::chrono::milliseconds timeout = std::chrono::seconds(60));
     // Half-open: every connection open now stays open but reads, answers and sends nothing.
+    // Returns once that holds.
     void Freeze();
     // Resets every open connection (no orderly close).
     void CloseAll();

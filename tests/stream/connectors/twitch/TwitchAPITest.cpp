@@ -311,17 +311,21 @@ TEST_F(TwitchTest, AHalfOpenLinkIsNoticedWithinItsLimitsAndRecovered) {
     };
     EXPECT_GE(pings(), 2);
 
-    // Frozen once it has taken a PING: its answer is already on the way, the next PING is not.
+    // Frozen once its last line has been read here. The clock stands still while that line
+    // crosses, so the quiet spell starts at a known time however loaded the machine is.
     const auto answered = pings();
     ASSERT_TRUE(RunUntil([&] { return pings() > answered; }));
+    server.SendPrivmsg("viewer", "last words");
+    ASSERT_TRUE(RunUntil([&] { return !messages.empty(); }, 15.0, 0.0));
     server.Freeze();
     const double frozenAt = clock.Now();
     ASSERT_TRUE(RunUntil([&] { return !twitch->IsConnected(); }));
     const double noticedAfter = clock.Now() - frozenAt;
     EXPECT_EQ(reports.back(), TwitchReport(CS::Reconnecting, "ConnectionLost"));
-    // Quiet spell, the writer's pause, the PING's limit; a second's slack for the answer in flight.
-    EXPECT_GE(noticedAfter, 2.0 + 6.0 - 0.5);
-    EXPECT_LE(noticedAfter, 2.0 + TwitchAPI::kCommandPause + 6.0 + 1.0);
+    // Quiet spell, the writer's pause, the PING's limit (game time), a frame's slack either side.
+    EXPECT_GE(noticedAfter, 2.0 + 6.0 - 0.1);
+    EXPECT_LE(noticedAfter, 2.0 + TwitchAPI::kCommandPause + 6.0 + 0.1);
+    messages.clear();
     EXPECT_EQ(hub->currentStreamingPlatform, StreamingPlatform::None);
     EXPECT_TRUE(twitch->IsReconnecting());
 
