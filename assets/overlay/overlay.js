@@ -72,15 +72,34 @@
       bar.active ? fmt(t("Overlay_BarFill", "Chat fills the bar: {0}%"), Math.round(share * 100))
         : t("Overlay_BarOff", "Unattended mode is off");
 
-    const c = state.connection || {};
-    const dot = sections.connection.querySelector(".dot");
-    dot.className = "dot " + (["Connected", "Connecting", "Disconnected"].includes(c.state) ? c.state : "");
-    let text = t("Overlay_NotConnected", "Not connected");
-    if (c.state === "Connected") text = String(c.platform || "") + ": " + String(c.channel || "");
-    else if (c.state === "Connecting") text = fmt(t("Overlay_Connecting", "Connecting to {0}…"), String(c.channel || ""));
-    else if (c.reason) text = fmt(t("Overlay_Disconnected", "Disconnected ({0})"), String(c.reason));
-    sections.connection.querySelector(".text").textContent = text;
+    // Every connection a line; a game that lists none still has the one it reports last.
+    const listed = Array.isArray(state.connections) && state.connections.length ? state.connections : [state.connection || {}];
+    const several = listed.length > 1;
+    sections.connection.replaceChildren(...listed.map((c) => connectionLine(c || {}, several)));
     document.body.dataset.updated = String(state.sequence ?? "");
+  }
+
+  function connectionLine(c, named) {
+    const platform = String(c.platform || "");
+    let text = t("Overlay_NotConnected", "Not connected");
+    if (c.state === "Connected") text = platform + ": " + String(c.channel || "");
+    else if (c.state === "Connecting") text = fmt(t("Overlay_Connecting", "Connecting to {0}…"), String(c.channel || ""));
+    else if (c.state === "Reconnecting") text = t("Overlay_Reconnecting", "Reconnecting…");
+    else if (c.reason) text = fmt(t("Overlay_Disconnected", "Disconnected ({0})"), String(c.reason));
+    if ((named || c.state === "Reconnecting") && c.state !== "Connected" && platform) text = platform + ": " + text;
+    return waitingLine(c.state, text);
+  }
+
+  function waitingLine(state, text) {
+    const line = document.createElement("p");
+    line.className = "connection";
+    const dot = document.createElement("span");
+    dot.className = "dot " + (["Connected", "Connecting", "Reconnecting", "Disconnected"].includes(state) ? state : "");
+    const words = document.createElement("span");
+    words.className = "text";
+    words.textContent = text;
+    line.append(dot, words);
+    return line;
   }
 
   // The game may restart or not run yet: keep trying, a little slower each time.
@@ -93,8 +112,7 @@
     };
     socket.onclose = () => {
       document.body.dataset.connected = "no";
-      sections.connection.querySelector(".dot").className = "dot";
-      sections.connection.querySelector(".text").textContent = t("Overlay_Waiting", "Waiting for the game…");
+      sections.connection.replaceChildren(waitingLine("", t("Overlay_Waiting", "Waiting for the game…")));
       setTimeout(connect, pause);
       pause = Math.min(pause * 2, 3000);
     };

@@ -73,7 +73,10 @@ TEST(OverlayPageTest, ShowsTheBoardsAsTextAndComesBackAfterARestart) {
         "sessionBoard":[{"name":"ALICE","color":"#00FF00","score":7}],
         "winners":[{"name":"ALICE","color":"#00FF00"}],
         "hintBar":{"active":true,"fill":0.5},
-        "connection":{"platform":"Twitch","state":"Connected","channel":"halvorytest"}})json");
+        "connection":{"platform":"Twitch","state":"Connected","channel":"halvorytest"},
+        "connections":[{"platform":"Twitch","state":"Connected","channel":"halvorytest"},
+                       {"platform":"Kick","state":"Reconnecting","channel":"streamer","reason":"Offline"},
+                       {"platform":"YouTube","state":"Disconnected","channel":"x","reason":"NotFound"}]})json");
 
     HeadlessBrowser browser;
     std::string error;
@@ -87,7 +90,11 @@ TEST(OverlayPageTest, ShowsTheBoardsAsTextAndComesBackAfterARestart) {
         << "markup shown as typed: " << text;
     EXPECT_EQ(browser.Evaluate("document.querySelectorAll('img').length"), "0");
     EXPECT_NE(text.find("ALICE"), std::string::npos) << text;
-    EXPECT_NE(text.find("Twitch: halvorytest"), std::string::npos) << text;
+    EXPECT_EQ(browser.Evaluate("Array.from(document.querySelectorAll('.connection')).map((e) => e.innerText + "
+                               "'/' + e.querySelector('.dot').className).join('|')"),
+              "Twitch: halvorytest/dot Connected|Kick: Reconnecting…/dot Reconnecting|"
+              "YouTube: Disconnected (NotFound)/dot Disconnected")
+        << "every connection a line";
     EXPECT_EQ(text.find("Latest winners"), std::string::npos) << "only the views asked for: " << text;
     EXPECT_EQ(browser.Evaluate("document.querySelector('[data-view=level] li .name').style.color"),
               "rgb(255, 0, 0)");

@@ -256,7 +256,46 @@ void StreamManager::Started(StreamingPlatform platform, const std::string& chann
 void StreamManager::DisconnectFromAll() {
     for (StreamConnector* connector : Connectors())
         connector->Disconnect(DisconnectionReason::Manual);
+    failures_ = {};
     Log::Info("Disconnected from all streams");
+}
+
+void StreamManager::DisconnectFrom(StreamingPlatform platform) {
+    for (StreamConnector* connector : Connectors()) {
+        if (connector->platform() != platform)
+            continue;
+        Log::Info("Disconnecting from " + std::string(Name(platform)));
+        connector->Disconnect(DisconnectionReason::Manual);
+    }
+    if (static_cast<std::size_t>(platform) < failures_.size())
+        failures_[static_cast<std::size_t>(platform)].clear();
+}
+
+std::vector<StreamManager::ConnectionView> StreamManager::Connections() const {
+    std::vector<ConnectionView> out;
+    for (const StreamConnector* connector : Connectors()) {
+        const auto slot = static_cast<std::size_t>(connector->platform());
+        const std::string failure = slot < failures_.size() ? failures_[slot] : std::string();
+        if (connector->currentConnectionState == ConnectionState::Disconnected && failure.empty())
+            continue;
+        ConnectionView view;
+        view.platform = connector->platform();
+        view.state = connector->currentConnectionState;
+        view.channel =
+            connector->requestedChannel().empty() ? connector->channelName : connector->requestedChannel();
+        view.address = StreamAddress::Address({view.platform, view.channel}, markers_);
+        if (view.address.empty())
+            view.address = view.channel;
+        if (connector->IsRetrying()) {
+            view.reason = std::string(Name(connector->RetryReason()));
+            view.nextRetryAt = connector->NextRetryAt();
+        } else if (view.state == ConnectionState::Disconnected) {
+            view.reason = failure;
+        }
+        view.recovered = connector->IsConnected() && connector->Recovered();
+        out.push_back(std::move(view));
+    }
+    return out;
 }
 
 void StreamManager::CancelConnectionProcess() {
@@ -356,6 +395,13 @@ void StreamManager::OnMessage(StreamingPlatform platform, std::string username, 
 void StreamManager::OnConnectionChange(StreamingPlatform platform, ConnectionState connectionState,
                                        std::string reason) {
     const std::string name(Name(platform));
+    if (const auto slot = static_cast<std::size_t>(platform); slot < failures_.size()) {
+        // A failure stays listed until the platform is tried again or let go by hand.
+        const bool byHand =
+            reason == Name(DisconnectionReason::Manual) || reason == Name(DisconnectionReason::Canceled);
+        failures_[slot] =
+            connectionState == ConnectionState::Disconnected && !byHand ? reason : std::string();
+    }
     switch (connectionState) {
         case ConnectionState::Connected:
             currentStreamingPlatform = platform;

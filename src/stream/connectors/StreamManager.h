@@ -64,6 +64,8 @@ public:
     void ConnectToKick(const std::string& username);
     void ConnectToTiktok(const std::string& username);
     void DisconnectFromAll();
+    // Ends one platform's connection and any retrying, or forgets its failure.
+    void DisconnectFrom(StreamingPlatform platform);
     // Every connector still connecting is disconnected with Manual.
     void CancelConnectionProcess();
 
@@ -88,6 +90,21 @@ public:
         bool empty() const { return count == 0; }
     };
     ConnectorList Connectors() const;
+
+    // One connection as the screens list it: a connector that is not disconnected, or one whose
+    // last attempt failed for good (kept until it is connected again or disconnected by hand).
+    struct ConnectionView {
+        StreamingPlatform platform = StreamingPlatform::None;
+        ConnectionState state = ConnectionState::Disconnected;
+        std::string channel;  // as asked for
+        std::string address;  // its short address ("kick.com/name")
+        // While retrying, and after a failure: the reason's name ("NotFound").
+        std::string reason;
+        double nextRetryAt = 0.0;  // while retrying (Time::realtimeAsDouble)
+        bool recovered = false;    // connected after retrying
+    };
+    // In the order of Connectors().
+    std::vector<ConnectionView> Connections() const;
 
     // The hub's message clean-up.
     static std::string OptimizeMessage(std::string_view message);
@@ -117,6 +134,8 @@ private:
     StreamingPlatform lastPlatform_ = StreamingPlatform::None;
     std::string currentAddress_;
     void Started(StreamingPlatform platform, const std::string& channel);
+    // Per platform (by its value): the reason its last attempt ended with, empty when none.
+    std::array<std::string, 8> failures_{};
     void ConnectAddress(std::string_view url, bool replace);
     // The first connected platform other than `leaving`, or None.
     StreamingPlatform OtherConnected(StreamingPlatform leaving) const;

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "content/Settings.h"
@@ -157,6 +158,8 @@ void StreamOverlay::Subscribe() {
             [this](StreamingPlatform platform, ConnectionState state, std::string text) {
                 platform_ = platform;
                 state_ = state;
+                if (const auto slot = static_cast<std::size_t>(platform); slot < reportTexts_.size())
+                    reportTexts_[slot] = text;
                 connectionText_ = std::move(text);
                 changed_ = true;
             });
@@ -269,7 +272,7 @@ static void AddTexts(Json& state) {
         "Overlay_Level",      "Overlay_Session",      "Overlay_Global",     "Overlay_Winners",
         "Overlay_NextLetter", "Overlay_NoWinner",     "Overlay_NoPoints",   "Overlay_BarFill",
         "Overlay_BarOff",     "Overlay_NotConnected", "Overlay_Connecting", "Overlay_Disconnected",
-        "Overlay_Waiting"};
+        "Overlay_Waiting",    "Overlay_Reconnecting"};
     static constexpr const char* kLangs[] = {"en", "es", "pt", "it", "fr"};
     LanguageManager* lang = LanguageManager::instance;
     if (!lang)
@@ -287,12 +290,37 @@ static void AddTexts(Json& state) {
 
 std::string StreamOverlay::BuildState() const {
     Json state = Json::object();
+    // "connection": the current platform while one is connected, else the last report;
+    // "connections": every connection listed, each with its own state.
     Json connection = {{"platform", std::string(Name(platform_))}, {"state", std::string(Name(state_))}};
     if (state_ == ConnectionState::Disconnected)
         connection["reason"] = connectionText_;
     else
         connection["channel"] = connectionText_;
+    Json connections = Json::array();
+    if (const StreamManager* hub = StreamManager::instance) {
+        const double now = Time::realtimeAsDouble;
+        for (const StreamManager::ConnectionView& view : hub->Connections()) {
+            Json entry = {{"platform", std::string(Name(view.platform))},
+                          {"state", std::string(Name(view.state))},
+                          {"channel", view.channel},
+                          {"address", view.address}};
+            if (!view.reason.empty())
+                entry["reason"] = view.reason;
+            if (view.state == ConnectionState::Reconnecting)
+                entry["retryInSeconds"] =
+                    static_cast<long long>(std::max(0.0, std::ceil(view.nextRetryAt - now)));
+            connections.push_back(std::move(entry));
+        }
+        const auto current = static_cast<std::size_t>(hub->currentStreamingPlatform);
+        if (hub->IsConnectedToAnyStream() && current < reportTexts_.size() &&
+            hub->currentStreamingPlatform != platform_)
+            connection = {{"platform", std::string(Name(hub->currentStreamingPlatform))},
+                          {"state", std::string(Name(ConnectionState::Connected))},
+                          {"channel", reportTexts_[current]}};
+    }
     state["connection"] = connection;
+    state["connections"] = connections;
 
     Json health = Json::array();
     if (StreamManager::instance) {

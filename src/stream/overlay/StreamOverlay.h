@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -82,10 +83,12 @@ private:
     bool streaming_ = false;
     long long sequence_ = 0;
 
-    // The last connection report, as the page shows it.
+    // The last connection report, as the page shows it while no platform is connected.
     StreamingPlatform platform_ = StreamingPlatform::None;
     ConnectionState state_ = ConnectionState::Disconnected;
     std::string connectionText_;
+    // Each platform's last report text (by the platform's value).
+    std::array<std::string, 8> reportTexts_{};
 };
 
 }  // namespace halvory

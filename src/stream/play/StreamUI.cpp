@@ -56,11 +56,29 @@ const StreamConnector* ActiveConnector() {
     return nullptr;
 }
 
+bool AnyConnector(bool (*test)(const StreamConnector&)) {
+    if (!StreamManager::instance)
+        return false;
+    for (const StreamConnector* c : StreamManager::instance->Connectors()) {
+        if (test(*c))
+            return true;
+    }
+    return false;
+}
+
+bool AnyConnected() {
+    return AnyConnector([](const StreamConnector& c) { return c.IsConnected(); });
+}
+
+std::vector<StreamManager::ConnectionView> Listed() {
+    return StreamManager::instance ? StreamManager::instance->Connections()
+                                   : std::vector<StreamManager::ConnectionView>{};
+}
+
 // A stream is on while connected and while its link is being brought back: the boards and
 // the pop-ups stay within reach.
 bool StreamOn() {
-    const StreamConnector* c = ActiveConnector();
-    return IsConnected() || (c && c->IsRetrying());
+    return IsConnected() || AnyConnector([](const StreamConnector& c) { return c.IsRetrying(); });
 }
 
 std::string ErrorText(const std::string& reason) {
@@ -138,13 +156,17 @@ void StreamUI::SubscribeToHub() {
 }
 
 void StreamUI::AdoptHubState() {
-    const StreamConnector* c = ActiveConnector();
-    if (!c)
+    if (!ActiveConnector())
         return;
     if (usernameInput && !StreamManager::instance->CurrentAddress().empty())
         usernameInput->SetTextWithoutNotify(StreamManager::instance->CurrentAddress());
-    const std::string text = c->IsRetrying() ? std::string(Name(c->RetryReason())) : c->requestedChannel();
-    OnConnection(c->platform(), c->currentConnectionState, text);
+    for (const StreamConnector* c : StreamManager::instance->Connectors()) {
+        if (c->currentConnectionState == ConnectionState::Disconnected)
+            continue;
+        const std::string text =
+            c->IsRetrying() ? std::string(Name(c->RetryReason())) : c->requestedChannel();
+        OnConnection(c->platform(), c->currentConnectionState, text);
+    }
 }
 
 void StreamUI::Update() {
@@ -183,12 +205,64 @@ std::string StreamUI::StatusText(double now) const {
     return {};
 }
 
+std::pair<std::string, std::string> StreamUI::RowTexts(const StreamManager::ConnectionView& view,
+                                                       double now) {
+    const std::string& address = view.address;
+    switch (view.state) {
+        case ConnectionState::Connecting:
+            return {FormatArgs(Localised("Stream_RowConnecting"), {address}), {}};
+        case ConnectionState::Connected:
+            return {FormatArgs(Localised(view.recovered ? "Stream_RowRecovered" : "Stream_RowConnected"),
+                               {address}),
+                    {}};
+        case ConnectionState::Reconnecting: {
+            const double left = view.nextRetryAt - now;
+            std::string line =
+                left <= 0.0 ? FormatArgs(Localised("Stream_RowReconnectingNow"), {address})
+                            : FormatArgs(Localised("Stream_RowReconnecting"),
+                                         {address, std::to_string(static_cast<long long>(std::ceil(left)))});
+            return {std::move(line), ErrorText(view.reason)};
+        }
+        case ConnectionState::Disconnected:
+            break;
+    }
+    return {FormatArgs(Localised("Stream_RowFailed"), {address}), ErrorText(view.reason)};
+}
+
 void StreamUI::RefreshStatus() {
     sinceStatus_ = 0.0f;
-    const std::string text = StatusText(Time::realtimeAsDouble);
-    const StreamConnector* c = ActiveConnector();
-    Show(disconnectButton, c != nullptr);
-    Show(addAnotherButton, c != nullptr && c->IsConnected());
+    const double now = Time::realtimeAsDouble;
+    const std::vector<StreamManager::ConnectionView> views = Listed();
+    const bool listed = views.size() > 1;
+    if (listed != listed_) {
+        listed_ = listed;
+        ShowConnectionLook(true);
+    }
+    Show(disconnectButton, ActiveConnector() != nullptr);
+    Show(addAnotherButton, AnyConnected());
+    // The shape of the rows (how many, which with a reason) and of the error line.
+    std::string fit(listed ? "rows" : "line");
+    for (std::size_t i = 0; i < kConnectionRows; ++i) {
+        ConnectionRow& row = connectionRows[i];
+        const bool shown = listed && i < views.size();
+        Show(row.node, shown);
+        if (!shown || !row.text || !row.reason)
+            continue;
+        rowPlatforms_[i] = views[i].platform;
+        auto [line, reason] = RowTexts(views[i], now);
+        if (row.text->text() != line)
+            row.text->SetText(line);
+        if (row.reason->text() != reason)
+            row.reason->SetText(reason);
+        fit += reason.empty() ? '1' : '2';
+    }
+    fit += errorWarning && !errorWarning->text().empty() ? "e" : "";
+    if (fit != fitShown_ && fitLogin) {
+        fitShown_ = fit;
+        fitLogin();
+    }
+    const std::string text = listed ? std::string() : StatusText(now);
+    Show(statusLine ? statusLine->node() : nullptr, !listed);
     if (text == statusShown_)
         return;
     statusShown_ = text;
@@ -295,6 +369,35 @@ void StreamUI::SetUpLoginPanel() {
     if (usernameInput)
         usernameInput->SetTextWithoutNotify(
             active && !current.empty() ? current : Prefs::GetString(PrefNames::LastLoggedStreamUsername));
+    ShowConnectionLook(false);
+    RefreshStatus();
+}
+
+void StreamUI::ShowConnectionLook(bool lastFailure) {
+    const std::vector<StreamManager::ConnectionView> views = Listed();
+    if (views.size() > 1) {
+        // Each row says how its connection is doing; the button sums them up.
+        if (errorWarning)
+            errorWarning->SetText("");
+        auto any = [&](ConnectionState state) {
+            return std::any_of(views.begin(), views.end(),
+                               [state](const StreamManager::ConnectionView& v) { return v.state == state; });
+        };
+        if (any(ConnectionState::Connected))
+            UpdateLoginButton(LoginButtonState::Connected);
+        else if (any(ConnectionState::Connecting))
+            UpdateLoginButton(LoginButtonState::Connecting);
+        else
+            UpdateLoginButton(LoginButtonState::Error);
+        return;
+    }
+    const StreamConnector* active = ActiveConnector();
+    if (!active && lastFailure && views.size() == 1) {
+        if (errorWarning)
+            errorWarning->SetText(ErrorText(views.front().reason));
+        UpdateLoginButton(LoginButtonState::Error);
+        return;
+    }
     if (errorWarning)
         errorWarning->SetText(
             active && active->IsRetrying() ? ErrorText(std::string(Name(active->RetryReason()))) : "");
@@ -306,7 +409,6 @@ void StreamUI::SetUpLoginPanel() {
         UpdateLoginButton(LoginButtonState::Error);
     else
         UpdateLoginButton(LoginButtonState::Connecting);
-    RefreshStatus();
 }
 
 void StreamUI::OnInputChange() {
@@ -374,6 +476,17 @@ void StreamUI::PressAddAnother() {
     if (errorWarning)
         errorWarning->SetText("");
     StreamManager::instance->AddConnection(normalised);
+    AudioManager::Play(SoundId::Click);
+}
+
+void StreamUI::PressDropConnection(std::size_t row) {
+    if (row >= kConnectionRows || !listed_ || !StreamManager::instance)
+        return;
+    const ConnectionRow& shown = connectionRows[row];
+    if (!shown.node || !shown.node->activeSelf())
+        return;
+    StreamManager::instance->DisconnectFrom(rowPlatforms_[row]);
+    RefreshStatus();
     AudioManager::Play(SoundId::Click);
 }
 
@@ -446,6 +559,16 @@ void StreamUI::OnConnection(StreamingPlatform, ConnectionState connectionState,
                 errorWarning->SetText("");
             UpdateLoginButton(LoginButtonState::Connecting);
             break;
+    }
+    // One connection's report does not speak for the others still on; a typed address that
+    // names no channel still says so on the error line.
+    const bool addressProblem =
+        ToLower(extraInfo) == "invalidchannel" || ToLower(extraInfo) == "unknownplatform";
+    if (Listed().size() > 1 || (addressProblem && ActiveConnector())) {
+        const std::string kept = addressProblem && errorWarning ? errorWarning->text() : std::string();
+        ShowConnectionLook(false);
+        if (errorWarning && !kept.empty())
+            errorWarning->SetText(kept);
     }
     RefreshStatus();
 }

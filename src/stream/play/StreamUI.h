@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/runtime/Behaviour.h"
 #include "platform/runtime/Event.h"
+#include "stream/connectors/StreamManager.h"
 #include "stream/connectors/StreamTypes.h"
 
 namespace halvory {
@@ -16,7 +18,6 @@ class CanvasGroup;
 class InputField;
 class Node;
 class StreamGameManager;
-class StreamManager;
 class StreamMerge;
 class StreamPopUpBoxTimer;
 class StreamSingleScoreUI;
@@ -63,6 +64,17 @@ public:
     // Shown while a connection is made, up or being brought back.
     Node* disconnectButton = nullptr;
     Node* addAnotherButton = nullptr;  // shown while a platform is connected
+    // While more than one connection is listed they show here, one a row, instead of on the
+    // status line: what each is doing, why it retries or failed, and a button dropping it.
+    static constexpr std::size_t kConnectionRows = 4;
+    struct ConnectionRow {
+        Node* node = nullptr;
+        Text* text = nullptr;
+        Text* reason = nullptr;
+    };
+    std::array<ConnectionRow, kConnectionRows> connectionRows{};
+    // Places the login panel's parts around the rows on show.
+    std::function<void()> fitLogin;
     Node* scoresPanel = nullptr;
     Node* scoresContainer = nullptr;
     std::function<StreamSingleScoreUI*(Node* container)> rowTemplate;
@@ -95,6 +107,8 @@ public:
     void PressDisconnect();
     // Connects the typed address beside the platforms already connected.
     void PressAddAnother();
+    // Ends (or forgets the failure of) the connection on that row only.
+    void PressDropConnection(std::size_t row);
     void PressChangeScorePanel(int scorePanelIndex);
     void PressClearCurrentScoreList();
 
@@ -118,6 +132,9 @@ public:
 
     // The status line for the connection on show, now (empty when there is none).
     std::string StatusText(double now) const;
+    // A connection's row: its line and the reason under it (empty unless retrying or failed).
+    static std::pair<std::string, std::string> RowTexts(const StreamManager::ConnectionView& view,
+                                                        double now);
 
     // The look of the connect button on show (0..4), or -1.
     int ShownLoginLook() const;
@@ -146,6 +163,12 @@ private:
     // Shows what the hub is doing already (a --connect made before the panels existed).
     void AdoptHubState();
     void RefreshStatus();
+    // The error line and the connect button's look for what is connected now; `lastFailure`
+    // shows a lone failed connection's reason instead of a fresh panel.
+    void ShowConnectionLook(bool lastFailure);
+    bool listed_ = false;
+    std::array<StreamingPlatform, kConnectionRows> rowPlatforms_{};
+    std::string fitShown_;
 
     float sinceStatus_ = 0.0f;
     std::string statusShown_;

@@ -1,5 +1,6 @@
 #include "ui/layout/StreamPanelsLayout.h"
 
+#include <algorithm>
 #include <string>
 
 #include "kit/LayoutKit.h"
@@ -35,6 +36,14 @@ constexpr Color kPopUpFace{0.08f, 0.086f, 0.141f, 0.92f};
 
 constexpr float kLoginWidth = 900.0f;
 constexpr float kLoginHeight = 1330.0f;
+constexpr float kStatusTop = 868.0f;
+constexpr float kErrorHeight = 136.0f;
+constexpr float kButtonsTop = 1130.0f;
+// A connection's row: its line, then (while it retries or after it failed) two lines of reason.
+constexpr float kRowLine = 56.0f;
+constexpr float kRowReason = 76.0f;
+constexpr float kDropSize = 56.0f;
+constexpr float kDropRoom = kDropSize + 16.0f;
 constexpr float kScoresWidth = 960.0f;
 constexpr float kScoresHeight = 1560.0f;
 constexpr float kRowHeight = 104.0f;
@@ -145,22 +154,70 @@ void BuildLogin(Node* canvas, StreamUI* ui) {
         look->SetActive(i == 0);
         ui->loginButtons[static_cast<std::size_t>(i)] = look;
     }
-    ui->statusLine = Plain(K::Box(window, "Status", {0.5f, 0}, {0.5f, 0}, {0, 868}, {inner, 112}), "", 36,
-                           Theme::kTextLight, TextAlign::Center, false, true);
-    ui->errorWarning = Plain(K::Box(window, "Error", {0.5f, 0}, {0.5f, 0}, {0, 988}, {inner, 136}), "", 34,
-                             kErrorText, TextAlign::Center, false, true);
-    Button* disconnect = WideButton(window, "DisconnectButton", {-inner * 0.26f, 1130}, {inner * 0.48f, 110},
-                                    Theme::kAccent, "Stream_Disconnect", 40);
+    ui->statusLine = Plain(K::Box(window, "Status", {0.5f, 0}, {0.5f, 0}, {0, kStatusTop}, {inner, 112}), "",
+                           36, Theme::kTextLight, TextAlign::Center, false, true);
+    Node* error = K::Box(window, "Error", {0.5f, 0}, {0.5f, 0}, {0, 988}, {inner, kErrorHeight});
+    ui->errorWarning = Plain(error, "", 34, kErrorText, TextAlign::Center, false, true);
+    // With several platforms: a line per connection in place of the status line, its reason
+    // under it, and a button that drops that one only.
+    for (std::size_t i = 0; i < StreamUI::kConnectionRows; ++i) {
+        Node* row = K::Box(window, "Connection" + std::to_string(i), {0.5f, 0}, {0.5f, 0}, {0, kStatusTop},
+                           {inner, kRowLine});
+        StreamUI::ConnectionRow& shown = ui->connectionRows[i];
+        shown.node = row;
+        shown.text = Plain(K::Box(row, "Line", {0, 0}, {0, 0}, {0, 0}, {inner - kDropRoom, kRowLine}), "", 34,
+                           Theme::kTextLight, TextAlign::Left, false);
+        shown.text->style.autoSize = true;
+        shown.text->style.minFontSize = 24;
+        shown.reason =
+            Plain(K::Box(row, "Reason", {0, 0}, {0, 0}, {0, kRowLine}, {inner - kDropRoom, kRowReason}), "",
+                  28, kErrorText, TextAlign::Left, false, true);
+        shown.reason->style.autoSize = true;
+        shown.reason->style.minFontSize = 20;
+        RoundButton(row, "DropButton", {1, 0}, {-kDropSize / 2, kRowLine / 2}, kDropSize, Theme::kAccent, "✕")
+            ->onClick.Subscribe([ui, i] { ui->PressDropConnection(i); });
+        row->SetActive(false);
+    }
+    Button* disconnect = WideButton(window, "DisconnectButton", {-inner * 0.26f, kButtonsTop},
+                                    {inner * 0.48f, 110}, Theme::kAccent, "Stream_Disconnect", 40);
     disconnect->onClick.Subscribe([ui] { ui->PressDisconnect(); });
     ui->disconnectButton = disconnect->node();
     disconnect->node()->SetActive(false);
     // Connects the typed address beside what is connected; the big button replaces it all.
-    Button* another = WideButton(window, "AddAnotherButton", {inner * 0.26f, 1130}, {inner * 0.48f, 110},
-                                 kConnectReady, "Stream_AddAnother", 40);
+    Button* another = WideButton(window, "AddAnotherButton", {inner * 0.26f, kButtonsTop},
+                                 {inner * 0.48f, 110}, kConnectReady, "Stream_AddAnother", 40);
     another->onClick.Subscribe([ui] { ui->PressAddAnother(); });
     ui->addAnotherButton = another->node();
     another->node()->SetActive(false);
     CloseButton(window)->onClick.Subscribe([ui] { ui->PressClose(); });
+
+    // The rows stack from the status line down; the window grows only when they need more room
+    // than the status and error lines had.
+    ui->fitLogin = [ui, window, error, disconnectNode = disconnect->node(), anotherNode = another->node()] {
+        float y = kStatusTop;
+        bool listed = false;
+        for (StreamUI::ConnectionRow& row : ui->connectionRows) {
+            if (!row.node->activeSelf())
+                continue;
+            listed = true;
+            const float height = kRowLine + (row.reason->text().empty() ? 0.0f : kRowReason);
+            row.node->rect().anchoredPosition.y = y;
+            row.node->rect().sizeDelta.y = height;
+            y += height + 8;
+        }
+        float buttons = kButtonsTop;
+        if (listed) {
+            error->rect().anchoredPosition.y = y;
+            if (!ui->errorWarning->text().empty())
+                y += kErrorHeight;
+            buttons = std::max(kButtonsTop, y + 6);
+        } else {
+            error->rect().anchoredPosition.y = 988;
+        }
+        disconnectNode->rect().anchoredPosition.y = buttons;
+        anotherNode->rect().anchoredPosition.y = buttons;
+        window->rect().sizeDelta.y = kLoginHeight + (buttons - kButtonsTop);
+    };
 }
 
 }  // namespace

@@ -14,8 +14,9 @@ class StreamUI;
 //
 // Node names under "StreamUI" (the holder, always active, carrying StreamUI):
 //   Canvas, Canvas/Background,
-//   Canvas/LoginPanel with Header, Description, Input, Error, CloseButton,
-//     ConnectButton/Look<i> (i = 0..4; Look2/Dots),
+//   Canvas/LoginPanel with Header, Description, Input, Status, Error, CloseButton,
+//     ConnectButton/Look<i> (i = 0..4; Look2/Dots), DisconnectButton, AddAnotherButton,
+//     Connection<i> (i = 0..3; Line, Reason, DropButton),
 //   Canvas/ScoresPanel with Header, Boards/<LevelButton, SessionButton, GlobalButton>
 //     (each with Highlight), List/Content/Row<i> (Avatar, Name, Cover), ClearButton
 //     (ClearButton/Fill), ChannelButton, CloseButton,

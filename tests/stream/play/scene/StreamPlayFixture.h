@@ -68,7 +68,13 @@ protected:
             "|\tStream_StatusConnected\tconnected {0}\n"
             "|\tStream_StatusRecovered\tagain {0}\n"
             "|\tStream_StatusReconnecting\tretry in {0}\n"
-            "|\tStream_StatusReconnectingNow\tretrying\n";
+            "|\tStream_StatusReconnectingNow\tretrying\n"
+            "|\tStream_RowConnecting\t{0} connecting\n"
+            "|\tStream_RowConnected\t{0} connected\n"
+            "|\tStream_RowRecovered\t{0} again\n"
+            "|\tStream_RowReconnecting\t{0} retry in {1}\n"
+            "|\tStream_RowReconnectingNow\t{0} retrying\n"
+            "|\tStream_RowFailed\t{0} failed\n";
         Build(profile, StreamModes());
         if (!StreamManager::instance)
             hub = screen->root()->AddChild("Hub")->AddComponent<StreamManager>();
