@@ -2,21 +2,85 @@
 
 #include <utf8proc.h>
 
+#include <atomic>
 #include <cstdlib>
 
 #include "platform/text/Utf8.h"
 
 namespace halvory {
 
-char32_t ToUpper(char32_t c) {
+namespace {
+
+char32_t LibraryUpper(char32_t c) {
     // utf8proc gives the sharp s the capital U+1E9E; Unicode's simple mapping (and en-US) keeps it.
     if (c == U'\u00DF')
         return c;
     return static_cast<char32_t>(utf8proc_toupper(static_cast<utf8proc_int32_t>(c)));
 }
 
-char32_t ToLower(char32_t c) {
+char32_t LibraryLower(char32_t c) {
     return static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(c)));
+}
+
+// Both mappings of 256 code points, read from utf8proc the first time one of them is asked
+// for. Most scripts of chat names (CJK, Hangul, Arabic ...) have no case at all: their blocks
+// share kNoCase and their bytes pass through unchanged.
+struct CaseBlock {
+    char32_t upper[256];
+    char32_t lower[256];
+};
+constexpr std::size_t kBlocks = 0x110000 >> 8;
+const CaseBlock kNoCase{};
+std::atomic<const CaseBlock*> caseBlocks[kBlocks];
+
+[[gnu::noinline]] const CaseBlock* BuildBlock(char32_t c) {
+    std::atomic<const CaseBlock*>& slot = caseBlocks[c >> 8];
+    const CaseBlock* block = nullptr;
+    auto* fresh = new CaseBlock;
+    bool any = false;
+    for (char32_t i = 0; i < 256; ++i) {
+        const char32_t cp = (c & ~char32_t{0xFF}) | i;
+        fresh->upper[i] = LibraryUpper(cp);
+        fresh->lower[i] = LibraryLower(cp);
+        any = any || fresh->upper[i] != cp || fresh->lower[i] != cp;
+    }
+    const CaseBlock* made = fresh;
+    if (!any) {
+        delete fresh;
+        made = &kNoCase;
+    }
+    // Two threads may build the same block at once: the first one kept wins, both are equal.
+    if (slot.compare_exchange_strong(block, made, std::memory_order_acq_rel)) {
+        return made;
+    }
+    if (made != &kNoCase)
+        delete made;
+    return block;
+}
+
+const CaseBlock* BlockOf(char32_t c) {
+    const CaseBlock* block = caseBlocks[c >> 8].load(std::memory_order_acquire);
+    return block != nullptr ? block : BuildBlock(c);
+}
+
+}  // namespace
+
+char32_t ToUpper(char32_t c) {
+    if (c < 0x80)
+        return c >= 'a' && c <= 'z' ? c ^ 0x20 : c;
+    if (c > 0x10FFFF)
+        return LibraryUpper(c);
+    const CaseBlock* block = BlockOf(c);
+    return block == &kNoCase ? c : block->upper[c & 0xFF];
+}
+
+char32_t ToLower(char32_t c) {
+    if (c < 0x80)
+        return c >= 'A' && c <= 'Z' ? c ^ 0x20 : c;
+    if (c > 0x10FFFF)
+        return LibraryLower(c);
+    const CaseBlock* block = BlockOf(c);
+    return block == &kNoCase ? c : block->lower[c & 0xFF];
 }
 
 bool IsLetter(char32_t c) {
@@ -67,39 +131,71 @@ std::u32string ToLower(std::u32string_view text) {
 
 namespace {
 
-// ASCII maps byte by byte; only the runs of other bytes are decoded, which gives the same text
-// since no byte below 0x80 is ever part of a longer sequence, even a broken one.
-template <class Map>
-std::string MapCase(std::string_view text, char first, char last, Map map) {
-    std::string out;
-    out.reserve(text.size());
+// ASCII maps byte by byte and a code point of a caseless block is copied as it came; only the
+// rest goes through the tables. Ill-formed bytes become U+FFFD, as DecodeUtf8 reads them.
+template <bool kUpper>
+void AppendMapped(std::string& out, std::string_view text) {
+    constexpr unsigned char first = kUpper ? 'a' : 'A';
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    out.reserve(out.size() + size);
     std::size_t i = 0;
-    while (i < text.size()) {
-        const char c = text[i];
-        if (static_cast<unsigned char>(c) < 0x80) {
-            out += c >= first && c <= last ? static_cast<char>(c ^ 0x20) : c;
-            ++i;
-            continue;
+    while (i < size) {
+        std::size_t run = i;
+        while (run < size && p[run] < 0x80)
+            ++run;
+        if (run > i) {
+            const std::size_t at = out.size();
+            out.resize(at + (run - i));
+            char* dest = out.data() + at;
+            for (std::size_t k = i; k < run; ++k) {
+                const unsigned char c = p[k];
+                dest[k - i] = static_cast<char>(static_cast<unsigned char>(c - first) < 26 ? c ^ 0x20 : c);
+            }
+            i = run;
+            if (i == size)
+                break;
         }
-        std::size_t end = i + 1;
-        while (end < text.size() && static_cast<unsigned char>(text[end]) >= 0x80)
-            ++end;
-        std::u32string run = DecodeUtf8(text.substr(i, end - i));
-        for (char32_t& cp : run)
-            cp = map(cp);
-        out += EncodeUtf8(run);
-        i = end;
+        const std::size_t start = i;
+        char32_t cp;
+        // The two- and three-byte forms of the common scripts are read here; the rest (four
+        // bytes, ill-formed) by DecodeUtf8At.
+        if (p[i] >= 0xC2 && p[i] <= 0xDF && i + 1 < size && (p[i + 1] & 0xC0) == 0x80) {
+            cp = (char32_t{p[i]} & 0x1F) << 6 | (p[i + 1] & 0x3F);
+            i += 2;
+        } else if (p[i] >= 0xE1 && p[i] <= 0xEF && p[i] != 0xED && i + 2 < size &&
+                   (p[i + 1] & 0xC0) == 0x80 && (p[i + 2] & 0xC0) == 0x80) {
+            cp = (char32_t{p[i]} & 0x0F) << 12 | (char32_t{p[i + 1]} & 0x3F) << 6 | (p[i + 2] & 0x3F);
+            i += 3;
+        } else {
+            cp = DecodeUtf8At(text, i);
+        }
+        const CaseBlock* block = BlockOf(cp);
+        if (block == &kNoCase)
+            out.append(text.data() + start, i - start);  // well-formed: U+FFFD's block has case
+        else
+            AppendUtf8(out, kUpper ? block->upper[cp & 0xFF] : block->lower[cp & 0xFF]);
     }
-    return out;
 }
 
 }  // namespace
 
+void AppendUpper(std::string& out, std::string_view text) {
+    AppendMapped<true>(out, text);
+}
+void AppendLower(std::string& out, std::string_view text) {
+    AppendMapped<false>(out, text);
+}
+
 std::string ToUpper(std::string_view text) {
-    return MapCase(text, 'a', 'z', [](char32_t c) { return ToUpper(c); });
+    std::string out;
+    AppendMapped<true>(out, text);
+    return out;
 }
 std::string ToLower(std::string_view text) {
-    return MapCase(text, 'A', 'Z', [](char32_t c) { return ToLower(c); });
+    std::string out;
+    AppendMapped<false>(out, text);
+    return out;
 }
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {

@@ -11,6 +11,9 @@ char32_t ToUpper(char32_t c);
 char32_t ToLower(char32_t c);
 std::string ToUpper(std::string_view text);
 std::string ToLower(std::string_view text);
+// The mapped text added to the end of `out`, for building a string without a copy between.
+void AppendUpper(std::string& out, std::string_view text);
+void AppendLower(std::string& out, std::string_view text);
 std::u32string ToUpper(std::u32string_view text);
 std::u32string ToLower(std::u32string_view text);
 

@@ -1,6 +1,7 @@
 #include "platform/text/Utf8.h"
 
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace halvory {
@@ -74,7 +75,35 @@ std::pair<std::size_t, std::size_t> NonWhiteBounds(std::string_view text) {
     return {first, last};
 }
 
+// The byte length of the white-space code point `text` ends with, 0 when it ends otherwise.
+// Every white space is a whole code point of its own: its first byte is never a continuation
+// byte, so it starts a code point wherever it stands, even after broken bytes.
+std::size_t TrailingWhiteLength(std::string_view text) {
+    const auto at = [&](std::size_t back) { return static_cast<unsigned char>(text[text.size() - back]); };
+    const unsigned char last = at(1);
+    if (last < 0x80)
+        return IsWhiteSpace(last) ? 1 : 0;
+    if (text.size() >= 2 && at(2) == 0xC2 && (last == 0x85 || last == 0xA0))
+        return 2;
+    if (text.size() < 3)
+        return 0;
+    const unsigned char lead = at(3), mid = at(2);
+    if (lead == 0xE1 && mid == 0x9A && last == 0x80)  // U+1680
+        return 3;
+    if (lead == 0xE2 && mid == 0x80 && (last <= 0x8A || last == 0xA8 || last == 0xA9 || last == 0xAF))
+        return 3;                                     // U+2000..U+200A, U+2028, U+2029, U+202F
+    if (lead == 0xE2 && mid == 0x81 && last == 0x9F)  // U+205F
+        return 3;
+    if (lead == 0xE3 && mid == 0x80 && last == 0x80)  // U+3000
+        return 3;
+    return 0;
+}
+
 }  // namespace
+
+char32_t DecodeUtf8At(std::string_view text, std::size_t& pos) {
+    return DecodeOne(text, pos);
+}
 
 std::u32string DecodeUtf8(std::string_view text) {
     std::u32string out;
@@ -120,13 +149,39 @@ std::string EncodeUtf8(char32_t c) {
 }
 
 bool IsValidUtf8(std::string_view text) {
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const std::size_t start = pos;
-        if (DecodeOne(text, pos) == kReplacementChar) {
-            // A genuine U+FFFD in the text is three well-formed bytes.
-            if (pos - start != 3 || text.substr(start, 3) != "\xEF\xBF\xBD")
+    // The same acceptance as DecodeOne's (a genuine U+FFFD is three well-formed bytes), without
+    // building code points; ASCII goes eight bytes at a time.
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const unsigned char* const end = p + text.size();
+    auto cont = [](unsigned char b) { return (b & 0xC0) == 0x80; };
+    while (p < end) {
+        if (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            if ((word & 0x8080808080808080ull) == 0) {
+                p += 8;
+                continue;
+            }
+        }
+        const unsigned char b = *p;
+        if (b < 0x80) {
+            ++p;
+        } else if (b >= 0xC2 && b <= 0xDF) {
+            if (end - p < 2 || !cont(p[1]))
                 return false;
+            p += 2;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            const unsigned char lo = b == 0xE0 ? 0xA0 : 0x80, hi = b == 0xED ? 0x9F : 0xBF;
+            if (end - p < 3 || p[1] < lo || p[1] > hi || !cont(p[2]))
+                return false;
+            p += 3;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            const unsigned char lo = b == 0xF0 ? 0x90 : 0x80, hi = b == 0xF4 ? 0x8F : 0xBF;
+            if (end - p < 4 || p[1] < lo || p[1] > hi || !cont(p[2]) || !cont(p[3]))
+                return false;
+            p += 4;
+        } else {
+            return false;
         }
     }
     return true;
@@ -206,8 +261,28 @@ bool IsWhiteSpace(char32_t c) {
 }
 
 std::string Trim(std::string_view text) {
-    const auto [first, last] = NonWhiteBounds(text);
-    return std::string(text.substr(first, last - first));
+    return std::string(TrimView(text));
+}
+
+std::string_view TrimView(std::string_view text) {
+    // Only the white ends are decoded, not the whole text; a visible ASCII end is not even that.
+    auto visible = [](char c) { return static_cast<unsigned char>(c) - 0x21u < 0x5Eu; };
+    if (!text.empty() && visible(text.front()) && visible(text.back()))
+        return text;
+    std::size_t first = text.size();
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t start = pos;
+        if (!IsWhiteSpace(DecodeOne(text, pos))) {
+            first = start;
+            break;
+        }
+    }
+    if (first == text.size())
+        return text.substr(text.size());
+    std::string_view kept = text.substr(first);
+    while (const std::size_t white = TrailingWhiteLength(kept))
+        kept.remove_suffix(white);
+    return kept;
 }
 
 std::string TrimStart(std::string_view text) {

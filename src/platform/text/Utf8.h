@@ -13,6 +13,8 @@ namespace halvory {
 inline constexpr char32_t kReplacementChar = U'\uFFFD';
 
 std::u32string DecodeUtf8(std::string_view text);
+// The code point at `pos`, moving `pos` past it (past the maximal ill-formed part for U+FFFD).
+char32_t DecodeUtf8At(std::string_view text, std::size_t& pos);
 // Surrogates and values beyond U+10FFFF are written as U+FFFD.
 std::string EncodeUtf8(std::u32string_view text);
 std::string EncodeUtf8(char32_t c);
@@ -32,6 +34,8 @@ std::string FromUtf16(std::u16string_view text);
 // U+0009..U+000D, space, U+0085, NBSP and the Unicode space and line/paragraph separators.
 bool IsWhiteSpace(char32_t c);
 std::string Trim(std::string_view text);
+// Trim without a copy: a view into `text`.
+std::string_view TrimView(std::string_view text);
 std::string TrimStart(std::string_view text);
 std::string TrimEnd(std::string_view text);
 

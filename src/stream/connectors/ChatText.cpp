@@ -5,17 +5,25 @@
 namespace halvory::ChatText {
 
 void DropTrailingSupplementary(std::string& text) {
+    text.resize(WithoutTrailingSupplementary(text).size());
+}
+
+std::string_view WithoutTrailingSupplementary(std::string_view text) {
     // Only a four-byte sequence is outside the basic plane: an ASCII end is the common case.
     while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0x80) != 0) {
         // The last code point starts at the last byte that is not a continuation byte.
         std::size_t start = text.size() - 1;
         while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
             --start;
-        const std::u32string last = DecodeUtf8(std::string_view(text).substr(start));
-        if (last.size() != 1 || last[0] < 0x10000 || last[0] == kReplacementChar)
-            return;
-        text.erase(start);
+        if (text.size() - start != 4)
+            return text;
+        std::size_t end = start;
+        const char32_t last = DecodeUtf8At(text, end);
+        if (end != text.size() || last < 0x10000 || last == kReplacementChar)
+            return text;
+        text.remove_suffix(4);
     }
+    return text;
 }
 
 void JoinBangAndWord(std::string& text) {

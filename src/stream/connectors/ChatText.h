@@ -11,6 +11,7 @@ namespace ChatText {
 // Drops every trailing character outside the Basic Multilingual Plane (a trailing emoji,
 // with its skin tone), which would otherwise reach the answer check as half a character.
 void DropTrailingSupplementary(std::string& text);
+std::string_view WithoutTrailingSupplementary(std::string_view text);
 
 // "! word" -> "!word", when the text is longer than one character.
 void JoinBangAndWord(std::string& text);

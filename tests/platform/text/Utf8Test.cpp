@@ -65,10 +65,15 @@ TEST(Utf8, TrimTakesUnicodeWhiteSpace) {
         {" \u00A0 ", "", "", ""},
         {"", "", "", ""},
         {"\u200Bx", "\u200Bx", "\u200Bx", "\u200Bx"},  // zero-width space is not white space
+        // Broken bytes are a character (U+FFFD), never white, and a white space right after them counts.
+        {"\xE2\x80 \u2000", "\xE2\x80", "\xE2\x80 \u2000", "\xE2\x80"},
+        {"\u3000\x80x\u00A0\x80", "\x80x\u00A0\x80", "\x80x\u00A0\x80", "\u3000\x80x\u00A0\x80"},
+        {"\xF0\u2028", "\xF0", "\xF0\u2028", "\xF0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in);
         EXPECT_EQ(Trim(c.in), c.both);
+        EXPECT_EQ(TrimView(c.in), c.both);
         EXPECT_EQ(TrimStart(c.in), c.start);
         EXPECT_EQ(TrimEnd(c.in), c.end);
     }

@@ -11,31 +11,11 @@
 #endif
 
 #include "platform/text/CaseMap.h"
-#include "platform/text/Regex.h"
 #include "platform/text/Utf8.h"
 #include "stream/connectors/ChatText.h"
 
 namespace halvory::TwitchChatParser {
 namespace {
-
-bool IsAscii(std::string_view text) {
-    unsigned char any = 0;
-    for (char c : text)
-        any |= static_cast<unsigned char>(c);
-    return any < 0x80;
-}
-
-// Logins are ASCII; the full case mapping is only needed for the rest.
-std::string Upper(std::string_view text) {
-    if (!IsAscii(text))
-        return IsValidUtf8(text) ? ToUpper(text) : ToUpper(SanitizeUtf8(text));
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    return out;
-}
 
 bool IsAsciiSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
@@ -131,9 +111,9 @@ void ReadTag(std::string_view tag, ChatMessage& out) {
         if (value.empty())
             out.displayName.clear();
         else if (value.find('\\') == std::string_view::npos)
-            out.displayName = Upper(TrimAscii(value));
+            out.displayName = ToUpper(TrimAscii(value));
         else
-            out.displayName = Upper(TrimAscii(UnescapeTagValue(value)));
+            out.displayName = ToUpper(TrimAscii(UnescapeTagValue(value)));
     } else if (tag.starts_with("bits=")) {
         const std::string_view value = tag.substr(5);
         int32_t bits = 0;
@@ -215,7 +195,9 @@ bool ShouldIgnoreUser(std::string_view upperName) {
 }
 
 std::string RemoveEmotes(std::string_view text, std::string_view emotesTag) {
-    std::vector<std::pair<std::size_t, std::size_t>> places;
+    // Reused, so a line with emotes allocates only the text it keeps.
+    thread_local std::vector<std::pair<std::size_t, std::size_t>> places;
+    places.clear();
     while (!emotesTag.empty()) {
         const std::size_t slash = emotesTag.find('/');
         std::string_view group = emotesTag.substr(0, slash);
@@ -240,7 +222,9 @@ std::string RemoveEmotes(std::string_view text, std::string_view emotesTag) {
     }
     if (places.empty())
         return std::string(text);
-    std::string kept;
+    // Each cut leaves one blank; runs of blanks fold to one and a trailing one goes.
+    std::string out;
+    out.reserve(text.size());
     bool cut = false;
     std::size_t index = 0;
     for (std::size_t i = 0; i < text.size(); ++index) {
@@ -255,19 +239,15 @@ std::string RemoveEmotes(std::string_view text, std::string_view emotesTag) {
             return index >= p.first && index <= p.second;
         });
         if (!inEmote) {
-            kept.append(text.substr(i, length));
-        } else if (!cut) {
-            kept += ' ';
+            for (std::size_t k = i; k < i + length; ++k) {
+                if (text[k] != ' ' || (!out.empty() && out.back() != ' '))
+                    out += text[k];
+            }
+        } else if (!cut && !out.empty() && out.back() != ' ') {
+            out += ' ';
         }
         cut = inEmote;
         i += length;
-    }
-    // The cuts leave runs of blanks.
-    std::string out;
-    for (const char ch : kept) {
-        if (ch == ' ' && (out.empty() || out.back() == ' '))
-            continue;
-        out += ch;
     }
     if (!out.empty() && out.back() == ' ')
         out.pop_back();
@@ -275,11 +255,38 @@ std::string RemoveEmotes(std::string_view text, std::string_view emotesTag) {
 }
 
 std::string RemoveMessageBitTexts(std::string_view message) {
-    static const Regex cheer(R"(Cheer\d+)");
-    static const Regex spaces(R"(\s{2,})");
-    std::string text(message);
-    cheer.ReplaceAll(text, "");
-    spaces.ReplaceAll(text, " ");
+    // "Cheer" and its digits go; then runs of two or more of "\t\n\f\r " become one space.
+    constexpr std::string_view kCheer = "Cheer";
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    std::string text;
+    text.reserve(message.size());
+    for (std::size_t i = 0; i < message.size();) {
+        const std::size_t hit = message.find(kCheer, i);
+        if (hit == std::string_view::npos) {
+            text.append(message.substr(i));
+            break;
+        }
+        std::size_t end = hit + kCheer.size();
+        while (end < message.size() && digit(message[end]))
+            ++end;
+        // "Cheer" has no overlap with itself, so the next match cannot start inside this one.
+        text.append(message.substr(i, (end == hit + kCheer.size() ? end : hit) - i));
+        i = end;
+    }
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; };
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t run = i;
+        while (run < text.size() && space(text[run]))
+            ++run;
+        if (run - i >= 2) {
+            text[kept++] = ' ';
+            i = run;
+        } else {
+            text[kept++] = text[i++];
+        }
+    }
+    text.resize(kept);
     return Trim(text);
 }
 
@@ -287,12 +294,23 @@ std::string OptimizeMessage(std::string_view message) {
     std::string_view view = message;
     while (view.size() >= 2 && view[0] == '!' && view[1] == '!')
         view.remove_prefix(1);
-    std::string text(view);
-    ChatText::JoinBangAndWord(text);
-    ChatText::DropTrailingSupplementary(text);
-    const bool command = !text.empty() && text[0] == '!';
-    text = ChatText::TrimmedCopy(text);
-    return command ? ToLower(text) : text;
+    // "! x" is "!x": the "!" stands in front of the rest, trimmed; the rest is cut as a view
+    // and copied once at the end.
+    const bool joined = view.size() > 1 && view[0] == '!' && view[1] == ' ';
+    std::string_view body = ChatText::WithoutTrailingSupplementary(joined ? TrimView(view.substr(1)) : view);
+    const bool command = joined || (!body.empty() && body[0] == '!');
+    // A joined body already starts with no white space, and "!" is none: trimming "!" + body
+    // is trimming the body.
+    body = TrimView(body);
+    std::string out;
+    out.reserve(body.size() + 1);
+    if (joined)
+        out += '!';
+    if (command)
+        AppendLower(out, body);
+    else
+        out.append(body);
+    return out;
 }
 
 std::string_view SecondField(std::string_view line) {
@@ -385,7 +403,7 @@ Result ParseChatInput(std::string_view line) {
         text = withoutEmotes;
     }
 
-    std::string username = Upper(login);
+    std::string username = ToUpper(login);
     if (username.empty())
         return result;
     if (ShouldIgnoreUser(username)) {
@@ -393,7 +411,7 @@ Result ParseChatInput(std::string_view line) {
         return result;
     }
 
-    if (IsAscii(text) || IsValidUtf8(text)) {
+    if (IsValidUtf8(text)) {
         out.message = out.donation > 0 ? OptimizeMessage(RemoveMessageBitTexts(text)) : OptimizeMessage(text);
     } else {
         const std::string valid = SanitizeUtf8(text);
