@@ -23,7 +23,15 @@ std::u32string Canonical(std::string_view text, std::u32string_view removed, boo
 }  // namespace
 
 bool SolutionMatch::IsSolutionMatch(std::string_view compactedSolution, std::string_view userInput) {
-    return Canonical(compactedSolution, U"", true) == Canonical(userInput, U" -.", true);
+    return MatchForm(compactedSolution) == InputMatchForm(userInput);
+}
+
+std::u32string SolutionMatch::MatchForm(std::string_view compactedSolution) {
+    return Canonical(compactedSolution, U"", true);
+}
+
+std::u32string SolutionMatch::InputMatchForm(std::string_view userInput) {
+    return Canonical(userInput, U" -.", true);
 }
 
 bool SolutionMatch::IsWholeSolution(std::string_view compactedSolution, std::string_view playerInput) {

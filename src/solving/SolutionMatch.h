@@ -11,6 +11,10 @@ class SolutionMatch {
 public:
     // Ignores case, blanks, "-", "." and the difference between "Ñ" and "N".
     static bool IsSolutionMatch(std::string_view compactedSolution, std::string_view userInput);
+    // The two sides IsSolutionMatch compares, for a caller that judges many inputs against
+    // one solution.
+    static std::u32string MatchForm(std::string_view compactedSolution);
+    static std::u32string InputMatchForm(std::string_view userInput);
     // Ignores case, blanks, "-", "~" and ".".
     static bool IsWholeSolution(std::string_view compactedSolution, std::string_view playerInput);
 };

@@ -30,6 +30,13 @@ char32_t PlainVowel(char32_t c) {
     }
 }
 
+bool IsAscii(std::string_view text) {
+    unsigned char any = 0;
+    for (char c : text)
+        any |= static_cast<unsigned char>(c);
+    return any < 0x80;
+}
+
 bool IsHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
@@ -59,6 +66,40 @@ std::string StreamChatText::CleanMessage(std::string_view message) {
 
 bool StreamChatText::IsChatAnswer(std::string_view compactedSolution, std::string_view cleanedGuess) {
     return SolutionMatch::IsSolutionMatch(FoldAcuteVowels(compactedSolution), cleanedGuess);
+}
+
+StreamChatText::ChatAnswer::ChatAnswer(std::string_view compactedSolution)
+    : solution_(compactedSolution), form_(SolutionMatch::MatchForm(FoldAcuteVowels(compactedSolution))) {}
+
+bool StreamChatText::ChatAnswer::Matches(std::string_view line) const {
+    if (!IsAscii(line))
+        return form_ == SolutionMatch::InputMatchForm(CleanMessage(line));
+    // On ASCII the clean-up and the match form come down to: trim, upper-case a to z, and
+    // leave out the ignored characters (the match form's " -." are among them).
+    std::size_t first = 0, last = line.size();
+    while (first < last && IsWhiteSpace(static_cast<unsigned char>(line[first])))
+        ++first;
+    while (last > first && IsWhiteSpace(static_cast<unsigned char>(line[last - 1])))
+        --last;
+    std::size_t matched = 0;
+    for (std::size_t i = first; i < last; ++i) {
+        char32_t c = static_cast<unsigned char>(line[i]);
+        if (c >= U'a' && c <= U'z')
+            c -= U'a' - U'A';
+        if (kCharactersToIgnoreFromChat.find(c) != std::u32string_view::npos)
+            continue;
+        if (matched == form_.size() || form_[matched] != c)
+            return false;
+        ++matched;
+    }
+    return matched == form_.size();
+}
+
+const StreamChatText::ChatAnswer& StreamChatText::Prepared(ChatAnswer& cache,
+                                                           std::string_view compactedSolution) {
+    if (cache.solution() != compactedSolution)
+        cache = ChatAnswer(compactedSolution);
+    return cache;
 }
 
 std::string StreamChatText::EscapeMarkup(std::string_view text) {

@@ -21,6 +21,23 @@ public:
     // the guess's were, or an answer holding one could never be guessed in chat.
     static bool IsChatAnswer(std::string_view compactedSolution, std::string_view cleanedGuess);
 
+    // A compacted answer made ready once for the many chat lines judged against it: Matches
+    // gives IsChatAnswer(answer, CleanMessage(line)), without the answer's Unicode work per
+    // line, and a plain ASCII line is judged without any copy.
+    class ChatAnswer {
+    public:
+        ChatAnswer() = default;
+        explicit ChatAnswer(std::string_view compactedSolution);
+        const std::string& solution() const { return solution_; }
+        bool Matches(std::string_view line) const;
+
+    private:
+        std::string solution_;
+        std::u32string form_;
+    };
+    // `cache` made ready for `compactedSolution` if it was for another one.
+    static const ChatAnswer& Prepared(ChatAnswer& cache, std::string_view compactedSolution);
+
     // The text as typed when shown inside markup: every "<" is followed by a zero-width
     // space, so no part of it can open or close a tag.
     static std::string EscapeMarkup(std::string_view text);

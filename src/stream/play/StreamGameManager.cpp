@@ -86,10 +86,9 @@ void StreamGameManager::OnChatInput(ViewerInfo& currentViewer, const std::string
     if (!alreadyGuessed) {
         if (afk)
             afk->OnSomeoneChatted(currentViewer.username);
-        const std::string levelId = panel->currentLevelId();
         const std::string& solution = panel->currentCompactedSolution();
-        if (!solution.empty() &&
-            StreamChatText::IsChatAnswer(solution, StreamChatText::CleanMessage(message))) {
+        if (!solution.empty() && StreamChatText::Prepared(answer_, solution).Matches(message)) {
+            const std::string levelId = panel->currentLevelId();
             if (!IsInvoking(kIgnoreCall))
                 Invoke(std::string(kIgnoreCall), admitingExtraResponsesTime, [this] {
                     acceptNewAnswers = false;
@@ -227,7 +226,7 @@ bool StreamGameManager::ScoreLateAnswer(ViewerInfo& viewer, const std::string& m
     const double seenAt = Time::realtimeAsDouble - answerGraceSeconds;
     if (seenAt >= levelChangedAt_ || (previousClosedAt_ >= 0.0 && seenAt >= previousClosedAt_))
         return false;
-    if (!StreamChatText::IsChatAnswer(previousSolution_, StreamChatText::CleanMessage(message)))
+    if (!StreamChatText::Prepared(lateAnswer_, previousSolution_).Matches(message))
         return false;
     if (!HasPlayerAlreadyGuessedThisLevel(viewer, previousLevelId_)) {
         viewer.AddScore(1);

@@ -9,6 +9,7 @@
 
 #include "platform/runtime/Behaviour.h"
 #include "platform/runtime/Event.h"
+#include "stream/play/StreamChatText.h"
 #include "stream/play/StreamScoreText.h"
 
 namespace halvory {
@@ -91,6 +92,8 @@ private:
     // The level on screen and the one before, for late answers (realtime clock; -1: open).
     std::string shownLevelId_, shownSolution_, previousLevelId_, previousSolution_;
     double levelChangedAt_ = 0.0, windowClosedAt_ = -1.0, previousClosedAt_ = -1.0;
+    // The answers as last judged against, kept ready between chat lines.
+    StreamChatText::ChatAnswer answer_, lateAnswer_;
 
     Subscription chatInput_;
     Subscription levelLoad_;

@@ -51,10 +51,23 @@ TEST(StreamChatText, GuessesAreJudgedAfterTheChatCleanUp) {
         {"ISTANBUL", "İstanbul", true},
         {"AC/DC", "ac/dc", true},
         {"AC/DC", "acdc", false},
+        // Plain ASCII lines, which the prepared answer judges without the Unicode steps.
+        {"MARIO", "\t mario\r\n", true},
+        {"MARIO", "ma\trio", false},
+        {"MARIO", "m a r i o!?", true},
+        {"MARIO", "mari", false},
+        {"MARIO", "mario~", false},
+        {"MARIO", "", false},
+        {"Mario", "MARIO", true},
+        {"MARIO", "mario\xC2", false},
     };
+    // One cache for all, so it is also made ready again whenever the answer changes.
+    StreamChatText::ChatAnswer prepared;
     for (const GuessCase& c : cases) {
         EXPECT_EQ(StreamChatText::IsChatAnswer(c.answer, StreamChatText::CleanMessage(c.line)), c.right)
             << c.answer << " <- " << c.line << " (cleaned " << StreamChatText::CleanMessage(c.line) << ")";
+        EXPECT_EQ(StreamChatText::Prepared(prepared, c.answer).Matches(c.line), c.right)
+            << c.answer << " <- " << c.line << " (prepared)";
     }
 }
 
