@@ -4,6 +4,7 @@
 
 #include "platform/text/CaseMap.h"
 #include "platform/text/Utf8.h"
+#include "stream/play/StreamChatText.h"
 
 namespace halvory {
 namespace {
@@ -58,7 +59,7 @@ StreamIgnoreList StreamIgnoreList::Parse(std::string_view text) {
 }
 
 bool StreamIgnoreList::Ignores(StreamingPlatform platform, std::string_view username) const {
-    const std::string key = ToUpper(Trim(username));
+    const std::string key = StreamChatText::UpperTrimmed(username);
     return everywhere_.contains(key) || onPlatform_.contains({platform, key});
 }
 

@@ -37,6 +37,16 @@ bool IsAscii(std::string_view text) {
     return any < 0x80;
 }
 
+// Trim on ASCII text.
+std::string_view TrimmedAscii(std::string_view text) {
+    std::size_t first = 0, last = text.size();
+    while (first < last && IsWhiteSpace(static_cast<unsigned char>(text[first])))
+        ++first;
+    while (last > first && IsWhiteSpace(static_cast<unsigned char>(text[last - 1])))
+        --last;
+    return text.substr(first, last - first);
+}
+
 bool IsHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
@@ -68,6 +78,18 @@ bool StreamChatText::IsChatAnswer(std::string_view compactedSolution, std::strin
     return SolutionMatch::IsSolutionMatch(FoldAcuteVowels(compactedSolution), cleanedGuess);
 }
 
+std::string StreamChatText::UpperTrimmed(std::string_view text) {
+    if (!IsAscii(text))
+        return ToUpper(Trim(text));
+    const std::string_view trimmed = TrimmedAscii(text);
+    std::string out(trimmed);
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - ('a' - 'A'));
+    }
+    return out;
+}
+
 StreamChatText::ChatAnswer::ChatAnswer(std::string_view compactedSolution)
     : solution_(compactedSolution), form_(SolutionMatch::MatchForm(FoldAcuteVowels(compactedSolution))) {}
 
@@ -76,14 +98,9 @@ bool StreamChatText::ChatAnswer::Matches(std::string_view line) const {
         return form_ == SolutionMatch::InputMatchForm(CleanMessage(line));
     // On ASCII the clean-up and the match form come down to: trim, upper-case a to z, and
     // leave out the ignored characters (the match form's " -." are among them).
-    std::size_t first = 0, last = line.size();
-    while (first < last && IsWhiteSpace(static_cast<unsigned char>(line[first])))
-        ++first;
-    while (last > first && IsWhiteSpace(static_cast<unsigned char>(line[last - 1])))
-        --last;
     std::size_t matched = 0;
-    for (std::size_t i = first; i < last; ++i) {
-        char32_t c = static_cast<unsigned char>(line[i]);
+    for (const char byte : TrimmedAscii(line)) {
+        char32_t c = static_cast<unsigned char>(byte);
         if (c >= U'a' && c <= U'z')
             c -= U'a' - U'A';
         if (kCharactersToIgnoreFromChat.find(c) != std::u32string_view::npos)

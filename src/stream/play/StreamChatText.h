@@ -12,6 +12,8 @@ public:
     // The ten characters taken out of a guess before it is compared.
     static constexpr std::u32string_view kCharactersToIgnoreFromChat = U" ,.-\u00BF?\u00A1!\u00B4'";
 
+    // ToUpper(Trim(text)), in one pass when the text is plain ASCII.
+    static std::string UpperTrimmed(std::string_view text);
     // Turkish letters folded, trimmed, upper-cased, the five acute vowels made plain and the
     // ignored characters removed. Nothing else is touched.
     static std::string CleanMessage(std::string_view message);

@@ -9,6 +9,7 @@
 #include "platform/text/Utf8.h"
 #include "stream/connectors/StreamManager.h"
 #include "stream/play/StreamAutoplayController.h"
+#include "stream/play/StreamChatText.h"
 #include "stream/play/StreamGameManager.h"
 #include "stream/play/StreamHintBar.h"
 #include "stream/play/StreamUI.h"
@@ -83,7 +84,7 @@ void StreamMerge::ReceiveGameInput(StreamingPlatform platform, const std::string
         it = viewers.emplace(key, std::make_unique<ViewerInfo>(key, displayName)).first;
     ViewerInfo& viewer = *it->second;
     viewer.UpdateNameColor(hexColor);
-    const std::string text = ToUpper(Trim(message));
+    const std::string text = StreamChatText::UpperTrimmed(message);
     callbackOnChatInput.Invoke(viewer, text);
 }
 

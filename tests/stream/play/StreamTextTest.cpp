@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/text/CaseMap.h"
 #include "platform/text/RichText.h"
 #include "platform/text/Utf8.h"
 #include "stream/play/StreamChatText.h"
@@ -76,6 +77,8 @@ TEST(StreamChatText, CleanUpTouchesOnlyWhatItShould) {
     EXPECT_EQ(StreamChatText::CleanMessage("ñ&ü 2"), "Ñ&Ü2");
     EXPECT_EQ(StreamChatText::CleanMessage(""), "");
     EXPECT_EQ(StreamChatText::FoldAcuteVowels("ÁÉÍÓÚ áéíóú ÀÜ"), "AEIOU AEIOU ÀÜ");
+    for (const std::string text : {"", " \t\r\n", " anna_42 ", "Ärger ", "\u3000straße\u00A0", "ab\xFF"})
+        EXPECT_EQ(StreamChatText::UpperTrimmed(text), ToUpper(Trim(text))) << text;
 }
 
 struct NameCase {
