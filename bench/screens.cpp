@@ -322,6 +322,7 @@ void IdleGameScreen(benchmark::State& state, bool withWindow) {
         const double cpu0 = ProcessCpuSeconds();
         const auto t0 = std::chrono::steady_clock::now();
         const std::uint64_t drawn0 = window.FramesDrawn();
+        const std::uint64_t partly0 = window.FramesDrawnPartly();
         const std::uint64_t allocations0 = g_allocations.load();
         Canvas* canvas = Canvas::current;
         const std::uint64_t passes0 = canvas ? canvas->layoutPasses() : 0;
@@ -359,8 +360,12 @@ void IdleGameScreen(benchmark::State& state, bool withWindow) {
         state.counters["cpu_pct_of_core"] = cpu / wall * 100.0;
         state.counters["fps"] = frames / wall;
         state.counters["period_ms"] = wall / std::max(frames, 1) * 1000.0;
-        if (withWindow)
+        if (withWindow) {
             state.counters["drawn_pct"] = 100.0 * static_cast<double>(window.FramesDrawn() - drawn0) / frames;
+            // Of those, drawn only where they changed.
+            state.counters["partly_pct"] =
+                100.0 * static_cast<double>(window.FramesDrawnPartly() - partly0) / frames;
+        }
     }
 }
 void BM_IdleGameScreenHeadless(benchmark::State& state) {

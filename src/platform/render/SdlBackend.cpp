@@ -188,10 +188,15 @@ struct SdlBackend::Impl {
     bool haveLast = false;
     Color lastClear;
     CanvasViewport lastViewport;
+    int lastWidth = 0, lastHeight = 0;
+    SDL_Texture* kept = nullptr;  // pixels a partial frame puts back
+    int keptWidth = 0, keptHeight = 0;
+    std::uint64_t lastGeneration = 0;  // the store's, when the frame on screen was drawn
     bool forceRedraw = false;
     bool alwaysRedraw = false;
+    bool partialRedraw = true;
     bool skipped = false;
-    std::uint64_t framesDrawn = 0, framesSkipped = 0;
+    std::uint64_t framesDrawn = 0, framesSkipped = 0, framesPartly = 0;
 
     void CheckGeneration() {
         // A store reset invalidates every upload; drop them here too, since a list without
@@ -238,6 +243,119 @@ struct SdlBackend::Impl {
                 it->second.lastFrame = frame;
             }
         }
+        return true;
+    }
+
+    // Whole target pixels [x0, x1) x [y0, y1).
+    struct PixelBox {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool Empty() const { return x1 <= x0 || y1 <= y0; }
+        long long Area() const { return Empty() ? 0 : static_cast<long long>(x1 - x0) * (y1 - y0); }
+        bool Meets(const PixelBox& o) const {
+            return !Empty() && !o.Empty() && x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1;
+        }
+        bool Holds(const PixelBox& o) const {
+            return o.Empty() || (o.x0 >= x0 && o.x1 <= x1 && o.y0 >= y0 && o.y1 <= y1);
+        }
+        PixelBox Cut(const PixelBox& o) const {
+            return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+        }
+        void Add(const PixelBox& o) {
+            if (o.Empty())
+                return;
+            *this = Empty() ? o
+                            : PixelBox{std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1),
+                                       std::max(y1, o.y1)};
+        }
+        SDL_Rect Rect() const { return {x0, y0, x1 - x0, y1 - y0}; }
+    };
+
+    // The whole target pixels a batch may touch: its clip (or the view) as Draw sets it.
+    static PixelBox ClipPixels(const DrawBatch& batch, const CanvasViewport& vp) {
+        const RectF viewCanvas = vp.VisibleCanvas();
+        const RectF c = batch.clipped ? batch.clip.Intersect(viewCanvas) : viewCanvas;
+        if (c.w <= 0 || c.h <= 0)
+            return {};
+        return {static_cast<int>(std::lround(c.x * vp.scale + vp.offsetX)),
+                static_cast<int>(std::lround(c.y * vp.scale + vp.offsetY)),
+                static_cast<int>(std::lround((c.x + c.w) * vp.scale + vp.offsetX)),
+                static_cast<int>(std::lround((c.y + c.h) * vp.scale + vp.offsetY))};
+    }
+
+    // Target pixels around some vertices, a pixel wider each way for filtering and for the
+    // software renderer's snapping to whole pixels.
+    static PixelBox VertexPixels(const Vertex* v, std::size_t count, const CanvasViewport& vp) {
+        if (count == 0)
+            return {};
+        float x0 = v[0].x, x1 = v[0].x, y0 = v[0].y, y1 = v[0].y;
+        for (std::size_t i = 1; i < count; ++i) {
+            x0 = std::min(x0, v[i].x), x1 = std::max(x1, v[i].x);
+            y0 = std::min(y0, v[i].y), y1 = std::max(y1, v[i].y);
+        }
+        return {static_cast<int>(std::floor(x0 * vp.scale + vp.offsetX)) - 1,
+                static_cast<int>(std::floor(y0 * vp.scale + vp.offsetY)) - 1,
+                static_cast<int>(std::ceil(x1 * vp.scale + vp.offsetX)) + 1,
+                static_cast<int>(std::ceil(y1 * vp.scale + vp.offsetY)) + 1};
+    }
+
+    static PixelBox Footprint(const DrawBatch& batch, const CanvasViewport& vp) {
+        if (batch.vertices.size() < 3)
+            return {};
+        return VertexPixels(batch.vertices.data(), batch.vertices.size(), vp).Cut(ClipPixels(batch, vp));
+    }
+
+    // Whether a batch draws as it did last frame: the same triangles, and a generated texture
+    // still at the version on the renderer.
+    bool SameBatch(const DrawBatch& x, const DrawBatch& y) const {
+        if (x.texture != y.texture || x.greyscale != y.greyscale || x.clipped != y.clipped ||
+            (x.clipped && !(x.clip == y.clip)) || x.vertices.size() != y.vertices.size())
+            return false;
+        if (!x.vertices.empty() &&
+            std::memcmp(x.vertices.data(), y.vertices.data(), x.vertices.size() * sizeof(Vertex)) != 0)
+            return false;
+        if (x.texture != 0) {
+            const auto it = textures.find(x.texture);
+            if (it != textures.end() && !it->second.file &&
+                it->second.version != TextureStore::Instance().Version(x.texture))
+                return false;
+        }
+        return true;
+    }
+
+    // The target pixels where `list` may differ from the frame on screen (`last`, drawn with
+    // the same viewport): the footprints of the batches that differ, old and new. Pixels
+    // outside it are made by the same batches in the same order, so they stay as they are.
+    // False when that is most of the view, where a whole frame costs no more.
+    bool Damage(const DrawList& list, const CanvasViewport& vp, PixelBox* out) const {
+        const auto& a = list.batches();
+        const auto& b = last.batches();
+        const std::size_t common = std::min(a.size(), b.size());
+        std::size_t head = 0, tail = 0;
+        while (head < common && SameBatch(a[head], b[head]))
+            ++head;
+        while (tail < common - head && SameBatch(a[a.size() - 1 - tail], b[b.size() - 1 - tail]))
+            ++tail;
+        PixelBox damage;
+        if (a.size() == b.size()) {
+            for (std::size_t i = head; i + tail < a.size(); ++i) {
+                if (!SameBatch(a[i], b[i])) {
+                    damage.Add(Footprint(a[i], vp));
+                    damage.Add(Footprint(b[i], vp));
+                }
+            }
+        } else {
+            for (std::size_t i = head; i + tail < a.size(); ++i)
+                damage.Add(Footprint(a[i], vp));
+            for (std::size_t i = head; i + tail < b.size(); ++i)
+                damage.Add(Footprint(b[i], vp));
+        }
+        const PixelBox view{static_cast<int>(std::floor(vp.view.x)), static_cast<int>(std::floor(vp.view.y)),
+                            static_cast<int>(std::ceil(vp.view.x + vp.view.w)),
+                            static_cast<int>(std::ceil(vp.view.y + vp.view.h))};
+        damage = damage.Cut(view);
+        if (damage.Empty() || damage.Area() * 2 > view.Area())
+            return false;
+        *out = damage;
         return true;
     }
 
@@ -517,12 +635,61 @@ struct SdlBackend::Impl {
         }
     }
 
-    // Draws `list` onto the current target with `vp` mapping canvas units to target pixels.
-    void Draw(const DrawList& list, const CanvasViewport& vp, Color clear) {
-        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    // Copies the target's pixels in `box` aside, for PutBack; false if it cannot.
+    bool Keep(const PixelBox& box) {
+        const int w = box.x1 - box.x0, h = box.y1 - box.y0;
+        if (!kept || keptWidth < w || keptHeight < h) {
+            if (kept)
+                SDL_DestroyTexture(kept);
+            keptWidth = std::max(w, keptWidth);
+            keptHeight = std::max(h, keptHeight);
+            kept = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                     keptWidth, keptHeight);
+            if (!kept)
+                return false;
+            SDL_SetTextureBlendMode(kept, SDL_BLENDMODE_NONE);
+        }
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(kept, nullptr, &pixels, &pitch) != 0)
+            return false;
+        const SDL_Rect rect = box.Rect();
+        const bool ok = SDL_RenderReadPixels(renderer, &rect, SDL_PIXELFORMAT_ARGB8888, pixels, pitch) == 0;
+        SDL_UnlockTexture(kept);
+        return ok;
+    }
+
+    // Copies back what Keep took of `box`, but for the part inside `inside`.
+    void PutBack(const PixelBox& box, const PixelBox& inside) {
+        const PixelBox hole = box.Cut(inside);
+        const PixelBox strips[4] = {{box.x0, box.y0, box.x1, hole.y0},
+                                    {box.x0, hole.y1, box.x1, box.y1},
+                                    {box.x0, hole.y0, hole.x0, hole.y1},
+                                    {hole.x1, hole.y0, box.x1, hole.y1}};
         SDL_RenderSetClipRect(renderer, nullptr);
+        for (const PixelBox& strip : strips) {
+            if (strip.Empty())
+                continue;
+            const SDL_Rect from{strip.x0 - box.x0, strip.y0 - box.y0, strip.x1 - strip.x0,
+                                strip.y1 - strip.y0};
+            const SDL_Rect to = strip.Rect();
+            SDL_RenderCopy(renderer, kept, &from, &to);
+        }
+    }
+
+    // Draws `list` onto the current target with `vp` mapping canvas units to target pixels;
+    // only inside `only` when given (the rest of the target keeps the frame it holds).
+    void Draw(const DrawList& list, const CanvasViewport& vp, Color clear, const PixelBox* only = nullptr) {
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
+        if (only) {
+            const SDL_Rect rect = only->Rect();
+            SDL_RenderSetClipRect(renderer, &rect);
+            SDL_RenderFillRect(renderer, &rect);
+        } else {
+            SDL_RenderSetClipRect(renderer, nullptr);
+            SDL_RenderClear(renderer);
+        }
         const Color32 c = clear.To32();
         SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
         const SDL_FRect view{vp.view.x, vp.view.y, vp.view.w, vp.view.h};
@@ -536,16 +703,21 @@ struct SdlBackend::Impl {
             if (clipCanvas.w <= 0 || clipCanvas.h <= 0)
                 continue;
             // Whole target pixels that the clip covers, so neighbouring clips do not overlap.
-            const int x0 = static_cast<int>(std::lround(clipCanvas.x * vp.scale + vp.offsetX));
-            const int y0 = static_cast<int>(std::lround(clipCanvas.y * vp.scale + vp.offsetY));
-            const int x1 =
-                static_cast<int>(std::lround((clipCanvas.x + clipCanvas.w) * vp.scale + vp.offsetX));
-            const int y1 =
-                static_cast<int>(std::lround((clipCanvas.y + clipCanvas.h) * vp.scale + vp.offsetY));
-            if (x1 <= x0 || y1 <= y0)
+            const PixelBox clipPixels = ClipPixels(batch, vp);
+            PixelBox pixels = clipPixels;
+            if (only) {
+                pixels = pixels.Cut(*only);
+                if (pixels.Empty() ||
+                    !pixels.Meets(VertexPixels(batch.vertices.data(), batch.vertices.size(), vp))) {
+                    // Still on screen: its picture is as recently used as the drawn ones.
+                    if (const auto it = textures.find(batch.texture);
+                        batch.texture != 0 && it != textures.end())
+                        it->second.lastFrame = frame;
+                    continue;
+                }
+            }
+            if (pixels.Empty())
                 continue;
-            const SDL_Rect clip{x0, y0, x1 - x0, y1 - y0};
-            SDL_RenderSetClipRect(renderer, &clip);
             SDL_Texture* texture = nullptr;
             bool opaque = true;
             if (batch.texture != 0) {
@@ -583,12 +755,33 @@ struct SdlBackend::Impl {
             const int count = static_cast<int>(vertices.size() / 3 * 3);
             if (softwareRenderer)
                 SnapUprightTriangles(count);
+            // The software renderer copies a textured rectangle by scaling the part its clip
+            // leaves, which samples the picture unlike the whole: a piece crossing the edge of
+            // a partial frame is drawn whole, and what it covers beyond the edge is put back.
+            PixelBox spill;
+            if (only && texture) {
+                for (std::size_t i = 0; i + 2 < batch.vertices.size(); i += 3) {
+                    const PixelBox piece = VertexPixels(&batch.vertices[i], 3, vp).Cut(clipPixels);
+                    if (only->Meets(piece) && !only->Holds(piece))
+                        spill.Add(piece);
+                }
+                if (!spill.Empty()) {
+                    spill.Add(pixels);
+                    pixels = spill.Cut(clipPixels);
+                    if (!Keep(pixels))
+                        spill = {};
+                }
+            }
+            const SDL_Rect clip = pixels.Rect();
+            SDL_RenderSetClipRect(renderer, &clip);
             if (SDL_RenderGeometry(renderer, texture, vertices.data(), count, nullptr, 0) != 0) {
                 static bool logged = false;
                 if (!logged)
                     Log::Error(std::string("SdlBackend: cannot draw geometry: ") + SDL_GetError());
                 logged = true;
             }
+            if (!spill.Empty())
+                PutBack(pixels, *only);
         }
         SDL_RenderSetClipRect(renderer, nullptr);
     }
@@ -628,6 +821,7 @@ bool SdlBackend::Open(const SdlBackendOptions& options) {
     }
     impl_->videoInit = true;
     impl_->alwaysRedraw = options.alwaysRedraw;
+    impl_->partialRedraw = options.partialRedraw;
     const bool software = options.software || SoftwareDriver();
     // Otherwise SDL probes OpenGL (loading Mesa and LLVM) for a window surface it will not use.
     if (software)
@@ -686,6 +880,10 @@ bool SdlBackend::Open(const SdlBackendOptions& options) {
 void SdlBackend::Close() {
     impl_->decoder.reset();
     impl_->DestroyTextures();
+    if (impl_->kept)
+        SDL_DestroyTexture(impl_->kept);
+    impl_->kept = nullptr;
+    impl_->keptWidth = impl_->keptHeight = 0;
     impl_->haveLast = false;
     impl_->skipped = false;
     if (impl_->renderer)
@@ -723,29 +921,48 @@ void SdlBackend::Render(const DrawList& list) {
     if (!IsOpen())
         return;
     ++impl_->frame;
-    const CanvasViewport fit = CanvasViewport::Fit(PixelWidth(), PixelHeight());
+    const int width = PixelWidth(), height = PixelHeight();
+    const CanvasViewport fit = CanvasViewport::Fit(width, height);
     const CanvasViewport& was = impl_->lastViewport;
     const bool moved = fit.scale != was.scale || fit.offsetX != was.offsetX || fit.offsetY != was.offsetY ||
-                       !(fit.view == was.view) || !(clear_ == impl_->lastClear);
+                       !(fit.view == was.view) || !(clear_ == impl_->lastClear) ||
+                       width != impl_->lastWidth || height != impl_->lastHeight;
     viewport_ = fit;
     impl_->CheckGeneration();
     if (impl_->TakeDecodes(Impl::kUploadBudgetMs))
         impl_->forceRedraw = true;  // pictures arrived
+    const bool whole = moved || impl_->forceRedraw || impl_->alwaysRedraw || !impl_->haveLast ||
+                       impl_->lastGeneration != impl_->storeGeneration;
     // An idle screen gives the same list frame after frame: the window keeps showing it.
-    impl_->skipped =
-        !moved && !impl_->forceRedraw && !impl_->alwaysRedraw && impl_->haveLast && impl_->SameAsLast(list);
+    impl_->skipped = !whole && impl_->SameAsLast(list);
     if (impl_->skipped) {
         ++impl_->framesSkipped;
         return;
     }
-    impl_->Draw(list, viewport_, clear_);
+    // Only the software renderer draws into a target that keeps the last frame (the window's
+    // surface); after a swap another renderer's back buffer holds nothing certain.
+    Impl::PixelBox damage;
+    if (!whole && impl_->partialRedraw && impl_->softwareRenderer &&
+        impl_->Damage(list, viewport_, &damage)) {
+        impl_->Draw(list, viewport_, clear_, &damage);
+        ++impl_->framesPartly;
+    } else {
+        impl_->Draw(list, viewport_, clear_);
+    }
     impl_->TrimTextures();
     impl_->last = list;
     impl_->haveLast = true;
     impl_->lastClear = clear_;
     impl_->lastViewport = viewport_;
+    impl_->lastWidth = width;
+    impl_->lastHeight = height;
+    impl_->lastGeneration = impl_->storeGeneration;
     impl_->forceRedraw = false;
     ++impl_->framesDrawn;
+}
+
+void SdlBackend::Invalidate() {
+    impl_->forceRedraw = true;
 }
 
 void SdlBackend::Present() {
@@ -775,6 +992,9 @@ std::uint64_t SdlBackend::FramesDrawn() const {
 }
 std::uint64_t SdlBackend::FramesSkipped() const {
     return impl_->framesSkipped;
+}
+std::uint64_t SdlBackend::FramesDrawnPartly() const {
+    return impl_->framesPartly;
 }
 
 bool SdlBackend::Screenshot(const std::filesystem::path& path, ScreenshotSize size) {
@@ -812,6 +1032,17 @@ bool SdlBackend::Screenshot(const std::filesystem::path& path, ScreenshotSize si
     SDL_SetRenderTarget(impl_->renderer, nullptr);
     SDL_DestroyTexture(target);
     return ok;
+}
+
+bool SdlBackend::ReadShown(PixelImage& out) {
+    if (!IsOpen())
+        return false;
+    SDL_RenderFlush(impl_->renderer);
+    out.width = PixelWidth();
+    out.height = PixelHeight();
+    out.rgba.assign(static_cast<std::size_t>(out.width) * out.height * 4, 0);
+    return SDL_RenderReadPixels(impl_->renderer, nullptr, SDL_PIXELFORMAT_RGBA32, out.rgba.data(),
+                                out.width * 4) == 0;
 }
 
 void SdlBackend::PumpEvents() {
@@ -867,11 +1098,16 @@ void SdlBackend::PumpEvents() {
                     impl_->forceRedraw = true;
                     Input::Push(WindowResizedEvent{PixelWidth(), PixelHeight()});
                 }
-                if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_RESTORED)
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_RESTORED ||
+                    e.window.event == SDL_WINDOWEVENT_SHOWN)
                     impl_->forceRedraw = true;
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
                     e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
                     Input::Push(FocusEvent{e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED});
+                break;
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET:
+                impl_->forceRedraw = true;  // what the target held is gone
                 break;
             default:
                 break;

@@ -12,6 +12,8 @@
 
 namespace halvory {
 
+struct PixelImage;
+
 struct SdlBackendOptions {
     std::string title = "Halvory";
     // Window size in pixels; 0 x 0: 9:16 at 80 % of the display height.
@@ -21,6 +23,9 @@ struct SdlBackendOptions {
     bool software = false;
     // Draws every frame even when nothing changed (benchmarks).
     bool alwaysRedraw = false;
+    // On the software renderer, a frame that changes only in a part of the view is drawn
+    // only there (the window's surface keeps the rest); off: every changed frame is drawn whole.
+    bool partialRedraw = true;
     // A PNG for the window's icon (task bars, window switchers); none when empty or unreadable.
     std::string iconFile = {};
 };
@@ -50,10 +55,16 @@ public:
     // Clears and draws a frame into the back buffer; keeps a copy for Screenshot. A list that
     // would draw exactly the frame on screen (same vertices, textures at the same versions, same
     // window) is skipped together with its Present: an idle screen costs a comparison.
+    // On the software renderer a frame that differs from the last in a small part of the
+    // view is drawn only there, to the same pixels a whole frame would give.
     void Render(const DrawList& list);
     void Present();
+    // The next frame is drawn whole, even if unchanged.
+    void Invalidate();
     std::uint64_t FramesDrawn() const;
     std::uint64_t FramesSkipped() const;
+    // Of the frames drawn, those drawn only where they changed.
+    std::uint64_t FramesDrawnPartly() const;
     // Bytes of the renderer's copies of picture files (greyed ones included): a picture is
     // uploaded at the size it is shown in the window's pixels, not at its own.
     std::size_t PictureBytes() const;
@@ -70,6 +81,9 @@ public:
     enum class ScreenshotSize { Canvas, Window };
     // PNG of the last rendered frame, at 1080 x 1920 or at the window's pixel size.
     bool Screenshot(const std::filesystem::path& path, ScreenshotSize size = ScreenshotSize::Canvas);
+    // The window's pixels as they stand (RGBA), nothing drawn again: what the software
+    // renderer's surface holds after Present (another renderer's back buffer is undefined then).
+    bool ReadShown(PixelImage& out);
 
     // Moves SDL's pending events into Input (pointer positions in canvas units). F11 also
     // toggles fullscreen; a resize refits the canvas.
