@@ -90,10 +90,11 @@ TEST(OverlayPageTest, ShowsTheBoardsAsTextAndComesBackAfterARestart) {
         << "markup shown as typed: " << text;
     EXPECT_EQ(browser.Evaluate("document.querySelectorAll('img').length"), "0");
     EXPECT_NE(text.find("ALICE"), std::string::npos) << text;
-    EXPECT_EQ(browser.Evaluate("Array.from(document.querySelectorAll('.connection')).map((e) => e.innerText + "
-                               "'/' + e.querySelector('.dot').className).join('|')"),
-              "Twitch: halvorytest/dot Connected|Kick: Reconnecting…/dot Reconnecting|"
-              "YouTube: Disconnected (NotFound)/dot Disconnected")
+    EXPECT_EQ(
+        browser.Evaluate("Array.from(document.querySelectorAll('.connection')).map((e) => e.innerText + "
+                         "'/' + e.querySelector('.dot').className).join('|')"),
+        "Twitch: halvorytest/dot Connected|Kick: Reconnecting…/dot Reconnecting|"
+        "YouTube: Disconnected (NotFound)/dot Disconnected")
         << "every connection a line";
     EXPECT_EQ(text.find("Latest winners"), std::string::npos) << "only the views asked for: " << text;
     EXPECT_EQ(browser.Evaluate("document.querySelector('[data-view=level] li .name').style.color"),

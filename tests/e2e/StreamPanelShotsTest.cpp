@@ -6,9 +6,11 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "GameBinary.h"
 #include "support/ClosedPort.h"
+#include "support/KickStandIn.h"
 #include "support/LocalIrcServer.h"
 
 namespace halvory::test {
@@ -62,6 +64,72 @@ TEST(StreamPanelShots, TheLoginPanelInEachState) {
                 irc.SetGreeting(LocalIrcServer::Greeting::CloseAtOnce);
                 irc.CloseAll();
             }
+            const GameRun run = game.Wait(60);
+            EXPECT_EQ(run.code, 0) << run.err;
+            EXPECT_TRUE(Picture(shot).Valid());
+        }
+    }
+}
+
+// The login panel with Twitch and Kick connected at once, and with the Kick address failing
+// beside a connected Twitch, in the default window and at 1280 x 720:
+// HALVORY_PANEL_SHOTS=DIR writes login-two-CASE-SIZE.png there. Skipped without it.
+TEST(StreamPanelShots, TheLoginPanelWithTwoPlatforms) {
+    const char* out = std::getenv("HALVORY_PANEL_SHOTS");
+    if (!out)
+        GTEST_SKIP() << "HALVORY_PANEL_SHOTS=DIR draws the login panel with two platforms";
+    fs::create_directories(out);
+    const std::string ui = "Juego/Canvas/StreamUI/Canvas/";
+    const struct {
+        const char* name;
+        const char* kick;
+        const char* kickLog;
+    } cases[] = {{"connected", "kick.com/streamer", "Kick CONNECTED"},
+                 {"onefails", "kick.com/nobody", "Kick DISCONNECTED"}};
+    const struct {
+        const char* name;
+        std::vector<std::string> flags;
+    } sizes[] = {{"default", {}}, {"720p", {"--window-width", "1280", "--window-height", "720"}}};
+    for (const auto& c : cases) {
+        for (const auto& size : sizes) {
+            SCOPED_TRACE(std::string(c.name) + " " + size.name);
+            LocalIrcServer irc;
+            ASSERT_TRUE(irc.Start());
+            KickStandIn site;
+            ASSERT_TRUE(site.Start());
+            site.AddChannel("streamer", "668", 12, 345);
+            TempDir dir;
+            const fs::path shot =
+                fs::path(out) / (std::string("login-two-") + c.name + "-" + size.name + ".png");
+            const fs::path script = dir / "shot.txt";
+            {
+                std::ofstream o(script);
+                o << "waitlog Twitch CONNECTED\nwaitlog " << c.kickLog << "\n"
+                  << "waitfor Juego/Canvas/MainPanel/StreamButton\nclick "
+                     "Juego/Canvas/MainPanel/StreamButton\n"
+                  << "waitfor " << ui << "ScoresPanel/ChannelButton\nclick " << ui
+                  << "ScoresPanel/ChannelButton\n"
+                  << "waitfor " << ui << "LoginPanel/Connection1\nwait 1s\nscreenshot " << shot.string()
+                  << "\nquit\n";
+            }
+            std::vector<std::string> args = {"--language",
+                                             "English",
+                                             "--privacy-notice",
+                                             "false",
+                                             "--script",
+                                             script.string(),
+                                             "--connect",
+                                             "twitch.tv/halvorytest",
+                                             "--connect",
+                                             c.kick,
+                                             "--twitch-irc-host",
+                                             "127.0.0.1",
+                                             "--twitch-irc-ports",
+                                             irc.PortEntry(),
+                                             "--kick-origin=" + site.Origin(),
+                                             "--kick-pusher-url=" + site.PushUrl()};
+            args.insert(args.end(), size.flags.begin(), size.flags.end());
+            GameProcess game(dir, args);
             const GameRun run = game.Wait(60);
             EXPECT_EQ(run.code, 0) << run.err;
             EXPECT_TRUE(Picture(shot).Valid());

@@ -283,9 +283,10 @@ std::vector<StreamManager::ConnectionView> StreamManager::Connections() const {
         view.state = connector->currentConnectionState;
         view.channel =
             connector->requestedChannel().empty() ? connector->channelName : connector->requestedChannel();
-        view.address = StreamAddress::Address({view.platform, view.channel}, markers_);
+        if (!view.channel.empty())
+            view.address = StreamAddress::Address({view.platform, view.channel}, markers_);
         if (view.address.empty())
-            view.address = view.channel;
+            view.address = view.channel.empty() ? std::string(Name(view.platform)) : view.channel;
         if (connector->IsRetrying()) {
             view.reason = std::string(Name(connector->RetryReason()));
             view.nextRetryAt = connector->NextRetryAt();

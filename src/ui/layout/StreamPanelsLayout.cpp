@@ -41,7 +41,7 @@ constexpr float kErrorHeight = 136.0f;
 constexpr float kButtonsTop = 1130.0f;
 // A connection's row: its line, then (while it retries or after it failed) two lines of reason.
 constexpr float kRowLine = 56.0f;
-constexpr float kRowReason = 76.0f;
+constexpr float kRowReason = 100.0f;
 constexpr float kDropSize = 56.0f;
 constexpr float kDropRoom = kDropSize + 16.0f;
 constexpr float kScoresWidth = 960.0f;
@@ -165,15 +165,15 @@ void BuildLogin(Node* canvas, StreamUI* ui) {
                            {inner, kRowLine});
         StreamUI::ConnectionRow& shown = ui->connectionRows[i];
         shown.node = row;
-        shown.text = Plain(K::Box(row, "Line", {0, 0}, {0, 0}, {0, 0}, {inner - kDropRoom, kRowLine}), "", 34,
+        shown.text = Plain(K::Box(row, "Line", {0, 0}, {0, 0}, {0, 0}, {inner - kDropRoom, kRowLine}), "", 36,
                            Theme::kTextLight, TextAlign::Left, false);
         shown.text->style.autoSize = true;
-        shown.text->style.minFontSize = 24;
+        shown.text->style.minFontSize = 26;
         shown.reason =
             Plain(K::Box(row, "Reason", {0, 0}, {0, 0}, {0, kRowLine}, {inner - kDropRoom, kRowReason}), "",
-                  28, kErrorText, TextAlign::Left, false, true);
+                  32, kErrorText, TextAlign::Left, false, true);
         shown.reason->style.autoSize = true;
-        shown.reason->style.minFontSize = 20;
+        shown.reason->style.minFontSize = 24;
         RoundButton(row, "DropButton", {1, 0}, {-kDropSize / 2, kRowLine / 2}, kDropSize, Theme::kAccent, "✕")
             ->onClick.Subscribe([ui, i] { ui->PressDropConnection(i); });
         row->SetActive(false);

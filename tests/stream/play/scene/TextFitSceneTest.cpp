@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/scene/ScreenTree.h"
+#include "stream/connectors/kick/KickAPI.h"
 #include "stream/connectors/twitch/TwitchAPI.h"
 #include "stream/overlay/StreamHealthLine.h"
 #include "stream/play/scene/StreamPlayFixture.h"
@@ -144,6 +145,10 @@ TEST_F(TextFit, NoTextLeavesItsBoxOnAnyScreenInAnyLanguage) {
         StreamHealthLine::Create(Find("GamePanel"));
         Connect();
         hub->twitchAPI->ChangeConnectionState(ConnectionState::Connected, kNames[0]);
+        // Beside it, a Kick connection that failed with the longest reason: the login panel
+        // lists both on rows of their own.
+        hub->kickAPI->ChangeConnectionState(ConnectionState::Connected, kNames[1]);
+        hub->kickAPI->ChangeConnectionState(ConnectionState::Disconnected, "Certificate");
         for (Languages language : kAllLanguages)
             SweepEverything(profile, language);
     }
