@@ -7,6 +7,7 @@
 
 #include "platform/text/DateTimeFormat.h"
 #include "platform/text/JsonDepth.h"
+#include "platform/text/JsonReader.h"
 #include "platform/text/Utf8.h"
 
 namespace halvory {
@@ -101,16 +102,27 @@ std::optional<int64_t> KickChatParser::ConvertToTimestamp(std::string_view creat
     return std::nullopt;
 }
 
+namespace {
+
+// The rank one badge gives; Viewer for a badge that does not count.
+ViewerRank BadgeRank(std::string_view type) {
+    if (type == "vip")
+        return ViewerRank::Vip;
+    if (type == "founder" || type == "subscriber")
+        return ViewerRank::Sub;
+    if (type == "moderator")
+        return ViewerRank::Mod;
+    if (type == "broadcaster")
+        return ViewerRank::Streamer;
+    return ViewerRank::Viewer;
+}
+
+}  // namespace
+
 ViewerRank KickChatParser::IsSpecialUser(const std::vector<std::string_view>& badgeTypes) {
     for (std::string_view type : badgeTypes) {
-        if (type == "vip")
-            return ViewerRank::Vip;
-        if (type == "founder" || type == "subscriber")
-            return ViewerRank::Sub;
-        if (type == "moderator")
-            return ViewerRank::Mod;
-        if (type == "broadcaster")
-            return ViewerRank::Streamer;
+        if (const ViewerRank rank = BadgeRank(type); rank != ViewerRank::Viewer)
+            return rank;
     }
     return ViewerRank::Viewer;
 }
@@ -149,31 +161,39 @@ namespace {
 
 // One message of a list or of a chat event; none when its time, sender or content is
 // missing or unreadable, or its content far longer than a chat line.
-std::optional<KickChatEntry> ReadMessage(const Json& message) {
-    const std::string* createdAt = Text(Child(&message, "created_at"));
-    const std::string* content = Text(Child(&message, "content"));
-    const Json* sender = Child(&message, "sender");
-    const std::string* username = Text(Child(sender, "username"));
-    std::optional<int64_t> time = createdAt ? KickChatParser::ConvertToTimestamp(*createdAt) : std::nullopt;
-    if (!time || content == nullptr || username == nullptr ||
-        content->size() > KickChatParser::kMaxMessageBytes)
+std::optional<KickChatEntry> ReadMessage(JsonValue message) {
+    const JsonValue createdAt = message["created_at"];
+    const JsonValue content = message["content"];
+    const JsonValue sender = message["sender"];
+    const JsonValue username = sender["username"];
+    std::string scratch;
+    std::optional<int64_t> time = createdAt.IsString()
+                                      ? KickChatParser::ConvertToTimestamp(createdAt.StringView(scratch))
+                                      : std::nullopt;
+    if (!time || !content.IsString() || !username.IsString())
         return std::nullopt;
     KickChatEntry entry;
-    entry.id = IdText(Child(&message, "id"));
+    content.AppendString(entry.content);
+    if (entry.content.size() > KickChatParser::kMaxMessageBytes)
+        return std::nullopt;
+    if (const JsonValue id = message["id"]; id.IsString())
+        id.AppendString(entry.id);
+    else
+        entry.id = id.IntegerText();
     entry.createdAt = *time;
-    entry.username = *username;
-    entry.content = *content;
-    const Json* identity = Child(sender, "identity");
-    if (const std::string* color = Text(Child(identity, "color")))
-        entry.color = *color;
-    std::vector<std::string_view> badgeTypes;
-    if (const Json* badges = Child(identity, "badges"); badges != nullptr && badges->is_array()) {
-        for (const auto& badge : *badges) {
-            if (const std::string* type = Text(Child(&badge, "type")))
-                badgeTypes.push_back(*type);
+    username.AppendString(entry.username);
+    const JsonValue identity = sender["identity"];
+    identity["color"].AppendString(entry.color);
+    // The first badge that counts gives the rank.
+    for (JsonValue badge : identity["badges"]) {
+        const JsonValue type = badge["type"];
+        if (!type.IsString())
+            continue;
+        if (const ViewerRank rank = BadgeRank(type.StringView(scratch)); rank != ViewerRank::Viewer) {
+            entry.rank = rank;
+            break;
         }
     }
-    entry.rank = KickChatParser::IsSpecialUser(badgeTypes);
     return entry;
 }
 
@@ -181,16 +201,21 @@ std::optional<KickChatEntry> ReadMessage(const Json& message) {
 
 KickMessageList KickChatParser::ParseMessageList(std::string_view body) {
     KickMessageList out;
-    Json doc = Json::parse(body.begin(), body.end(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object())
+    thread_local JsonReader reader;
+    if (!reader.Parse(body) || !reader.Root().IsObject())
         return out;
     out.parsed = true;
-    const Json* messages = Child(Child(&doc, "data"), "messages");
-    if (messages == nullptr || !messages->is_array())
+    const JsonValue messages = reader.Root()["data"]["messages"];
+    if (!messages.IsArray())
         return out;
-    out.listed = static_cast<int>(messages->size());
-    out.entries.reserve(messages->size());
-    for (auto it = messages->rbegin(); it != messages->rend(); ++it) {
+    out.listed = static_cast<int>(messages.Size());
+    out.entries.reserve(messages.Size());
+    // The list is newest first.
+    thread_local std::vector<JsonValue> newestFirst;
+    newestFirst.clear();
+    for (JsonValue message : messages)
+        newestFirst.push_back(message);
+    for (auto it = newestFirst.rbegin(); it != newestFirst.rend(); ++it) {
         if (auto entry = ReadMessage(*it))
             out.entries.push_back(std::move(*entry));
         else
@@ -237,10 +262,10 @@ std::optional<PusherFrame> KickChatParser::ParsePusherFrame(std::string_view tex
 std::optional<KickChatEntry> KickChatParser::ParseChatEvent(std::string_view data) {
     if (NestsDeeperThan(data, kMaxDepth))
         return std::nullopt;
-    Json doc = Json::parse(data.begin(), data.end(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object())
+    thread_local JsonReader reader;
+    if (!reader.Parse(data) || !reader.Root().IsObject())
         return std::nullopt;
-    return ReadMessage(doc);
+    return ReadMessage(reader.Root());
 }
 
 int KickChatParser::ActivityTimeout(std::string_view data) {

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <limits>
 
+#include "platform/text/JsonReader.h"
 #include "platform/text/Utf8.h"
 
 namespace halvory {
@@ -49,40 +50,25 @@ int CountOf(const Json* node) {
 }
 
 // The badge's icon type and custom picture say it in every language; the tooltip does not.
-bool IsPrivileged(const Json* badges) {
-    if (badges == nullptr || !badges->is_array())
-        return false;
-    for (const auto& badge : *badges) {
-        const Json* renderer = Child(&badge, "liveChatAuthorBadgeRenderer");
-        if (renderer == nullptr)
+bool IsPrivileged(JsonValue badges) {
+    for (JsonValue badge : badges) {
+        const JsonValue renderer = badge["liveChatAuthorBadgeRenderer"];
+        if (!renderer)
             continue;
-        if (Child(renderer, "customThumbnail") != nullptr)
+        if (renderer["customThumbnail"])
             return true;  // a channel membership's own picture
-        const std::string icon = TextOr(Child(Child(renderer, "icon"), "iconType"), "");
-        if (icon == "OWNER" || icon == "MODERATOR")
+        const JsonValue icon = renderer["icon"]["iconType"];
+        if (icon.StringEquals("OWNER") || icon.StringEquals("MODERATOR"))
             return true;
     }
     return false;
 }
 
-// A run is a piece of text or an emoji; an emoji (standard or the channel's own) is a
-// picture, not a word of the guess, and leaves only a blank.
-void AppendRun(const Json& run, std::string& text) {
-    if (const Json* piece = Child(&run, "text")) {
-        text += piece->get_ref<const std::string&>();
-        return;
-    }
-    if (Child(&run, "emoji") != nullptr && !text.empty() && text.back() != ' ')
-        text += ' ';
-}
-
-std::string RunsText(const Json* message) {
-    std::string text;
-    if (const Json* runs = Child(message, "runs"); runs != nullptr) {
-        for (const auto& run : runs->get_ref<const Json::array_t&>())
-            AppendRun(run, text);
-    }
-    return text;
+void AssignText(JsonValue node, std::string& out, std::string_view fallback) {
+    if (node.IsString())
+        node.AppendString(out);
+    else
+        out.assign(fallback);
 }
 
 // The item kinds whose "message" a viewer wrote. Stickers, membership welcomes and the
@@ -90,31 +76,55 @@ std::string RunsText(const Json* message) {
 constexpr std::string_view kWrittenKinds[] = {"liveChatTextMessageRenderer", "liveChatPaidMessageRenderer",
                                               "liveChatMembershipItemRenderer"};
 
-enum class Read { Entry, Nothing, TooLong };
+// Broken: an item of the right kind whose message has the wrong shape.
+enum class Read { Entry, Nothing, TooLong, Broken };
 
-// One action: an entry, nothing (another kind of item), or a throw for a broken item.
-Read ReadAction(const Json& action, YoutubeChatEntry& entry) {
-    const Json* item = Child(Child(&action, "addChatItemAction"), "item");
-    const Json* renderer = nullptr;
+// A run is a piece of text or an emoji; an emoji (standard or the channel's own) is a
+// picture, not a word of the guess, and leaves only a blank.
+bool RunsText(JsonValue message, std::string& text) {
+    const JsonValue runs = message["runs"];
+    if (!runs)
+        return true;
+    if (!runs.IsArray())
+        return false;
+    for (JsonValue run : runs) {
+        if (const JsonValue piece = run["text"]) {
+            if (!piece.IsString())
+                return false;
+            piece.AppendString(text);
+        } else if (run["emoji"] && !text.empty() && text.back() != ' ') {
+            text += ' ';
+        }
+    }
+    return true;
+}
+
+Read ReadAction(JsonValue action, YoutubeChatEntry& entry, std::string& text) {
+    const JsonValue item = action["addChatItemAction"]["item"];
+    JsonValue renderer;
     for (std::string_view kind : kWrittenKinds) {
-        if ((renderer = Child(item, std::string(kind).c_str())) != nullptr)
+        if ((renderer = item[kind]))
             break;
     }
-    if (renderer == nullptr || !renderer->is_object())
+    if (!renderer.IsObject())
         return Read::Nothing;
-    const Json* message = Child(renderer, "message");
-    if (message == nullptr && !Child(item, "liveChatTextMessageRenderer"))
+    const JsonValue message = renderer["message"];
+    if (!message && !item["liveChatTextMessageRenderer"])
         return Read::Nothing;  // a paid message without a comment, a membership welcome
-    entry.id = TextOr(Child(renderer, "id"), "");
-    entry.authorName = TextOr(Child(Child(renderer, "authorName"), "simpleText"), "Unknown");
-    std::string text = RunsText(message);
+    text.clear();
+    if (!RunsText(message, text))
+        return Read::Broken;
     if (text.size() > YoutubeChatParser::kMaxMessageBytes)
         return Read::TooLong;
-    entry.message = Trim(text);
-    entry.timestamp = TextOr(Child(Child(renderer, "timestampText"), "simpleText"), "");
-    const std::string usec = TextOr(Child(renderer, "timestampUsec"), "");
-    std::from_chars(usec.data(), usec.data() + usec.size(), entry.usec);
-    entry.privileged = IsPrivileged(Child(renderer, "authorBadges"));
+    AssignText(renderer["id"], entry.id, "");
+    AssignText(renderer["authorName"]["simpleText"], entry.authorName, "Unknown");
+    entry.message.assign(TrimView(text));
+    AssignText(renderer["timestampText"]["simpleText"], entry.timestamp, "");
+    const JsonValue usec = renderer["timestampUsec"];
+    std::string scratch;
+    const std::string_view digits = usec.StringView(scratch);
+    std::from_chars(digits.data(), digits.data() + digits.size(), entry.usec);
+    entry.privileged = IsPrivileged(renderer["authorBadges"]);
     return Read::Entry;
 }
 
@@ -220,58 +230,57 @@ std::string YoutubeChatParser::BuildPollBody(std::string_view continuation) {
 
 YoutubePollResponse YoutubeChatParser::ParsePollResponse(std::string_view body) {
     YoutubePollResponse out;
-    auto doc = ParseObject(body);
-    if (!doc)
+    // A poll comes every second or so: the reader's buffers are kept between them.
+    thread_local JsonReader reader;
+    if (!reader.Parse(body) || !reader.Root().IsObject())
         return out;
     out.parsed = true;
-    const Json* chat = Child(Child(&*doc, "continuationContents"), "liveChatContinuation");
+    const JsonValue chat = reader.Root()["continuationContents"]["liveChatContinuation"];
 
-    if (const Json* actions = Child(chat, "actions"); actions != nullptr && actions->is_array()) {
-        for (const auto& action : *actions) {
-            try {
-                YoutubeChatEntry entry;
-                switch (ReadAction(action, entry)) {
-                    case Read::Entry:
-                        out.entries.push_back(std::move(entry));
-                        break;
-                    case Read::TooLong:
-                        ++out.skippedActions;
-                        break;
-                    case Read::Nothing:
-                        break;
-                }
-            } catch (const Json::exception&) {
-                ++out.skippedActions;
+    if (const JsonValue actions = chat["actions"]; actions.IsArray()) {
+        out.entries.reserve(actions.Size());
+        std::string text;
+        for (JsonValue action : actions) {
+            YoutubeChatEntry entry;
+            switch (ReadAction(action, entry, text)) {
+                case Read::Entry:
+                    out.entries.push_back(std::move(entry));
+                    break;
+                case Read::TooLong:
+                case Read::Broken:
+                    ++out.skippedActions;
+                    break;
+                case Read::Nothing:
+                    break;
             }
         }
     }
 
-    const Json* continuations = Child(chat, "continuations");
-    if (continuations == nullptr || (continuations->is_array() && continuations->empty())) {
+    const JsonValue continuations = chat["continuations"];
+    if (!continuations || (continuations.IsArray() && continuations.Size() == 0)) {
         out.next = YoutubeContinuation::Missing;
         return out;
     }
-    if (!continuations->is_array() || !(*continuations)[0].is_object()) {
+    if (!continuations.IsArray() || !(*continuations.begin()).IsObject()) {
         out.next = YoutubeContinuation::Unreadable;
         return out;
     }
-    const Json& first = (*continuations)[0];
-    const Json* data = nullptr;
-    for (std::size_t i = 0; i < std::size(kContinuationKinds) && data == nullptr; ++i) {
-        if ((data = Child(&first, kContinuationKinds[i])) != nullptr)
+    const JsonValue first = *continuations.begin();
+    JsonValue data;
+    for (std::size_t i = 0; i < std::size(kContinuationKinds) && !data; ++i) {
+        if ((data = first[kContinuationKinds[i]]))
             out.kind = static_cast<YoutubeContinuationKind>(i);
     }
-    const Json* value = Child(data, "continuation");
-    if ((data != nullptr && !data->is_object()) || (value != nullptr && !value->is_string())) {
+    const JsonValue value = data["continuation"];
+    if ((data && !data.IsObject()) || (value && !value.IsString())) {
         out.next = YoutubeContinuation::Unreadable;
-    } else if (value == nullptr || value->get_ref<const std::string&>().empty()) {
+    } else if (!value || value.StringEquals("")) {
         out.next = YoutubeContinuation::Missing;
     } else {
         out.next = YoutubeContinuation::Found;
-        out.continuation = value->get<std::string>();
-        if (const Json* timeout = Child(data, "timeoutMs");
-            timeout != nullptr && timeout->is_number_integer())
-            out.timeoutMs = static_cast<int>(std::clamp<long long>(timeout->get<long long>(), 0, 3'600'000));
+        out.continuation = value.String();
+        if (const JsonValue timeout = data["timeoutMs"]; timeout.IsInteger())
+            out.timeoutMs = static_cast<int>(std::clamp<long long>(timeout.Integer(), 0, 3'600'000));
     }
     return out;
 }
