@@ -34,6 +34,14 @@
   const colour = /^#[0-9A-Fa-f]{6}$/;
   function row(entry, withScore) {
     const li = document.createElement("li");
+    if (typeof entry.mark === "string" && entry.mark !== "") {
+      const mark = document.createElement("span");
+      mark.className = "mark";
+      mark.textContent = entry.mark;
+      mark.title = String(entry.platform ?? "");
+      if (typeof entry.markColor === "string" && colour.test(entry.markColor)) mark.style.color = entry.markColor;
+      li.appendChild(mark);
+    }
     const name = document.createElement("span");
     name.className = "name";
     name.textContent = String(entry.name ?? "");

@@ -30,6 +30,7 @@ struct PrefNames {
     static constexpr const char* strSentCompleted = "strSentCompleted";
     static constexpr const char* strLevelsWhereUsedHints = "levelsWhereUsedHints";
     static constexpr const char* StreamSavedScoreValues = "StreamSavedScoreValues";
+    static constexpr const char* StreamBoardPlatform = "StreamBoardPlatform";
     static constexpr const char* LastLoggedStreamUsername = "LastLoggedStreamUsername";
     static constexpr const char* LastTiktokConnection = "LastTiktokConnection";
     static constexpr const char* firstPlayedDay = "diaDeInicioNum";

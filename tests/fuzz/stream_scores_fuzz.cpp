@@ -10,7 +10,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace halvory;
     fuzz::QuietLog();
-    const auto entries = StreamScoreText::Parse(fuzz::AsText(data, size));
+    constexpr StreamingPlatform kBoard = StreamingPlatform::Twitch;
+    const auto entries = StreamScoreText::Parse(fuzz::AsText(data, size), kBoard);
     StreamScoreText::Board board;
     for (const auto& [name, points] : entries) {
         FUZZ_CHECK(!name.empty());
@@ -18,13 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!added)
             it->second = StreamScoreText::SaturatingAdd(it->second, points);
     }
-    const std::string stored = StreamScoreText::Format(board);
+    const std::string stored = StreamScoreText::Format(board, kBoard);
     StreamScoreText::Board again;
-    for (const auto& [name, points] : StreamScoreText::Parse(stored)) {
+    for (const auto& [name, points] : StreamScoreText::Parse(stored, kBoard)) {
         FUZZ_CHECK(again.find(name) == again.end());
         again.emplace(name, points);
     }
     FUZZ_CHECK(again == board);
-    FUZZ_CHECK(StreamScoreText::Format(again) == stored);
+    FUZZ_CHECK(StreamScoreText::Format(again, kBoard) == stored);
     return 0;
 }

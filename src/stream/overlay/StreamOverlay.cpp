@@ -20,6 +20,7 @@
 #include "stream/overlay/StreamHealthLine.h"
 #include "stream/overlay/StreamRemoteControl.h"
 #include "stream/play/StreamAutoplayController.h"
+#include "stream/play/StreamChatText.h"
 #include "stream/play/StreamGameManager.h"
 #include "stream/play/StreamHintBar.h"
 #include "stream/play/StreamMerge.h"
@@ -35,16 +36,25 @@ namespace {
 
 constexpr std::size_t kRowsShown = 10;
 
-std::string ColorOf(const std::string& username) {
-    if (StreamMerge::instance) {
-        if (const ViewerInfo* viewer = StreamMerge::instance->FindViewer(username))
-            return viewer->hexColor;
-    }
-    return "#FFFFFF";
+// The page gets the name, its colour and its platform's mark apart, and builds the row itself.
+Json Row(std::string_view name, StreamingPlatform platform, const std::string& color, long long score) {
+    const StreamChatText::PlatformTag tag = StreamChatText::TagOf(platform);
+    return {{"name", name},        {"color", color},        {"score", score}, {"platform", Name(platform)},
+            {"mark", tag.letters}, {"markColor", tag.color}};
 }
 
-Json Row(const std::string& name, const std::string& color, long long score) {
-    return {{"name", name}, {"color", color}, {"score", score}};
+Json Row(const ViewerInfo& viewer, long long score) {
+    return Row(viewer.username, viewer.platform, viewer.hexColor, score);
+}
+
+// A board or run entry by its viewer key.
+Json KeyRow(const std::string& key, StreamingPlatform boardPlatform, long long score) {
+    if (StreamMerge::instance) {
+        if (const ViewerInfo* viewer = StreamMerge::instance->FindViewerByKey(key))
+            return Row(*viewer, score);
+    }
+    const ViewerKey::Parts parts = ViewerKey::Read(key, boardPlatform);
+    return Row(parts.name, parts.platform, "#FFFFFF", score);
 }
 
 // The boards, the winners and the hint bar as the stream play keeps them.
@@ -53,11 +63,11 @@ void AddPlay(Json& state) {
     if (const StreamGameManager* judge = StreamGameManager::instance) {
         for (const ViewerInfo* viewer : judge->GetCurrentLevelGuessersList()) {
             if (level.size() < kRowsShown)
-                level.push_back(Row(viewer->username, viewer->hexColor, 1));
+                level.push_back(Row(*viewer, 1));
         }
         for (const ViewerInfo* viewer : judge->GetSessionScores()) {
             if (session.size() < kRowsShown)
-                session.push_back(Row(viewer->username, viewer->hexColor, viewer->currentScore));
+                session.push_back(Row(*viewer, viewer->currentScore));
         }
         std::vector<std::pair<std::string, int32_t>> all(judge->GetGlobalScores().begin(),
                                                          judge->GetGlobalScores().end());
@@ -66,13 +76,15 @@ void AddPlay(Json& state) {
         for (const auto& [name, score] : all) {
             if (global.size() == kRowsShown)
                 break;
-            global.push_back(Row(name, ColorOf(name), score));
+            global.push_back(KeyRow(name, judge->boardPlatform, score));
         }
         // The latest first.
         for (auto it = judge->playersWhoJustGuessed.rbegin();
              it != judge->playersWhoJustGuessed.rend() && winners.size() < kRowsShown; ++it)
-            winners.push_back(Row(*it, ColorOf(*it), 1));
+            winners.push_back(KeyRow(*it, judge->boardPlatform, 1));
     }
+    const StreamingPlatform boardPlatform =
+        StreamGameManager::instance ? StreamGameManager::instance->boardPlatform : StreamingPlatform::Twitch;
     Json bar = {{"active", false}, {"fill", 0.0}};
     if (const StreamAutoplayController* afk = StreamAutoplayController::instance; afk && afk->isOnAfkStream) {
         // In the unattended mode the winners of the run, the latest first.
@@ -85,7 +97,7 @@ void AddPlay(Json& state) {
         for (const RegisteredChatMessage& winner : run) {
             if (winners.size() == kRowsShown)
                 break;
-            winners.push_back(Row(winner.username, ColorOf(winner.username), winner.score));
+            winners.push_back(KeyRow(winner.username, boardPlatform, winner.score));
         }
         bar["active"] = true;
         if (const StreamHintBar* hints = afk->streamHintBar)

@@ -12,14 +12,31 @@
 #include "platform/scene/Text.h"
 #include "platform/text/CaseMap.h"
 #include "platform/text/Format.h"
+#include "platform/text/RichText.h"
 #include "platform/text/Utf8.h"
 #include "platform/tween/Animator.h"
 #include "solving/GamePanelManager.h"
+#include "stream/play/StreamChatText.h"
 #include "stream/play/StreamHintBar.h"
+#include "stream/play/StreamMerge.h"
 #include "stream/play/StreamUI.h"
 #include "stream/play/ViewerInfo.h"
 
 namespace halvory {
+
+namespace {
+
+// The run keeps viewers by key; a slot shows the name with its platform's mark.
+std::string ShownName(const std::string& key) {
+    if (const StreamMerge* merge = StreamMerge::instance) {
+        if (const ViewerInfo* viewer = merge->FindViewerByKey(key))
+            return StreamChatText::MarkedName(viewer->platform, viewer->username, viewer->hexColor);
+    }
+    // Unknown to the registry: the name alone.
+    return StreamChatText::EscapeMarkup(ViewerKey::Read(key, StreamingPlatform::None).name);
+}
+
+}  // namespace
 namespace {
 
 void Show(Node* node, bool show) {
@@ -172,7 +189,8 @@ void StreamAutoplayController::OnChatAutosolve(const std::string& winnerName) {
     DisplayTop4Players(winner);
     BounceLastDisplayedPlayer(winnerName);
     if (promotionText)
-        promotionText->SetText(Format(promotionWinner, winner.score, winnerName));
+        promotionText->SetText(
+            Format(promotionWinner, winner.score, ViewerKey::Read(winnerName, StreamingPlatform::None).name));
     StartChangingPromotionText(kPromotionAfterWin);
     onWinnersChanged.Invoke();
 }
@@ -226,12 +244,13 @@ void StreamAutoplayController::DisplayTop4Players(const RegisteredChatMessage& w
         const bool shown = i < order.size();
         Show(topPlayersSlots[i], shown);
         if (shown && i < topPlayersTexts.size() && topPlayersTexts[i])
-            topPlayersTexts[i]->SetText(Format(topPlayersTextTemplate, order[i]->score, order[i]->username));
+            topPlayersTexts[i]->SetText(
+                Format(topPlayersTextTemplate, order[i]->score, ShownName(order[i]->username)));
     }
 }
 
 void StreamAutoplayController::BounceLastDisplayedPlayer(const std::string& name) {
-    const std::string ending = " " + name;
+    const std::string ending = " " + ShownName(name);
     int found = -1;
     for (std::size_t i = 0; i < topPlayersTexts.size() && found < 0; ++i) {
         const Text* text = topPlayersTexts[i];
@@ -248,7 +267,13 @@ std::vector<std::string> StreamAutoplayController::ShownSlots() const {
     std::vector<std::string> shown;
     for (std::size_t i = 0; i < topPlayersSlots.size(); ++i) {
         const bool visible = topPlayersSlots[i] && topPlayersSlots[i]->activeSelf();
-        shown.push_back(visible && topPlayersTexts[i] ? topPlayersTexts[i]->text() : std::string());
+        std::u32string text;
+        if (visible && topPlayersTexts[i]) {
+            for (char32_t c : RichText::VisibleText(topPlayersTexts[i]->text()))
+                if (c != U'\u200B')
+                    text.push_back(c);
+        }
+        shown.push_back(EncodeUtf8(text));
     }
     return shown;
 }

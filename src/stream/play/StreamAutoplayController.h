@@ -20,6 +20,7 @@ class ViewerInfo;
 
 // One winner of the current unattended run.
 struct RegisteredChatMessage {
+    // The viewer key (ViewerKey).
     std::string username;
     int32_t score = 1;
     // Real seconds since start-up of the winner's last win or chat line.
@@ -97,7 +98,7 @@ public:
     static bool IsOn() { return instance && instance->isOnAfkStream; }
     // The entry of that winner, or nullptr.
     const RegisteredChatMessage* FindPlayer(std::string_view name) const;
-    // The slots' texts as shown (hidden slots give an empty text).
+    // The slots' texts as a viewer reads them (hidden slots give an empty text).
     std::vector<std::string> ShownSlots() const;
     // The slot whose label is shown, or -1.
     int MarkedSlot() const;

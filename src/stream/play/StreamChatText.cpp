@@ -145,4 +145,37 @@ std::string StreamChatText::ColoredName(std::string_view name, std::string_view 
     return "<color=" + SafeColor(hexColor) + ">" + EscapeMarkup(name) + "</color>";
 }
 
+StreamChatText::PlatformTag StreamChatText::TagOf(StreamingPlatform platform) {
+    switch (platform) {
+        case StreamingPlatform::Twitch:
+            return {"TW", "#A970FF"};
+        case StreamingPlatform::Youtube:
+            return {"YT", "#FF4E45"};
+        case StreamingPlatform::Kick:
+            return {"KI", "#53FC18"};
+        case StreamingPlatform::Tiktok:
+            return {"TT", "#25F4EE"};
+        default:
+            return {"", "#FFFFFF"};
+    }
+}
+
+std::string StreamChatText::PlatformMark(StreamingPlatform platform) {
+    const PlatformTag tag = TagOf(platform);
+    std::string out;
+    if (!tag.letters.empty()) {
+        out += "<size=65%><b><color=";
+        out += tag.color;
+        out += ">";
+        out += tag.letters;
+        out += "</color></b></size> ";
+    }
+    return out;
+}
+
+std::string StreamChatText::MarkedName(StreamingPlatform platform, std::string_view name,
+                                       std::string_view hexColor) {
+    return PlatformMark(platform) + ColoredName(name, hexColor);
+}
+
 }  // namespace halvory

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "stream/connectors/StreamTypes.h"
+
 namespace halvory {
 
 // The text side of judging and showing chat: the clean-up of a guess, the comparison with
@@ -47,6 +49,18 @@ public:
     static std::string SafeColor(std::string_view hexColor);
     // The name in its colour, as rich text that shows the name exactly as typed.
     static std::string ColoredName(std::string_view name, std::string_view hexColor);
+
+    // The small mark a board shows before a viewer's name: two letters in the platform's colour.
+    struct PlatformTag {
+        std::string_view letters;
+        std::string_view color;
+    };
+    static PlatformTag TagOf(StreamingPlatform platform);
+    // That mark as markup, with the space that follows it; empty for no platform.
+    static std::string PlatformMark(StreamingPlatform platform);
+    // The platform's mark (smaller, bold), a space, then the name in its colour.
+    static std::string MarkedName(StreamingPlatform platform, std::string_view name,
+                                  std::string_view hexColor = "#FFFFFF");
 };
 
 }  // namespace halvory

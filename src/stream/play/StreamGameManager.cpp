@@ -30,6 +30,7 @@ void StreamGameManager::Awake() {
     globalSaveDelay = static_cast<float>(settings.GetInt("stream_board_save_delay_ms")) / 1000.0f;
     streamMerge = node()->GetComponent<StreamMerge>();
     streamUI = node()->GetComponent<StreamUI>();
+    boardPlatform = ViewerKey::BoardPlatform();
     LoadGlobalValues();
 }
 
@@ -82,10 +83,10 @@ void StreamGameManager::OnChatInput(ViewerInfo& currentViewer, const std::string
         return;
     StreamAutoplayController* afk = StreamAutoplayController::instance;
     const bool alreadyGuessed = std::find(playersWhoJustGuessed.begin(), playersWhoJustGuessed.end(),
-                                          currentViewer.username) != playersWhoJustGuessed.end();
+                                          currentViewer.key) != playersWhoJustGuessed.end();
     if (!alreadyGuessed) {
         if (afk)
-            afk->OnSomeoneChatted(currentViewer.username);
+            afk->OnSomeoneChatted(currentViewer.key);
         const std::string& solution = panel->currentCompactedSolution();
         if (!solution.empty() && StreamChatText::Prepared(answer_, solution).Matches(message)) {
             const std::string levelId = panel->currentLevelId();
@@ -98,14 +99,15 @@ void StreamGameManager::OnChatInput(ViewerInfo& currentViewer, const std::string
                 currentViewer.AddScore(1);
                 AddToGuessersLists(currentViewer, levelId);
                 AddToGlobalScores(currentViewer, 1);
-                Log::Info(">>> Chat winner: " + currentViewer.username);
+                Log::Info(">>> Chat winner: " + currentViewer.username + " (" +
+                          std::string(Name(currentViewer.platform)) + ")");
             }
             if (streamUI) {
                 streamUI->NewPopUp(currentViewer);
                 streamUI->UpdateScoreList(StreamingScorePanel::Default);
             }
-            playersWhoJustGuessed.push_back(currentViewer.username);
-            playersWhoGuessedSomethingToday.insert(currentViewer.username);
+            playersWhoJustGuessed.push_back(currentViewer.key);
+            playersWhoGuessedSomethingToday.insert(currentViewer.key);
             if (playersWhoGuessedSomethingToday.size() > 2) {
                 // The report limits how often it sends.
                 if (PlayerAnalytics::instance)
@@ -114,7 +116,7 @@ void StreamGameManager::OnChatInput(ViewerInfo& currentViewer, const std::string
             }
             onBoardsChanged.Invoke();
             if (afk)
-                afk->OnChatAutosolve(currentViewer.username);
+                afk->OnChatAutosolve(currentViewer.key);
             return;
         }
         if (answerGraceSeconds > 0.0 && ScoreLateAnswer(currentViewer, message))
@@ -183,13 +185,13 @@ void StreamGameManager::RemoveGlobalScores() {
 }
 
 void StreamGameManager::AddToGlobalScores(const ViewerInfo& guesser, int32_t newPoints) {
-    AddToGlobalScores(guesser.username, newPoints);
+    AddToGlobalScores(guesser.key, newPoints);
 }
 
-void StreamGameManager::AddToGlobalScores(const std::string& guesserName, int32_t newPoints) {
-    auto it = globalScores.find(guesserName);
+void StreamGameManager::AddToGlobalScores(const std::string& guesserKey, int32_t newPoints) {
+    auto it = globalScores.find(guesserKey);
     if (it == globalScores.end()) {
-        globalScores.emplace(guesserName, newPoints);
+        globalScores.emplace(guesserKey, newPoints);
     } else {
         it->second = StreamScoreText::SaturatingAdd(it->second, newPoints);
     }
@@ -203,7 +205,7 @@ void StreamGameManager::ScheduleGlobalSave() {
 
 void StreamGameManager::LoadGlobalValues() {
     const std::string stored = Prefs::GetString(PrefNames::StreamSavedScoreValues);
-    for (const auto& [name, points] : StreamScoreText::Parse(stored)) {
+    for (const auto& [name, points] : StreamScoreText::Parse(stored, boardPlatform)) {
         auto it = globalScores.find(name);
         if (it == globalScores.end()) {
             globalScores.emplace(name, points);
@@ -215,7 +217,7 @@ void StreamGameManager::LoadGlobalValues() {
 
 void StreamGameManager::SaveGlobalValues() {
     CancelInvoke(kSaveCall);
-    Prefs::SetString(PrefNames::StreamSavedScoreValues, StreamScoreText::Format(globalScores));
+    Prefs::SetString(PrefNames::StreamSavedScoreValues, StreamScoreText::Format(globalScores, boardPlatform));
     Prefs::Save();
 }
 
@@ -232,7 +234,8 @@ bool StreamGameManager::ScoreLateAnswer(ViewerInfo& viewer, const std::string& m
         viewer.AddScore(1);
         AddToGuessersLists(viewer, previousLevelId_);
         AddToGlobalScores(viewer, 1);
-        Log::Info(">>> Chat winner of the level before (stream delay): " + viewer.username);
+        Log::Info(">>> Chat winner of the level before (stream delay): " + viewer.username + " (" +
+                  std::string(Name(viewer.platform)) + ")");
         if (streamUI)
             streamUI->UpdateScoreList(StreamingScorePanel::Default);
         onBoardsChanged.Invoke();

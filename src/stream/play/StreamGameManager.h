@@ -41,9 +41,12 @@ public:
     bool acceptNewAnswers = true;
     // Level id -> who answered it right, in the order of their answers.
     std::map<std::string, std::vector<ViewerInfo*>, std::less<>> viewersWhoGuessedByLevel;
+    // Keyed by ViewerKey, as are the two lists below.
     StreamScoreText::Board globalScores;
     std::set<std::string, std::less<>> playersWhoGuessedSomethingToday;
     std::vector<std::string> playersWhoJustGuessed;
+    // The platform the board keys without a mark (ViewerKey::BoardPlatform), read at wake-up.
+    StreamingPlatform boardPlatform = StreamingPlatform::Twitch;
 
     // Raised whenever a board changes (a right answer, a clearing, a load): for the panels
     // and the overlay.
@@ -63,7 +66,8 @@ public:
     void RemoveSessionScores();
     void RemoveGlobalScores();
     void AddToGlobalScores(const ViewerInfo& guesser, int32_t newPoints);
-    void AddToGlobalScores(const std::string& guesserName, int32_t newPoints);
+    // Under a viewer key.
+    void AddToGlobalScores(const std::string& guesserKey, int32_t newPoints);
 
     void LoadGlobalValues();
     // Writes the global board now (and the store to disk).

@@ -21,6 +21,7 @@ void StreamMerge::Awake() {
     const Settings& settings = Settings::Active();
     ignoredUsers = StreamIgnoreList::Parse(settings.GetString("stream_ignored_users"));
     modCommands = settings.GetBool("stream_mod_commands");
+    boardPlatform = ViewerKey::BoardPlatform();
 }
 
 void StreamMerge::OnDestroy() {
@@ -62,6 +63,7 @@ void StreamMerge::ReceiveGameInput(StreamingPlatform platform, const std::string
                                    const std::string& displayName, const std::string& message,
                                    const std::string& hexColor, ViewerRank rank, int32_t) {
     std::string key = ToUpper(Trim(username));
+    ViewerKey::StripMark(key);
     if (key.empty()) {
         // No key to score under; a connector fault rather than a viewer.
         Log::Warning("StreamMerge: a chat line without a user name was dropped");
@@ -79,9 +81,13 @@ void StreamMerge::ReceiveGameInput(StreamingPlatform platform, const std::string
             return;
         }
     }
+    const std::size_t nameSize = key.size();
+    ViewerKey::Append(key, platform, boardPlatform);
     auto it = viewers.find(key);
-    if (it == viewers.end())
-        it = viewers.emplace(key, std::make_unique<ViewerInfo>(key, displayName)).first;
+    if (it == viewers.end()) {
+        auto viewer = std::make_unique<ViewerInfo>(key.substr(0, nameSize), displayName, platform, key);
+        it = viewers.emplace(std::move(key), std::move(viewer)).first;
+    }
     ViewerInfo& viewer = *it->second;
     viewer.UpdateNameColor(hexColor);
     const std::string text = StreamChatText::UpperTrimmed(message);
@@ -128,7 +134,17 @@ bool StreamMerge::IsConnectedToAnyPlatform() const {
 }
 
 ViewerInfo* StreamMerge::FindViewer(std::string_view username) const {
-    const auto it = viewers.find(ToUpper(Trim(username)));
+    return FindViewer(username, boardPlatform);
+}
+
+ViewerInfo* StreamMerge::FindViewer(std::string_view username, StreamingPlatform platform) const {
+    std::string key = ToUpper(Trim(username));
+    ViewerKey::Append(key, platform, boardPlatform);
+    return FindViewerByKey(key);
+}
+
+ViewerInfo* StreamMerge::FindViewerByKey(std::string_view key) const {
+    const auto it = viewers.find(key);
     return it == viewers.end() ? nullptr : it->second.get();
 }
 

@@ -35,15 +35,20 @@ public:
     std::string notice;
     double noticeUntil = 0.0;
     static constexpr double kNoticeSeconds = 8.0;
-    // Keyed by the viewer's username, ascending.
+    // Keyed by ViewerKey (one viewer per platform and name), ascending.
     std::map<std::string, std::unique_ptr<ViewerInfo>, std::less<>> viewers;
+    // The platform keyed without a mark (ViewerKey::BoardPlatform), read at wake-up.
+    StreamingPlatform boardPlatform = StreamingPlatform::Twitch;
 
     void ReceiveGameInput(StreamingPlatform platform, const std::string& username,
                           const std::string& displayName, const std::string& message,
                           const std::string& hexColor, ViewerRank viewerRank, int32_t donation);
     bool IsConnectedToAnyPlatform() const;
-    // The viewer under that key (trimmed, upper-cased), or nullptr.
+    // The viewer of that name (trimmed, upper-cased) on that platform, or nullptr; without a
+    // platform, on the board's own.
     ViewerInfo* FindViewer(std::string_view username) const;
+    ViewerInfo* FindViewer(std::string_view username, StreamingPlatform platform) const;
+    ViewerInfo* FindViewerByKey(std::string_view key) const;
     // Runs a command for whoever asked (a moderator, the control endpoint) and shows the
     // answer on the health line; returns that answer.
     std::string RunCommand(StreamChatCommand command, const std::string& who);

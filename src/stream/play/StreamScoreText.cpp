@@ -1,15 +1,43 @@
 #include "stream/play/StreamScoreText.h"
 
 #include <limits>
+#include <optional>
 
 #include "content/ExtensionMethods.h"
+#include "platform/log/Log.h"
+#include "platform/text/Ascii.h"
 #include "platform/text/Numbers.h"
 #include "platform/text/Utf8.h"
+#include "stream/play/ViewerInfo.h"
 
 namespace halvory {
 namespace {
 
 constexpr std::string_view kMarker = "%";
+
+// The stored names of the platforms; they never change, whatever the screens call them.
+constexpr std::pair<std::string_view, StreamingPlatform> kStoredPlatforms[] = {
+    {"twitch", StreamingPlatform::Twitch},
+    {"youtube", StreamingPlatform::Youtube},
+    {"kick", StreamingPlatform::Kick},
+    {"tiktok", StreamingPlatform::Tiktok}};
+
+StreamingPlatform StoredPlatform(std::string_view name) {
+    const std::string lower = AsciiLower(name);
+    for (const auto& [stored, platform] : kStoredPlatforms) {
+        if (lower == stored)
+            return platform;
+    }
+    return StreamingPlatform::None;
+}
+
+std::string_view StoredName(StreamingPlatform platform) {
+    for (const auto& [stored, p] : kStoredPlatforms) {
+        if (p == platform)
+            return stored;
+    }
+    return {};
+}
 
 // The store's pieces are trimmed when read: blanks at a name's ends would be lost, and a
 // name of blanks alone with them.
@@ -83,34 +111,50 @@ int32_t StreamScoreText::SaturatingAdd(int32_t a, int32_t b) {
     return static_cast<int32_t>(sum > kMax ? kMax : (sum < kMin ? kMin : sum));
 }
 
-std::vector<std::pair<std::string, int32_t>> StreamScoreText::Parse(std::string_view stored) {
+std::vector<std::pair<std::string, int32_t>> StreamScoreText::Parse(std::string_view stored,
+                                                                    StreamingPlatform boardPlatform) {
     std::vector<std::pair<std::string, int32_t>> entries;
     for (const std::string& piece : ExtensionMethods::SplitBy(stored, "|")) {
         const std::vector<std::string> parts = ExtensionMethods::SplitBy(piece, ":");
+        std::optional<int32_t> points;
+        std::string name;
+        StreamingPlatform platform = boardPlatform;
         if (parts.size() == 2) {
             // A name of blanks alone is trimmed to nothing: a viewer nobody could name.
-            if (const auto points = ParseInt(parts[1]); points && !parts[0].empty())
-                entries.emplace_back(parts[0], *points);
-        } else if (parts.size() == 3 && parts[0] == kMarker) {
-            const auto points = ParseInt(parts[2]);
-            std::string name = Unescape(parts[1]);
-            if (points && !name.empty())
-                entries.emplace_back(std::move(name), *points);
+            points = ParseInt(parts[1]);
+            name = parts[0];
+        } else if (parts.size() == 3) {
+            if (parts[0] != kMarker)
+                platform = StoredPlatform(parts[0]);
+            points = ParseInt(parts[2]);
+            name = Unescape(parts[1]);
         }
+        ViewerKey::StripMark(name);
+        if (!points || name.empty() || platform == StreamingPlatform::None) {
+            Log::Warning("The stored chat board's entry \"" + piece + "\" is not a name and points; skipped");
+            continue;
+        }
+        ViewerKey::Append(name, platform, boardPlatform);
+        entries.emplace_back(std::move(name), *points);
     }
     return entries;
 }
 
-std::string StreamScoreText::Format(const Board& board) {
+std::string StreamScoreText::Format(const Board& board, StreamingPlatform boardPlatform) {
     std::vector<std::string> entries;
     entries.reserve(board.size());
-    for (const auto& [name, points] : board) {
+    for (const auto& [key, points] : board) {
+        const ViewerKey::Parts viewer = ViewerKey::Read(key, boardPlatform);
+        const std::string_view name = viewer.name;
         if (name.empty())
             continue;  // it would not load: nobody could be named by it
-        if (NeedsEscape(name)) {
+        if (const std::string_view stored = StoredName(viewer.platform);
+            viewer.platform != boardPlatform && !stored.empty()) {
+            entries.push_back(std::string(stored) + ":" + Escape(name) + ":" + FormatInt(points));
+        } else if (NeedsEscape(name)) {
             entries.push_back(std::string(kMarker) + ":" + Escape(name) + ":" + FormatInt(points));
         } else {
-            entries.push_back(name + ":" + FormatInt(points));
+            entries.push_back(std::string(name) + ":" + FormatInt(points));
         }
     }
     return ExtensionMethods::ConvertListToString(entries, "|");

@@ -692,8 +692,9 @@ void StreamUI::ShowGlobalList() {
     const std::size_t rows = PrepareRows(names.size());
     for (std::size_t i = 0; i < rows; ++i) {
         const auto it = scores.find(names[i]);
-        scoreMinipanels[i]->SetValuesAsOnlyText(
-            ScoreLine(StreamChatText::EscapeMarkup(names[i]), it == scores.end() ? 0 : it->second));
+        const ViewerKey::Parts viewer = ViewerKey::Read(names[i], streamGameManager->boardPlatform);
+        scoreMinipanels[i]->SetValuesAsOnlyText(ScoreLine(
+            StreamChatText::MarkedName(viewer.platform, viewer.name), it == scores.end() ? 0 : it->second));
     }
 }
 
@@ -722,7 +723,10 @@ void StreamUI::NewPopUp(const ViewerInfo& currentViewer) {
         Node* parent = box->node()->parent();
         if (parent && parent->GetChild(0) == box->node()) {
             Show(popUpsTimer, true);
-            box->DisplayPopUp(Format(popUpTextTemplate, currentViewer.username), secondsInScreen);
+            box->DisplayPopUp(Format(popUpTextTemplate, StreamChatText::MarkedName(currentViewer.platform,
+                                                                                   currentViewer.username,
+                                                                                   currentViewer.hexColor)),
+                              secondsInScreen);
             AudioManager::Play(SoundId::Complete);
             break;
         }

@@ -39,8 +39,9 @@ void StreamSingleScoreUI::OnDestroy() {
 void StreamSingleScoreUI::SetValues(const ViewerInfo& viewer) {
     Initialize();
     if (nameTag)
-        nameTag->SetText(StreamUI::ScoreLine(StreamChatText::ColoredName(viewer.username, viewer.hexColor),
-                                             viewer.currentScore));
+        nameTag->SetText(
+            StreamUI::ScoreLine(StreamChatText::MarkedName(viewer.platform, viewer.username, viewer.hexColor),
+                                viewer.currentScore));
     if (avatar)
         Show(avatar->node(), false);
     Show(cover, false);

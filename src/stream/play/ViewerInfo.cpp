@@ -2,6 +2,13 @@
 
 #include <limits>
 
+#include "content/PrefNames.h"
+#include "content/Settings.h"
+#include "platform/log/Log.h"
+#include "platform/prefs/Prefs.h"
+#include "stream/connectors/StreamAddress.h"
+#include "stream/connectors/StreamManager.h"
+
 namespace halvory {
 
 void ViewerInfo::AddScore(int32_t scoreAmount) {
@@ -11,4 +18,28 @@ void ViewerInfo::AddScore(int32_t scoreAmount) {
     currentScore = static_cast<int32_t>(sum > kMax ? kMax : (sum < kMin ? kMin : sum));
 }
 
+namespace ViewerKey {
+
+StreamingPlatform BoardPlatform() {
+    const StreamingPlatform stored =
+        StreamAddress::PlatformNamed(Prefs::GetString(PrefNames::StreamBoardPlatform));
+    if (stored != StreamingPlatform::None && stored != StreamingPlatform::Any)
+        return stored;
+    StreamingPlatform platform =
+        StreamAddress::PlatformNamed(Settings::Active().GetString("stream_default_platform"));
+    if (platform == StreamingPlatform::None)
+        platform = StreamingPlatform::Twitch;
+    const std::string last = Prefs::GetString(PrefNames::LastLoggedStreamUsername);
+    if (!last.empty()) {
+        const StreamingPlatform connected =
+            StreamAddress::Read(last, StreamManager::MarkersFromSettings(), platform).platform;
+        if (connected != StreamingPlatform::None && connected != StreamingPlatform::Any)
+            platform = connected;
+    }
+    Prefs::SetString(PrefNames::StreamBoardPlatform, std::string(Name(platform)));
+    Log::Info("The stored chat board names " + std::string(Name(platform)) + " viewers without a mark");
+    return platform;
+}
+
+}  // namespace ViewerKey
 }  // namespace halvory

@@ -91,7 +91,8 @@ StreamAutoplayController* StreamAutoplayLayout::Build(Node* screenRoot, Node* ga
         Node* slot = K::Box(slots, "Slot" + std::to_string(i), {0, 0}, {0, 0}, at, slotSize);
         K::Paint(slot, kSlotFace, K::Rounded(slotSize, 30), false);
         Node* text = K::Fill(slot, "Text", 24, 0, 24, 4);
-        Plain(text, "", 48, Theme::kTextLight);
+        // The winner's name goes in marked with its platform (StreamChatText keeps it literal).
+        Plain(text, "", 48, Theme::kTextLight)->style.richText = true;
         Node* label = K::Box(slot, "Label", {1, 0}, {0.5f, 0.5f}, {-30, 6}, {80, 80});
         K::Paint(label, Theme::kGold, Shapes::Circle(80), false);
         Plain(K::Fill(label, "Icon", 0, 0, 0, 4), "👑", kStreamTextSize, Theme::kTextDark);

@@ -365,6 +365,8 @@ StreamUI* StreamPanelsLayout::Build(Node* screenRoot, Node* mainPanel, Node* gam
         Text* text = Plain(K::Fill(box, "Text", kRoom, 0, kRoom, 4), "", kStreamTextSize, Theme::kTextLight);
         text->style.autoSize = true;
         text->style.minFontSize = kStreamTextSize;
+        // The winner's platform mark; the name itself stays literal (StreamChatText::MarkedName).
+        text->style.richText = true;
         timerBox->text = text;
         timerBox->anim = box->AddComponent<Animator>();
         timerBox->anim->AddState("Idle", 0.01f, [](Node& n, ClipTime) { n.rect().localScale = {1, 1, 1}; });

@@ -4,11 +4,13 @@
 #include <utility>
 #include <vector>
 
+#include "platform/log/Log.h"
 #include "platform/text/CaseMap.h"
 #include "platform/text/RichText.h"
 #include "platform/text/Utf8.h"
 #include "stream/play/StreamChatText.h"
 #include "stream/play/StreamScoreText.h"
+#include "stream/play/ViewerInfo.h"
 
 namespace halvory {
 namespace {
@@ -154,7 +156,7 @@ TEST(StreamScoreText, StoredBoardsLoadAsTheyAlwaysDid) {
         {"%:%20:3|\u3000:2", {{" ", 3}}},
     };
     for (const StoredCase& c : cases)
-        EXPECT_EQ(StreamScoreText::Parse(c.stored), c.entries) << c.stored;
+        EXPECT_EQ(StreamScoreText::Parse(c.stored, StreamingPlatform::Twitch), c.entries) << c.stored;
 }
 
 TEST(StreamScoreText, EveryNameSurvivesASaveAndLoad) {
@@ -177,14 +179,78 @@ TEST(StreamScoreText, EveryNameSurvivesASaveAndLoad) {
         {"bob ", 12},
         {" lead", 13},
         {"% \t", 14}};
-    const std::string stored = StreamScoreText::Format(board);
+    // The same names on the other platforms.
+    StreamScoreText::Board more;
+    for (StreamingPlatform other :
+         {StreamingPlatform::Kick, StreamingPlatform::Youtube, StreamingPlatform::Tiktok}) {
+        for (const auto& [name, points] : board)
+            more.emplace(ViewerKey::Make(name, other, StreamingPlatform::Twitch), points);
+    }
+    board.merge(more);
+    const std::string stored = StreamScoreText::Format(board, StreamingPlatform::Twitch);
     StreamScoreText::Board loaded;
-    for (const auto& [name, points] : StreamScoreText::Parse(stored))
-        loaded[name] = points;
+    for (const auto& [key, points] : StreamScoreText::Parse(stored, StreamingPlatform::Twitch))
+        EXPECT_TRUE(loaded.emplace(key, points).second) << "each viewer is stored once";
     EXPECT_EQ(loaded, board) << stored;
     // Plain names keep the plain format.
-    EXPECT_EQ(StreamScoreText::Format({{"ANNA", 12}, {"BOB", 3}}), "ANNA:12|BOB:3");
-    EXPECT_EQ(StreamScoreText::Format({}), "");
+    EXPECT_EQ(StreamScoreText::Format({{"ANNA", 12}, {"BOB", 3}}, StreamingPlatform::Twitch),
+              "ANNA:12|BOB:3");
+    EXPECT_EQ(StreamScoreText::Format({}, StreamingPlatform::Twitch), "");
+}
+
+// One viewer per platform and name: the board platform's viewers stay unmarked (so a board
+// stored before several platforms could be connected loads as it did), the others carry
+// their platform's name.
+TEST(StreamScoreText, EachPlatformsViewersAreStoredApart) {
+    using P = StreamingPlatform;
+    const std::string kickAnna = ViewerKey::Make("ANNA", P::Kick, P::Twitch);
+    const std::string twitchAnna = ViewerKey::Make("ANNA", P::Twitch, P::Kick);
+    EXPECT_EQ(ViewerKey::Make("ANNA", P::Twitch, P::Twitch), "ANNA");
+    EXPECT_NE(kickAnna, "ANNA");
+    EXPECT_EQ(ViewerKey::Read(kickAnna, P::Twitch).name, "ANNA");
+    EXPECT_EQ(ViewerKey::Read(kickAnna, P::Twitch).platform, P::Kick);
+    EXPECT_EQ(ViewerKey::Read("ANNA", P::Twitch).platform, P::Twitch);
+
+    const StreamScoreText::Board board = {
+        {"ANNA", 5}, {kickAnna, 2}, {ViewerKey::Make("A:B", P::Youtube, P::Twitch), 1}};
+    EXPECT_EQ(StreamScoreText::Format(board, P::Twitch), "youtube:A%3AB:1|ANNA:5|kick:ANNA:2");
+
+    struct Case {
+        std::string stored;
+        P boardPlatform;
+        Entries entries;
+    };
+    const std::vector<Case> cases = {
+        {"ANNA:5|kick:ANNA:2", P::Twitch, {{"ANNA", 5}, {kickAnna, 2}}},
+        // The board's platform named outright is the same viewer as unmarked.
+        {"ANNA:5|twitch:ANNA:2", P::Twitch, {{"ANNA", 5}, {"ANNA", 2}}},
+        // A board kept for Kick: its unmarked names are Kick's.
+        {"ANNA:5|twitch:ANNA:2", P::Kick, {{"ANNA", 5}, {twitchAnna, 2}}},
+        {"Kick:%25x:3|TIKTOK:B:1",
+         P::Twitch,
+         {{ViewerKey::Make("%x", P::Kick, P::Twitch), 3}, {ViewerKey::Make("B", P::Tiktok, P::Twitch), 1}}},
+        // What cannot be read is skipped and the rest loads.
+        {"mixer:ANNA:2|kick:ANNA:x|kick:%1F:2|BOB:3|kick:C:1",
+         P::Twitch,
+         {{"BOB", 3}, {ViewerKey::Make("C", P::Kick, P::Twitch), 1}}},
+        // No stored name can pass for another platform's key.
+        {"%:A%1F5:3", P::Twitch, {{"A5", 3}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StreamScoreText::Parse(c.stored, c.boardPlatform), c.entries) << c.stored;
+}
+
+TEST(StreamScoreText, AnEntryThatCannotBeReadIsLogged) {
+    std::vector<std::string> warnings;
+    const Subscription listen(Log::OnMessage(),
+                              [&warnings](LogType type, const std::string& message, const std::string&) {
+                                  if (type == LogType::Warning)
+                                      warnings.push_back(message);
+                              });
+    const Entries entries = StreamScoreText::Parse("ANNA:5|mixer:BOB:2|CARL:3", StreamingPlatform::Twitch);
+    EXPECT_EQ(entries, (Entries{{"ANNA", 5}, {"CARL", 3}}));
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("mixer:BOB:2"), std::string::npos) << "the skipped entry is named";
 }
 
 TEST(StreamScoreText, PointsSaturateInsteadOfWrapping) {

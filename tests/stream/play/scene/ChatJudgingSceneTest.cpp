@@ -61,7 +61,7 @@ TEST_F(ChatJudging, ALevelShownAgainGivesAPopUpButNoSecondPoint) {
     OpenLevel("0:01_MARIO");
     Chat("ANNA", "mario");
     EXPECT_EQ(Score("ANNA"), 1);
-    EXPECT_EQ(PopUpTexts(), std::vector<std::string>{"WIN ANNA"});
+    EXPECT_EQ(PopUpTexts(), std::vector<std::string>{"WIN TW ANNA"});
     OpenLevel("0:03_DOG");
     EXPECT_EQ(ShownPopUps(), 0) << "a level load clears the pop-ups";
     OpenLevel("0:01_MARIO");
@@ -70,18 +70,35 @@ TEST_F(ChatJudging, ALevelShownAgainGivesAPopUpButNoSecondPoint) {
     EXPECT_EQ(Score("ANNA"), 1);
     EXPECT_EQ(Score("BOB"), 1);
     EXPECT_EQ(judge().GetGlobalScores().at("ANNA"), 1);
-    EXPECT_EQ((PopUpTexts()), (std::vector<std::string>{"WIN ANNA", "WIN BOB"}));
+    EXPECT_EQ((PopUpTexts()), (std::vector<std::string>{"WIN TW ANNA", "WIN TW BOB"}));
     EXPECT_EQ((LevelBoard()), (std::vector<std::string>{"ANNA", "BOB"}));
 }
 
-TEST_F(ChatJudging, OneViewerWhateverThePlatformAndLinesOffTheGameScreenAreDropped) {
+TEST_F(ChatJudging, OneViewerPerPlatformAndNameAndLinesOffTheGameScreenAreDropped) {
+    Connect();
     OpenLevel("0:01_MARIO");
     Chat("anna", "mario", "#FF0000", StreamingPlatform::Twitch);
+    Chat("Anna ", "mario", "#00FF00", StreamingPlatform::Kick);
     OpenLevel("0:03_DOG");
-    Chat("Anna ", "dog", "#00FF00", StreamingPlatform::Kick);
-    ASSERT_EQ(merge().viewers.size(), 1u);
-    EXPECT_EQ(Score("ANNA"), 2);
-    EXPECT_EQ(merge().FindViewer("ANNA")->hexColor, "#00FF00");
+    Chat("ANNA", "dog", "#00FF00", StreamingPlatform::Kick);
+    ASSERT_EQ(merge().viewers.size(), 2u) << "the same name on two platforms is two viewers";
+    const ViewerInfo* twitch = merge().FindViewer("anna", StreamingPlatform::Twitch);
+    const ViewerInfo* kick = merge().FindViewer("anna", StreamingPlatform::Kick);
+    ASSERT_TRUE(twitch && kick);
+    EXPECT_EQ(twitch->currentScore, 1);
+    EXPECT_EQ(twitch->hexColor, "#FF0000");
+    EXPECT_EQ(kick->currentScore, 2);
+    EXPECT_EQ(kick->username, "ANNA");
+    EXPECT_EQ(Score("ANNA"), 1) << "a name alone is the board platform's viewer";
+    const std::string kickKey = ViewerKey::Make("ANNA", StreamingPlatform::Kick, StreamingPlatform::Twitch);
+    EXPECT_EQ(judge().GetGlobalScores(), (StreamScoreText::Board{{"ANNA", 1}, {kickKey, 2}}));
+    judge().SaveGlobalValues();
+    EXPECT_EQ(Prefs::GetString(PrefNames::StreamSavedScoreValues), "ANNA:1|kick:ANNA:2");
+    panels().PressOpenStreamingScoresFromGlobalButton();
+    EXPECT_EQ((RowTexts()),
+              (std::vector<std::string>{Mark(StreamingPlatform::Kick) + "<color=#00FF00>ANNA</color>=2",
+                                        Mark() + "<color=#FF0000>ANNA</color>=1"}))
+        << "the session board marks each viewer's platform";
 
     OpenLevel("0:04_CAT");
     ui().GoToSpecificMainPanel(MainUIPanels::Main);

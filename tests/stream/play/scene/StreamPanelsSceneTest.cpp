@@ -141,8 +141,8 @@ TEST_F(StreamPanels, BoardsShowTheirRowsUpToTheLimit) {
     EXPECT_TRUE(rows[0]->cover->activeSelf());
     EXPECT_TRUE(rows[0]->avatar->node()->activeSelf());
     EXPECT_EQ(rows[0]->nameTag->text(), "MARIO");
-    EXPECT_EQ(rows[1]->nameTag->text(), "<color=#FFFFFF>V000</color>=1");
-    EXPECT_EQ(rows[100]->nameTag->text(), "<color=#FFFFFF>V099</color>=1");
+    EXPECT_EQ(rows[1]->nameTag->text(), Mark() + "<color=#FFFFFF>V000</color>=1");
+    EXPECT_EQ(rows[100]->nameTag->text(), Mark() + "<color=#FFFFFF>V099</color>=1");
     EXPECT_EQ(panels().scoresHeader->text(), "LEVEL BOARD");
 
     panels().PressChangeScorePanel(1);
@@ -173,20 +173,19 @@ TEST_F(StreamPanels, SessionAndGlobalRowsShowNamesAsTyped) {
     EXPECT_EQ(panels().currentScorePanel, StreamingScorePanel::Session);
     std::vector<std::string> rows = RowTexts();
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0], "<color=#FF0000>ANNA</color>=3");
-    std::u32string shown;
-    for (char32_t c : RichText::VisibleText(rows[1]))
-        if (c != U'\u200B')
-            shown.push_back(c);
-    EXPECT_EQ(EncodeUtf8(shown), "<B>EVE=1") << "markup in a name shows as typed";
-    EXPECT_EQ(RichText::Parse(rows[1]).front().color, (RichColor{255, 255, 255, 255}))
-        << "a bad colour is white";
+    EXPECT_EQ(rows[0], Mark() + "<color=#FF0000>ANNA</color>=3");
+    EXPECT_EQ(Visible(rows[1]), "TW <B>EVE=1") << "markup in a name shows as typed";
+    for (const RichRun& run : RichText::Parse(rows[1])) {
+        if (EncodeUtf8(run.text).find("EVE") != std::string::npos) {
+            EXPECT_EQ(run.color, (RichColor{255, 255, 255, 255})) << "a bad colour is white";
+        }
+    }
 
     panels().PressChangeScorePanel(2);
     rows = RowTexts();
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0], "OLD=9");
-    EXPECT_EQ(rows[1], "ANNA=3");
+    EXPECT_EQ(rows[0], Mark() + "<color=#FFFFFF>OLD</color>=9");
+    EXPECT_EQ(rows[1], Mark() + "<color=#FFFFFF>ANNA</color>=3");
 }
 
 TEST_F(StreamPanels, ClearingIsHeldForTwoSecondsAndClearsTheBoardOnShow) {
@@ -224,14 +223,15 @@ TEST_F(StreamPanels, WinnerPopUpsStackReuseTheOldestAndGoAway) {
     OpenLevel("0:01_MARIO");
     for (const char* v : {"A", "B", "C", "D", "E", "F"})
         Chat(v, "mario");
-    EXPECT_EQ((PopUpTexts()), (std::vector<std::string>{"WIN B", "WIN C", "WIN D", "WIN E", "WIN F"}));
+    EXPECT_EQ((PopUpTexts()),
+              (std::vector<std::string>{"WIN TW B", "WIN TW C", "WIN TW D", "WIN TW E", "WIN TW F"}));
     EXPECT_TRUE(panels().popUpsTimer->activeSelf());
     EXPECT_EQ(Count(SoundId::Complete), 6);
 
     // The newest can be deleted; its solution button opens the level board.
     StreamPopUpBoxTimer* newest = nullptr;
     for (StreamPopUpBoxTimer* box : panels().streamPopUpBoxTimers)
-        if (box->IsShown() && box->text->text() == "WIN F")
+        if (box->IsShown() && Visible(box->text->text()) == "WIN TW F")
             newest = box;
     ASSERT_NE(newest, nullptr);
     newest->OnHover();
@@ -272,7 +272,7 @@ TEST_F(StreamPanels, WinnerPopUpsLeaveWithTheirLevelAndLetClicksThroughMeanwhile
     // The next level's winners show again.
     OpenLevel("0:02_ÉLÉPHANT");
     Chat("D", "elephant");
-    EXPECT_EQ(PopUpTexts(), (std::vector<std::string>{"WIN D"}));
+    EXPECT_EQ(PopUpTexts(), (std::vector<std::string>{"WIN TW D"}));
 }
 
 TEST_F(StreamPanels, APopUpsButtonsStayPutUnderARealPointerAndClick) {

@@ -9,9 +9,12 @@
 #include "content/Settings.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/scene/Text.h"
+#include "platform/text/RichText.h"
+#include "platform/text/Utf8.h"
 #include "stream/connectors/StreamManager.h"
 #include "stream/connectors/StreamTypes.h"
 #include "stream/play/StreamAutoplayController.h"
+#include "stream/play/StreamChatText.h"
 #include "stream/play/StreamGameManager.h"
 #include "stream/play/StreamHintBar.h"
 #include "stream/play/StreamMerge.h"
@@ -133,9 +136,21 @@ protected:
         for (std::size_t i = 0; Node* child = parent->GetChild(i); ++i) {
             auto* box = child->GetComponent<StreamPopUpBoxTimer>();
             if (box && box->IsShown())
-                texts.push_back(box->text->text());
+                texts.push_back(Visible(box->text->text()));
         }
         return texts;
+    }
+    // What a reader sees of rich text (the zero-width spaces that keep names literal left out).
+    static std::string Visible(const std::string& markup) {
+        std::u32string shown;
+        for (char32_t c : RichText::VisibleText(markup))
+            if (c != U'\u200B')
+                shown.push_back(c);
+        return EncodeUtf8(shown);
+    }
+    // A row's platform mark, as markup.
+    static std::string Mark(StreamingPlatform platform = StreamingPlatform::Twitch) {
+        return StreamChatText::PlatformMark(platform);
     }
     std::vector<std::string> RowTexts() {
         std::vector<std::string> texts;

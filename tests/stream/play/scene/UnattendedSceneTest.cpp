@@ -59,14 +59,16 @@ TEST_F(Unattended, TheLeadingWinnersFillTheSlotsAndTheLatestIsMarked) {
     Enter();
     for (const char* v : {"A", "A", "A", "B", "B", "C", "D"})
         Win(v);
-    EXPECT_EQ(afk().ShownSlots(), (std::vector<std::string>{"3 wins A", "2 wins B", "1 wins C", "1 wins D"}));
+    EXPECT_EQ(afk().ShownSlots(),
+              (std::vector<std::string>{"3 wins TW A", "2 wins TW B", "1 wins TW C", "1 wins TW D"}));
     EXPECT_EQ(afk().MarkedSlot(), 3) << "a winner outside the top three takes the fourth slot";
     Win("C");
-    EXPECT_EQ(afk().ShownSlots(), (std::vector<std::string>{"3 wins A", "2 wins B", "2 wins C", ""}))
+    EXPECT_EQ(afk().ShownSlots(), (std::vector<std::string>{"3 wins TW A", "2 wins TW B", "2 wins TW C", ""}))
         << "a winner among the top three is not listed twice";
     EXPECT_EQ(afk().MarkedSlot(), 2);
     Win("E");
-    EXPECT_EQ(afk().ShownSlots(), (std::vector<std::string>{"3 wins A", "2 wins B", "2 wins C", "1 wins E"}));
+    EXPECT_EQ(afk().ShownSlots(),
+              (std::vector<std::string>{"3 wins TW A", "2 wins TW B", "2 wins TW C", "1 wins TW E"}));
     EXPECT_EQ(afk().MarkedSlot(), 3);
 
     // Entering again starts a new run.
