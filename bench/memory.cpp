@@ -1,13 +1,15 @@
 // Resident memory of the real game binary in a window after a player's round of every
 // screen: the main screen, the packs, every open pack's levels screen, a level, and back.
-// Read from /proc after the round (rss_mb) with the peak (peak_mb), and split from
+// Read from /proc once the round has ended (rss_mb) with the peak (peak_mb) and the private
+// part (private_mb: pages no other process shares), and split from
 // /proc/PID/smaps: anon_mb (private anonymous: heap, textures of a software renderer, stacks),
 // file_mb (mapped files: code of the game and its libraries) and of those gl_driver_mb (the
 // OpenGL driver's libraries: Mesa's software GL maps LLVM, which a GPU's driver would not).
 // Variants: the window on
 // the display with SDL's default renderer and with the software one (run under a display:
 // `xvfb-run -a build/default/bench/bench_memory`; without one they are skipped), and SDL's
-// offscreen driver.
+// offscreen driver. HALVORY_MEMORY_SMAPS=PREFIX keeps each variant's /proc/PID/smaps as
+// PREFIX.<variant>, to see where the memory goes.
 //   build/<dir>/bench/bench_memory   (HALVORY_BINARY=... to measure another binary)
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -58,6 +60,18 @@ double StatusMb(pid_t pid, const std::string& field) {
     return -1;
 }
 
+// Private_Clean + Private_Dirty of /proc/<pid>/smaps_rollup in MB.
+double PrivateMb(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    std::string line;
+    double kb = 0;
+    while (std::getline(in, line)) {
+        if (line.rfind("Private_Clean:", 0) == 0 || line.rfind("Private_Dirty:", 0) == 0)
+            kb += std::stod(line.substr(line.find(':') + 1));
+    }
+    return kb / 1024.0;
+}
+
 // Resident kB of the child's mappings: anonymous ones, file-backed ones, and the file-backed
 // ones of the OpenGL driver.
 struct Resident {
@@ -96,7 +110,8 @@ Resident Split(pid_t pid) {
     return r;
 }
 
-// Each step waits for the screen it leads to (the run fails when one does not come).
+// Each step waits for the screen it leads to (the run fails when one does not come). The last
+// waitfor is the round's end: its log line says the main screen is back.
 std::string Round() {
     std::string s =
         "waitfor Juego/Canvas/MainPanel/PlayButton\nwaitgone Juego/Canvas/Intro\n"
@@ -116,6 +131,39 @@ std::string Round() {
     return s;
 }
 
+int LastWaitforLine(const std::string& script) {
+    int line = 0, last = 0;
+    std::istringstream in(script);
+    for (std::string text; std::getline(in, text);) {
+        ++line;
+        if (text.rfind("waitfor ", 0) == 0)
+            last = line;
+    }
+    return last;
+}
+
+enum class RoundEnd { Done, Failed, Gone };
+
+// Waits for the game's log to say the round's last screen came (or that a step failed).
+RoundEnd WaitForRound(pid_t pid, const fs::path& log, const std::string& script) {
+    const std::string name = fs::path(script).filename().string();
+    const std::string last = name + ":" + std::to_string(LastWaitforLine(Round())) + ":";
+    for (;;) {
+        std::ifstream in(log);
+        for (std::string line; std::getline(in, line);) {
+            if (line.find(name + ":") == std::string::npos)
+                continue;
+            if (line.find("was not") != std::string::npos || line.find("was still") != std::string::npos)
+                return RoundEnd::Failed;
+            if (line.find(last) != std::string::npos && line.find("shown after") != std::string::npos)
+                return RoundEnd::Done;
+        }
+        if (waitpid(pid, nullptr, WNOHANG) == pid)
+            return RoundEnd::Gone;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+}
+
 // A player who has opened the first game mode's packs (here by the stars they need being
 // waived), so the round reaches every pack's levels screen.
 bool OpenPacks(const fs::path& dir) {
@@ -127,7 +175,7 @@ bool OpenPacks(const fs::path& dir) {
     return store.Save();
 }
 
-void Memory(benchmark::State& state, std::vector<std::string> env) {
+void Memory(benchmark::State& state, const char* variant, std::vector<std::string> env) {
     const bool display = std::getenv("DISPLAY") != nullptr;
     bool needsDisplay = true;
     for (const auto& e : env)
@@ -148,7 +196,9 @@ void Memory(benchmark::State& state, std::vector<std::string> env) {
         state.SkipWithError("cannot write the player's store");
         return;
     }
-    std::vector<std::string> args = {binary.string(), "--data-dir", dir, "--script", script};
+    // The privacy notice would cover the first click.
+    std::vector<std::string> args = {binary.string(), "--data-dir",       dir,    "--script",
+                                     script,          "--privacy-notice", "false"};
     env.push_back("SDL_AUDIODRIVER=dummy");
     env.push_back("XDG_CONFIG_HOME=" + dir);
     for (char** e = environ; *e; ++e) {
@@ -176,18 +226,28 @@ void Memory(benchmark::State& state, std::vector<std::string> env) {
             state.SkipWithError("cannot start the game");
             break;
         }
-        std::this_thread::sleep_for(std::chrono::seconds(17));  // the round takes about 8 s
-        const double rss = StatusMb(pid, "VmRSS"), peak = StatusMb(pid, "VmHWM");
+        const RoundEnd end = WaitForRound(pid, fs::path(dir) / "halvory.log", script);
+        // The script's last second on the main screen.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        const double rss = StatusMb(pid, "VmRSS"), peak = StatusMb(pid, "VmHWM"), priv = PrivateMb(pid);
         const Resident split = Split(pid);
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
+        if (const char* keep = std::getenv("HALVORY_MEMORY_SMAPS"))
+            std::ofstream(std::string(keep) + "." + variant)
+                << std::ifstream("/proc/" + std::to_string(pid) + "/smaps").rdbuf();
+        if (end != RoundEnd::Gone) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-        if (rss < 0) {
-            state.SkipWithError("the game ended early");
-            break;
+        if (end != RoundEnd::Done || rss < 0) {
+            const std::string why = end == RoundEnd::Failed ? "a screen of the round did not come: see "
+                                                            : "the game ended early: see ";
+            state.SkipWithError((why + dir + "/halvory.log").c_str());
+            return;  // the log stays
         }
         state.counters["rss_mb"] = rss;
         state.counters["peak_mb"] = peak;
+        state.counters["private_mb"] = priv;
         state.counters["anon_mb"] = split.anonMb;
         state.counters["file_mb"] = split.fileMb;
         state.counters["gl_driver_mb"] = split.driverMb;
@@ -197,15 +257,16 @@ void Memory(benchmark::State& state, std::vector<std::string> env) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(Memory, window_default_renderer, std::vector<std::string>{})
+BENCHMARK_CAPTURE(Memory, window_default_renderer, "window_default_renderer", std::vector<std::string>{})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(Memory, window_software_renderer, std::vector<std::string>{"SDL_RENDER_DRIVER=software"})
+BENCHMARK_CAPTURE(Memory, window_software_renderer, "window_software_renderer",
+                  std::vector<std::string>{"SDL_RENDER_DRIVER=software"})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(Memory, offscreen, std::vector<std::string>{"SDL_VIDEODRIVER=offscreen"})
+BENCHMARK_CAPTURE(Memory, offscreen, "offscreen", std::vector<std::string>{"SDL_VIDEODRIVER=offscreen"})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
