@@ -32,31 +32,39 @@ TextureId Shapes::RoundedRect(int width, int height, float radius) {
     if (auto it = made.find(key); it != made.end())
         return it->second;
 
-    // Painted again on demand: the renderer keeps the only copy once it has one.
-    const auto paint = [width, height, radius] {
+    // Painted on demand at the size asked for (the radius in proportion): the renderer keeps
+    // the only copy, at the size the box is shown.
+    const auto paint = [width, height, radius](int w, int h) {
+        const float r = radius * std::min(static_cast<float>(w) / width, static_cast<float>(h) / height);
         PixelImage image;
-        image.width = width;
-        image.height = height;
-        image.rgba.assign(static_cast<std::size_t>(width) * height * 4, 255);
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
+        image.width = w;
+        image.height = h;
+        image.rgba.assign(static_cast<std::size_t>(w) * h * 4, 255);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
                 // Distance outside the rounded outline, sampled at the pixel's centre.
                 const float px = x + 0.5f, py = y + 0.5f;
-                const float cx = std::clamp(px, radius, width - radius);
-                const float cy = std::clamp(py, radius, height - radius);
+                const float cx = std::clamp(px, r, w - r);
+                const float cy = std::clamp(py, r, h - r);
                 const float distance = std::hypot(px - cx, py - cy);
                 const float coverage =
-                    distance == 0.0f ? 1.0f : std::clamp(0.5f - (distance - radius), 0.0f, 1.0f);
-                image.rgba[(static_cast<std::size_t>(y) * width + x) * 4 + 3] =
+                    distance == 0.0f ? 1.0f : std::clamp(0.5f - (distance - r), 0.0f, 1.0f);
+                image.rgba[(static_cast<std::size_t>(y) * w + x) * 4 + 3] =
                     static_cast<std::uint8_t>(std::lround(coverage * 255));
             }
         }
         return image;
     };
-    const TextureId id = store.CreatePainted(
-        width, height, paint, "rounded " + std::to_string(width) + "x" + std::to_string(height));
-    if (sliced)
+    const std::string name = "rounded " + std::to_string(width) + "x" + std::to_string(height);
+    TextureId id = 0;
+    if (sliced) {
+        // Nine slices keep their corners at one canvas unit a pixel: always painted whole.
+        id = store.CreatePainted(
+            width, height, [paint, width, height] { return paint(width, height); }, name);
         store.SetSliceBorder(id, border);
+    } else {
+        id = store.CreateScalable(width, height, paint, name);
+    }
     made[key] = id;
     return id;
 }

@@ -42,8 +42,11 @@ std::optional<GlyphAtlas::Slot> GlyphAtlas::Insert(int w, int h, const std::uint
     }
     if (!target) {
         Page page;
-        page.texture = TextureStore::Instance().Create(pageSize_, pageSize_,
-                                                       "glyph atlas " + std::to_string(pages_.size()));
+        page.pieces = std::make_shared<Pieces>();
+        page.pieces->size = pageSize_;
+        page.texture = TextureStore::Instance().CreateStreamed(
+            pageSize_, pageSize_, [pieces = page.pieces] { return pieces->Paint(); },
+            "glyph atlas " + std::to_string(pages_.size()));
         pages_.push_back(std::move(page));
         target = &pages_.back();
         if (!Place(*target, bw, bh, &x, &y))
@@ -55,6 +58,17 @@ std::optional<GlyphAtlas::Slot> GlyphAtlas::Insert(int w, int h, const std::uint
     for (int row = 0; row < h; ++row)
         std::memcpy(&block[(static_cast<std::size_t>(row + 1) * bw + 1) * 4],
                     rgba + static_cast<std::size_t>(row) * w * 4, static_cast<std::size_t>(w) * 4);
+    Piece piece{x, y, bw, bh, true, {}};
+    for (std::size_t i = 0; i < block.size() && piece.mask; i += 4)
+        piece.mask = block[i] == 255 && block[i + 1] == 255 && block[i + 2] == 255;
+    if (piece.mask) {
+        piece.pixels.resize(block.size() / 4);
+        for (std::size_t i = 0; i < piece.pixels.size(); ++i)
+            piece.pixels[i] = block[i * 4 + 3];
+    } else {
+        piece.pixels = block;
+    }
+    target->pieces->list.push_back(std::move(piece));
     TextureStore::Instance().Update(target->texture, x, y, bw, bh, block.data());
     Slot slot;
     slot.texture = target->texture;
@@ -71,12 +85,33 @@ std::optional<GlyphAtlas::Slot> GlyphAtlas::Insert(int w, int h, const std::uint
 }
 
 void GlyphAtlas::Clear() {
-    const std::vector<std::uint8_t> clear(static_cast<std::size_t>(pageSize_) * pageSize_ * 4, 0);
     for (Page& page : pages_) {
-        TextureStore::Instance().Update(page.texture, 0, 0, pageSize_, pageSize_, clear.data());
+        page.pieces->list.clear();
+        TextureStore::Instance().Clear(page.texture);
         page.shelves.clear();
         page.bottom = 0;
     }
+}
+
+PixelImage GlyphAtlas::Pieces::Paint() const {
+    PixelImage image;
+    image.width = image.height = size;
+    image.rgba.assign(static_cast<std::size_t>(size) * size * 4, 0);
+    for (const Piece& p : list) {
+        for (int row = 0; row < p.h; ++row) {
+            std::uint8_t* out = &image.rgba[(static_cast<std::size_t>(p.y + row) * size + p.x) * 4];
+            const std::size_t from = static_cast<std::size_t>(row) * p.w;
+            if (!p.mask) {
+                std::memcpy(out, &p.pixels[from * 4], static_cast<std::size_t>(p.w) * 4);
+                continue;
+            }
+            for (int col = 0; col < p.w; ++col) {
+                out[col * 4] = out[col * 4 + 1] = out[col * 4 + 2] = 255;
+                out[col * 4 + 3] = p.pixels[from + col];
+            }
+        }
+    }
+    return image;
 }
 
 }  // namespace halvory

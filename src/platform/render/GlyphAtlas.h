@@ -1,16 +1,20 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "platform/render/DrawList.h"
+#include "platform/render/TextureStore.h"
 
 namespace halvory {
 
-// Packs small RGBA blocks (glyphs) into generated textures of the TextureStore, shelf by
+// Packs small RGBA blocks (glyphs) into streamed textures of the TextureStore, shelf by
 // shelf; a full page gets a sibling. Each block keeps a one-pixel clear border so linear
-// filtering never picks up a neighbour.
+// filtering never picks up a neighbour. A page's pixels live in the renderer: the atlas keeps
+// only its blocks (white ones as their alpha alone), to paint the page again when a renderer
+// needs it whole.
 class GlyphAtlas {
 public:
     struct Slot {
@@ -35,8 +39,20 @@ private:
     struct Shelf {
         int y = 0, height = 0, cursor = 0;
     };
+    // A block as written, border included; `mask`: white, `pixels` holds its alpha alone.
+    struct Piece {
+        int x = 0, y = 0, w = 0, h = 0;
+        bool mask = false;
+        std::vector<std::uint8_t> pixels;
+    };
+    struct Pieces {
+        int size = 0;
+        std::vector<Piece> list;
+        PixelImage Paint() const;
+    };
     struct Page {
         TextureId texture = 0;
+        std::shared_ptr<Pieces> pieces;  // shared with the store's repaint
         std::vector<Shelf> shelves;
         int bottom = 0;  // first row below the last shelf
     };

@@ -184,6 +184,7 @@ struct SdlBackend::Impl {
     std::size_t fileBytes = 0;
     std::vector<SDL_Vertex> vertices;
     std::vector<std::uint8_t> scratch;
+    std::vector<TextureStore::Block> blocks;
     DrawList last;
     bool haveLast = false;
     Color lastClear;
@@ -386,16 +387,27 @@ struct SdlBackend::Impl {
     void Upload(SDL_Texture* t, const PixelImage& image, int top = 0, int bottom = -1) {
         if (bottom < 0 || bottom > image.height)
             bottom = image.height;
-        const std::size_t row = static_cast<std::size_t>(image.width) * 4;
+        top = std::max(top, 0);
+        if (top < bottom)
+            UploadRect(t, {0, top, image.width, bottom - top},
+                       image.rgba.data() + static_cast<std::size_t>(image.width) * 4 * top);
+    }
+
+    // RGBA rows into a rectangle of the texture; transparent when `rgba` is null.
+    void UploadRect(SDL_Texture* t, const SDL_Rect& rect, const std::uint8_t* rgba) {
+        const std::size_t row = static_cast<std::size_t>(rect.w) * 4;
         const int band =
             static_cast<int>(std::max<std::size_t>(1, kScratchBytes / std::max<std::size_t>(row, 1)));
-        scratch.resize(std::min<std::size_t>(row * band, image.rgba.size()));
-        for (int y = std::max(top, 0); y < bottom; y += band) {
-            const int rows = std::min(band, bottom - y);
-            SDL_ConvertPixels(image.width, rows, SDL_PIXELFORMAT_RGBA32, image.rgba.data() + row * y,
-                              image.width * 4, SDL_PIXELFORMAT_ARGB8888, scratch.data(), image.width * 4);
-            const SDL_Rect rect{0, y, image.width, rows};
-            SDL_UpdateTexture(t, &rect, scratch.data(), image.width * 4);
+        scratch.resize(std::min<std::size_t>(row * band, row * rect.h));
+        if (!rgba)
+            std::fill(scratch.begin(), scratch.end(), 0);
+        for (int y = 0; y < rect.h; y += band) {
+            const int rows = std::min(band, rect.h - y);
+            if (rgba)
+                SDL_ConvertPixels(rect.w, rows, SDL_PIXELFORMAT_RGBA32, rgba + row * y, rect.w * 4,
+                                  SDL_PIXELFORMAT_ARGB8888, scratch.data(), rect.w * 4);
+            const SDL_Rect part{rect.x, rect.y + y, rect.w, rows};
+            SDL_UpdateTexture(t, &part, scratch.data(), rect.w * 4);
         }
     }
 
@@ -433,7 +445,8 @@ struct SdlBackend::Impl {
             return nullptr;
         u.version = version;
         u.failed = false;
-        const Copy* c = store.IsFile(id) ? GetFile(u, id, greyscale, shown) : GetGenerated(u, id, greyscale);
+        const Copy* c =
+            store.IsFile(id) ? GetFile(u, id, greyscale, shown) : GetGenerated(u, id, greyscale, shown);
         if (!c || !c->texture)
             return nullptr;
         if (opaque)
@@ -441,10 +454,85 @@ struct SdlBackend::Impl {
         return c->texture;
     }
 
-    const Copy* GetGenerated(Uploaded& u, TextureId id, bool greyscale) {
+    // A glyph page: the store holds only the blocks written since the last upload, which go up
+    // as they are; a renderer without the page's earlier writes takes it whole.
+    bool GetStreamed(Copy& c, TextureId id, std::uint64_t version) {
+        TextureStore& store = TextureStore::Instance();
+        if (c.texture && c.version == version)
+            return true;
+        const TextureStore::Info info = store.GetInfo(id);
+        if (!info.valid || info.width == 0 || info.height == 0)
+            return false;
+        const bool fresh = !c.texture;
+        if (fresh) {
+            c.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                          info.width, info.height);
+            if (!c.texture) {
+                Log::Error(std::string("SdlBackend: cannot upload texture: ") + SDL_GetError());
+                return false;
+            }
+            SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(c.texture, SDL_ScaleModeLinear);
+            c.version = 1;  // as created, once cleared
+        }
+        if (store.TakeWrites(id, c.version, &blocks)) {
+            if (fresh)
+                UploadRect(c.texture, {0, 0, info.width, info.height}, nullptr);
+            for (const TextureStore::Block& b : blocks)
+                UploadRect(c.texture, {b.x, b.y, b.width, b.height},
+                           b.rgba.empty() ? nullptr : b.rgba.data());
+            blocks.clear();
+        } else {
+            const PixelImage* image = store.Pixels(id);
+            if (!image)
+                return false;
+            Upload(c.texture, *image);
+            store.Release(id);
+        }
+        c.version = version;
+        c.opaque = false;
+        return true;
+    }
+
+    // A shape that can be painted smaller goes up halved as far as that still covers the size it
+    // is shown at (as picture files do), and again bigger if it is later shown so.
+    bool GetScalable(Copy& c, TextureId id, std::uint64_t version, Vec2 shown) {
+        TextureStore& store = TextureStore::Instance();
+        const TextureStore::Info info = store.GetInfo(id);
+        const int shift = Reduction(info.width, info.height, shown);
+        if (c.texture && c.version == version && c.shift <= shift)
+            return true;
+        const PixelImage image = store.PaintHalved(id, shift);
+        if (image.width == 0)
+            return false;
+        SDL_Texture* t = MakeTexture(image);
+        if (!t)
+            return false;
+        if (c.texture)
+            SDL_DestroyTexture(c.texture);
+        c.texture = t;
+        c.shift = shift;
+        c.version = version;
+        c.opaque = PictureDecoder::Opaque(image);
+        return true;
+    }
+
+    const Copy* GetGenerated(Uploaded& u, TextureId id, bool greyscale, Vec2 shown) {
         TextureStore& store = TextureStore::Instance();
         Copy& c = u.colour;
-        if (!c.texture || c.version != u.version) {
+        if (store.IsScalable(id) && !greyscale) {
+            if (!GetScalable(c, id, u.version, shown)) {
+                u.failed = true;
+                return nullptr;
+            }
+            return &c;
+        }
+        if (store.IsStreamed(id)) {
+            if (!GetStreamed(c, id, u.version)) {
+                u.failed = true;
+                return nullptr;
+            }
+        } else if (!c.texture || c.version != u.version) {
             const PixelImage* image = store.Pixels(id);
             if (!image || image->width == 0 || image->height == 0) {
                 u.failed = true;
@@ -452,7 +540,7 @@ struct SdlBackend::Impl {
             }
             if (c.texture) {
                 // Same size for generated textures: update in place, only the rows written
-                // since (a new glyph touches a few rows of its atlas page).
+                // since.
                 const auto rows = store.RowsChangedSince(id, c.version);
                 Upload(c.texture, *image, rows ? rows->top : 0, rows ? rows->bottom : image->height);
             } else if (!(c.texture = MakeTexture(*image))) {

@@ -89,6 +89,55 @@ TextureId TextureStore::CreatePainted(int width, int height, std::function<Pixel
     return id;
 }
 
+TextureId TextureStore::CreateScalable(int width, int height, std::function<PixelImage(int w, int h)> paint,
+                                       std::string debugName) {
+    const TextureId id = ++lastId_;
+    Entry& e = entries_[id];
+    e.name = std::move(debugName);
+    e.width = std::clamp(width, 0, kMaxSide);
+    e.height = std::clamp(height, 0, kMaxSide);
+    e.failed = !paint;
+    e.paint = [paint, w = e.width, h = e.height] { return paint(w, h); };
+    e.paintAt = std::move(paint);
+    ++infoRevision_;
+    return id;
+}
+
+bool TextureStore::IsScalable(TextureId id) const {
+    const Entry* e = Find(id);
+    return e && e->paintAt && !e->failed;
+}
+
+PixelImage TextureStore::PaintHalved(TextureId id, int halvings) {
+    Entry* e = Find(id);
+    if (!e || !e->paintAt || e->failed)
+        return {};
+    halvings = std::clamp(halvings, 0, 16);
+    const int w = std::max(1, e->width >> halvings), h = std::max(1, e->height >> halvings);
+    PixelImage image = e->paintAt(w, h);
+    if (image.width != w || image.height != h || image.rgba.size() != static_cast<std::size_t>(w) * h * 4) {
+        Log::Error("TextureStore: painted texture " + e->name + " came out at the wrong size");
+        e->failed = true;
+        ++infoRevision_;
+        return {};
+    }
+    return image;
+}
+
+TextureId TextureStore::CreateStreamed(int width, int height, std::function<PixelImage()> repaint,
+                                       std::string debugName) {
+    const TextureId id = ++lastId_;
+    Entry& e = entries_[id];
+    e.name = std::move(debugName);
+    e.width = std::clamp(width, 0, kMaxSide);
+    e.height = std::clamp(height, 0, kMaxSide);
+    e.paint = std::move(repaint);
+    e.streamed = true;
+    e.failed = !e.paint;
+    ++infoRevision_;
+    return id;
+}
+
 bool TextureStore::Paint(Entry& e) {
     auto image = std::make_unique<PixelImage>(e.paint());
     if (image->width != e.width || image->height != e.height ||
@@ -188,6 +237,10 @@ const PixelImage* TextureStore::Pixels(TextureId id) {
 
 void TextureStore::Update(TextureId id, int x, int y, int width, int height, const std::uint8_t* rgba) {
     Entry* e = Find(id);
+    if (e && e->streamed && rgba) {
+        Stream(*e, x, y, width, height, rgba);
+        return;
+    }
     if (!e || !e->image || !e->path.empty() || e->paint || !rgba)
         return;
     PixelImage& img = *e->image;
@@ -208,6 +261,72 @@ void TextureStore::Update(TextureId id, int x, int y, int width, int height, con
     if (e->writes.size() == kKeptWrites)
         e->writes.erase(e->writes.begin());
     e->writes.push_back({e->version, {y0, y1}});
+}
+
+void TextureStore::Stream(Entry& e, int x, int y, int width, int height, const std::uint8_t* rgba) {
+    const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+    const int x1 = std::min(x + width, e.width), y1 = std::min(y + height, e.height);
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    Block b{x0, y0, x1 - x0, y1 - y0, {}};
+    const std::size_t row = static_cast<std::size_t>(b.width) * 4;
+    b.rgba.resize(row * b.height);
+    for (int r = 0; r < b.height; ++r)
+        std::memcpy(b.rgba.data() + row * r,
+                    rgba + (static_cast<std::size_t>(y0 - y + r) * width + (x0 - x)) * 4, row);
+    Push(e, std::move(b));
+}
+
+void TextureStore::Push(Entry& e, Block b) {
+    e.image.reset();  // a repainted copy would miss this write
+    ++e.version;
+    e.blockBytes += b.rgba.size();
+    e.blocks.push_back(std::move(b));
+    // Without a renderer taking them (headless) they would pile up for ever: a quarter of
+    // the texture's size is kept at most; a renderer then takes the picture whole.
+    if (e.blockBytes > static_cast<std::size_t>(e.width) * e.height) {
+        e.blocks.clear();
+        e.blockBytes = 0;
+        e.blocksFrom = e.version;
+    }
+}
+
+bool TextureStore::TakeWrites(TextureId id, std::uint64_t since, std::vector<Block>* out) {
+    Entry* e = Find(id);
+    out->clear();
+    if (!e || !e->streamed || e->failed || since < e->blocksFrom || since > e->version)
+        return false;
+    // Writes up to `since` are the renderer's already: only later ones go.
+    const std::size_t skip = static_cast<std::size_t>(since - e->blocksFrom);
+    for (std::size_t i = skip; i < e->blocks.size(); ++i)
+        out->push_back(std::move(e->blocks[i]));
+    e->blocks.clear();
+    e->blockBytes = 0;
+    e->blocksFrom = e->version;
+    return true;
+}
+
+bool TextureStore::IsStreamed(TextureId id) const {
+    const Entry* e = Find(id);
+    return e && e->streamed;
+}
+
+void TextureStore::Clear(TextureId id) {
+    Entry* e = Find(id);
+    if (!e || !e->path.empty())
+        return;
+    if (e->streamed) {
+        // Earlier writes are covered: a renderer behind starts from the clear.
+        e->blocks.clear();
+        e->blockBytes = 0;
+        e->blocksFrom = e->version;
+        Push(*e, Block{0, 0, e->width, e->height, {}});
+        return;
+    }
+    if (!e->image || e->paint)
+        return;
+    const std::vector<std::uint8_t> clear(static_cast<std::size_t>(e->width) * e->height * 4, 0);
+    Update(id, 0, 0, e->width, e->height, clear.data());
 }
 
 std::uint64_t TextureStore::Version(TextureId id) const {

@@ -40,6 +40,21 @@ public:
     // renderer holds its own copy, and are painted again when asked for.
     TextureId CreatePainted(int width, int height, std::function<PixelImage()> paint,
                             std::string debugName = {});
+    // A painted texture that can be painted smaller, so a renderer keeps it at the size it is
+    // shown rather than at its own (big circles, long bars): `paint` gives `w` x `h` pixels for
+    // any size asked. Nothing is painted until asked for.
+    TextureId CreateScalable(int width, int height, std::function<PixelImage(int w, int h)> paint,
+                             std::string debugName = {});
+    bool IsScalable(TextureId id) const;
+    // A scalable texture painted at its size halved `halvings` times (at least a pixel a
+    // side), not kept here; empty (and from now on invalid) when the paint gives another size.
+    PixelImage PaintHalved(TextureId id, int halvings);
+    // A generated texture, transparent at first, that grows a block at a time (glyph pages)
+    // without a full copy here: each Update is held only until a renderer takes it
+    // (TakeWrites), and `repaint` gives the whole picture as written so far, for a renderer
+    // that never had it or missed writes (Pixels, dropped again by Release).
+    TextureId CreateStreamed(int width, int height, std::function<PixelImage()> repaint,
+                             std::string debugName = {});
 
     struct Info {
         int width = 0, height = 0;
@@ -69,6 +84,19 @@ public:
     std::optional<Rows> RowsChangedSince(TextureId id, std::uint64_t since) const;
     std::filesystem::path PathOf(TextureId id) const;
 
+    // A write to a streamed texture: RGBA rows, or transparent when `rgba` is empty.
+    struct Block {
+        int x = 0, y = 0, width = 0, height = 0;
+        std::vector<std::uint8_t> rgba;
+    };
+    // Every write of a streamed texture after version `since`, in order, handed over to the one
+    // renderer that holds it and no longer kept here. False when they are not all held (taken
+    // by another renderer, or dropped after piling up): take the whole picture with Pixels.
+    bool TakeWrites(TextureId id, std::uint64_t since, std::vector<Block>* out);
+    bool IsStreamed(TextureId id) const;
+    // Makes a generated or streamed texture transparent again.
+    void Clear(TextureId id);
+
     // Whether the id names a picture file (evictable) rather than a generated texture.
     bool IsFile(TextureId id) const;
     // Whether a picture file's pixels are decoded and kept (Pixels would not decode).
@@ -94,8 +122,9 @@ private:
         std::filesystem::path path;  // empty for generated textures
         std::string name;
         std::unique_ptr<PixelImage> image;
-        std::function<PixelImage()> paint;  // painted textures
-        int width = 0, height = 0;          // known once the header or the pixels were read
+        std::function<PixelImage()> paint;            // painted textures
+        std::function<PixelImage(int, int)> paintAt;  // scalable ones
+        int width = 0, height = 0;                    // known once the header or the pixels were read
         bool failed = false;
         int sliceBorder = 0;
         std::uint64_t version = 1;
@@ -105,6 +134,11 @@ private:
             Rows rows;
         };
         std::vector<Write> writes;
+        // Streamed textures: the writes not yet taken, the versions (blocksFrom, version].
+        bool streamed = false;
+        std::vector<Block> blocks;
+        std::size_t blockBytes = 0;
+        std::uint64_t blocksFrom = 1;
         // Place among the decoded picture files, most recently used first.
         std::list<TextureId>::iterator recent;
     };
@@ -118,6 +152,8 @@ private:
     void Evict(TextureId keep);
     void Forget(Entry& e);
     bool Paint(Entry& e);
+    void Stream(Entry& e, int x, int y, int width, int height, const std::uint8_t* rgba);
+    void Push(Entry& e, Block b);
 
     std::unordered_map<TextureId, Entry> entries_;
     std::unordered_map<std::string, TextureId> byPath_;

@@ -200,6 +200,30 @@ TEST_F(SdlBackendTest, APictureFileIsUploadedAtTheSizeItIsShown) {
     EXPECT_GT(png.At(32, 32).r, 250) << "the seam is red over white, not dark";
 }
 
+TEST_F(SdlBackendTest, AScalableShapeIsPaintedAtTheSizeItIsShown) {
+    std::vector<std::pair<int, int>> asked;
+    const TextureId id = TextureStore::Instance().CreateScalable(
+        800, 400,
+        [&](int w, int h) {
+            asked.emplace_back(w, h);
+            return PixelImage{w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h * 4, 255)};
+        },
+        "bar");
+    EXPECT_TRUE(asked.empty());  // nothing until drawn
+    DrawList list;
+    list.AddQuad(id, false, nullptr, {0, 0, 800, 400}, {0, 0, 1, 1}, Solid(255, 255, 255));
+    backend_.Render(list);  // the window is half the canvas: 400 x 200 pixels cover it
+    backend_.Render(list);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], std::pair(400, 200));
+    // A canvas-sized screenshot shows it at its full size, and that copy stays.
+    ASSERT_TRUE(backend_.Screenshot(dir_ / "full.png"));
+    backend_.Render(list);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1], std::pair(800, 400));
+    EXPECT_EQ(test::ReadPng(dir_ / "full.png").At(400, 200).r, 255);
+}
+
 TEST_F(SdlBackendTest, PictureFilesDecodeBesideTheFrameAndShowWhenReady) {
     TextureStore& store = TextureStore::Instance();
     const auto write = [&](const char* name, Color32 c) {
@@ -340,6 +364,56 @@ TEST_F(SdlBackendTest, ReuploadsChangedTexturesAndDrawsText) {
     ExpectNear(rows.At(540, 20), Solid(0, 255, 0), 0, "a row not written");
     ExpectNear(rows.At(540, 125), Solid(255, 0, 0), 0, "the first row written");
     ExpectNear(rows.At(540, 180), Solid(255, 0, 0), 0, "the second row written");
+}
+
+TEST_F(SdlBackendTest, TextLooksTheSameWhenARendererTakesItsGlyphPageWhole) {
+    // The first window gets the page a few glyphs at a time; the second, opened after the
+    // first one's writes were taken, gets the page painted again from the atlas's own record.
+    TextStyle style;
+    style.fontSize = 72;
+    style.color = Color::Black();
+    DrawList list;
+    list.AddQuad(0, false, nullptr, {0, 0, 1080, 1920}, {0, 0, 1, 1}, Solid(255, 255, 255));
+    const auto shoot = [&](const char* name) {
+        backend_.Render(list);
+        const auto path = dir_ / name;
+        EXPECT_TRUE(backend_.Screenshot(path));
+        return test::ReadPng(path);
+    };
+    const char* lines[] = {"Halvory \U0001F600", "quiz WORDS 0123", "\u00E9t\u00E9 \u2764\uFE0F"};
+    float y = 100;
+    for (const char* line : lines) {
+        for (const GlyphQuad& g : TextEngine::Instance().Layout(line, style, 1080, 200).glyphs) {
+            if (!g.visible)
+                continue;
+            Vertex c[4];
+            for (int k = 0; k < 4; ++k) {
+                c[k] = g.corners[k];
+                c[k].y += y;
+            }
+            list.AddQuad(g.texture, false, nullptr, c);
+        }
+        shoot("growing.png");  // each line's glyphs go up in a frame of their own
+        y += 300;
+    }
+    const test::Png grown = shoot("grown.png");
+    backend_.Close();
+    SdlBackendOptions options;
+    options.width = 540;
+    options.height = 960;
+    ASSERT_TRUE(backend_.Open(options));
+    const test::Png whole = shoot("whole.png");
+    ASSERT_EQ(grown.width, whole.width);
+    ASSERT_EQ(grown.height, whole.height);
+    int inked = 0, differ = 0;
+    for (int py = 0; py < grown.height; ++py)
+        for (int px = 0; px < grown.width; ++px) {
+            const Color32 a = grown.At(px, py), b = whole.At(px, py);
+            inked += a.r < 128;
+            differ += a.r != b.r || a.g != b.g || a.b != b.b;
+        }
+    EXPECT_GT(inked, 5000);
+    EXPECT_EQ(differ, 0);
 }
 
 TEST_F(SdlBackendTest, AnUnchangedFrameIsNotDrawnAgain) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <tuple>
 
 #include "PngFiles.h"
 #include "platform/log/Log.h"
@@ -203,6 +204,57 @@ TEST_F(TextureStoreTest, PaintedTexturesArePaintedAgainAfterRelease) {
     Log::SetEchoToStderr(true);
     EXPECT_FALSE(store_.GetInfo(wrong).valid);
     EXPECT_EQ(store_.Pixels(wrong), nullptr);
+}
+
+TEST_F(TextureStoreTest, AStreamedTextureHoldsItsWritesOnlyUntilARendererTakesThem) {
+    int repainted = 0;
+    const TextureId id = store_.CreateStreamed(
+        8, 8,
+        [&] {
+            ++repainted;
+            return PixelImage{8, 8, std::vector<std::uint8_t>(8 * 8 * 4, 7)};
+        },
+        "page");
+    EXPECT_TRUE(store_.IsStreamed(id));
+    EXPECT_FALSE(store_.IsStreamed(store_.Create(2, 2)));
+    EXPECT_EQ(store_.GetInfo(id).width, 8);
+    const std::uint64_t created = store_.Version(id);
+    const std::vector<std::uint8_t> pixels(3 * 2 * 4, 200);
+    store_.Update(id, 6, 1, 3, 2, pixels.data());  // clipped to two columns
+    store_.Update(id, 0, 0, 1, 1, pixels.data());
+    store_.Update(id, 20, 20, 3, 2, pixels.data());  // wholly outside: no write
+    EXPECT_EQ(store_.Version(id), created + 2);
+    EXPECT_EQ(repainted, 0);
+
+    std::vector<TextureStore::Block> blocks;
+    ASSERT_TRUE(store_.TakeWrites(id, created + 1, &blocks));  // a renderer with the first
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(std::tuple(blocks[0].x, blocks[0].y, blocks[0].width, blocks[0].height),
+              std::tuple(0, 0, 1, 1));
+    EXPECT_TRUE(store_.TakeWrites(id, store_.Version(id), &blocks));
+    EXPECT_TRUE(blocks.empty());
+    // Taken means gone: a renderer that missed them gets the whole picture, painted again.
+    EXPECT_FALSE(store_.TakeWrites(id, created, &blocks));
+    const PixelImage* whole = store_.Pixels(id);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(repainted, 1);
+    EXPECT_EQ(whole->rgba[0], 7);
+    store_.Release(id);
+
+    // A clear reaches a renderer that is up to date as one block without pixels.
+    const std::uint64_t before = store_.Version(id);
+    store_.Clear(id);
+    ASSERT_TRUE(store_.TakeWrites(id, before, &blocks));
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_TRUE(blocks[0].rgba.empty());
+    EXPECT_EQ(std::tuple(blocks[0].width, blocks[0].height), std::tuple(8, 8));
+
+    // With nobody taking them (no window), writes stop piling up past a quarter of the size.
+    const std::uint64_t idle = store_.Version(id);
+    for (int i = 0; i < 20; ++i)
+        store_.Update(id, 0, 0, 1, 1, pixels.data());
+    EXPECT_FALSE(store_.TakeWrites(id, idle, &blocks));
+    EXPECT_TRUE(store_.TakeWrites(id, store_.Version(id), &blocks));
 }
 
 }  // namespace
