@@ -8,4 +8,4 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${2:-$root/build/default}"
 HALVORY_STUTTER_SECONDS="${1:-60}" "$build/tests/soak/test_soak" \
-  --gtest_filter='SoakTest.HalfAnHourOnASlowDiskWithoutAStutter' | grep -E 'stutter soak|Failure|Expected|actual|OK|FAILED'
+  --gtest_filter='SoakTest.HalfAnHourOnASlowDiskWithoutAStutter' | grep -E 'stutter soak|slow frame|Failure|Expected|actual|OK|FAILED'

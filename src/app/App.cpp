@@ -290,6 +290,7 @@ int App::RunFrames(const AppOptions& options, const Settings& settings) {
         SystemClock clock;
         FrameLoop loop(scene, clock);
         loop.SetFrameCap(frameCap);
+        loop.SetSlowFrameTrace(settings.GetInt("slow_frame_ms") / 1000.0);
         currentScene = &scene;
         currentLoop = &loop;
         // A reset erased the progress: the scene is built again from the start.

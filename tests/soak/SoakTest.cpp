@@ -79,6 +79,44 @@ std::string CurrentLevel(const std::string& log) {
     return levels.empty() ? std::string() : levels.back().substr(0, levels.back().find(' '));
 }
 
+// The game headless on the local chat server's `channel`, its script pressing the main
+// screen's button for the unattended mode. `extraArgs` and `extraEnv` go to the game as given.
+std::unique_ptr<GameProcess> LaunchUnattended(const TempDir& dir, const LocalIrcServer& irc,
+                                              const std::string& channel,
+                                              const std::vector<std::string>& extraArgs = {},
+                                              const std::vector<std::string>& extraEnv = {}) {
+    const std::filesystem::path script = dir / "afk.txt";
+    std::ofstream(script)
+        << "waitfor Juego/Canvas/MainPanel/AfkButton\nclick Juego/Canvas/MainPanel/AfkButton\n";
+    std::vector<std::string> args = {"--headless",
+                                     "--data-dir",
+                                     (dir / "data").string(),
+                                     "--language",
+                                     "English",
+                                     "--privacy-notice",
+                                     "false",
+                                     "--script",
+                                     script.string(),
+                                     "--connect",
+                                     "twitch.tv/" + channel,
+                                     "--twitch-irc-host",
+                                     "127.0.0.1",
+                                     "--twitch-irc-ports",
+                                     irc.PortEntry()};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    return std::make_unique<GameProcess>(dir, std::move(args), extraEnv);
+}
+
+// The game has joined `channel` and the unattended mode has opened its first level.
+testing::AssertionResult UnattendedModeOn(GameProcess& game, LocalIrcServer& irc,
+                                          const std::string& channel) {
+    if (!irc.WaitForJoin("#" + channel, 30s))
+        return testing::AssertionFailure() << "no JOIN of #" << channel << "\n" << game.ErrSoFar();
+    if (!game.WaitForLog(">>> Level ", 120))
+        return testing::AssertionFailure() << "the unattended mode did not start\n" << game.ErrSoFar();
+    return testing::AssertionSuccess();
+}
+
 // The unattended mode on the local chat server for an hour of wall time at 50 chat lines a
 // second from many viewers, the link dropped every ten minutes.
 TEST(SoakTest, AnHourOfUnattendedStreamingLosesNothingAndStaysSteady) {
@@ -91,14 +129,9 @@ TEST(SoakTest, AnHourOfUnattendedStreamingLosesNothingAndStaysSteady) {
     LocalIrcServer irc;
     ASSERT_TRUE(irc.Start());
     TempDir dir;
-    const std::filesystem::path script = dir / "afk.txt";
-    std::ofstream(script) << "wait 4s\nclick Juego/Canvas/MainPanel/AfkButton\n";
-    GameProcess game(dir, {"--headless", "--data-dir", (dir / "data").string(), "--language", "English",
-                           "--script", script.string(), "--connect", "twitch.tv/soakchannel",
-                           "--twitch-irc-host", "127.0.0.1", "--twitch-irc-ports", irc.PortEntry()});
-    ASSERT_TRUE(irc.WaitForJoin("#soakchannel", 30s)) << game.ErrSoFar();
-    std::this_thread::sleep_for(6s);  // the unattended mode is on
-    ASSERT_NE(game.ErrSoFar().find(">>> Level "), std::string::npos) << game.ErrSoFar();
+    const std::unique_ptr<GameProcess> running = LaunchUnattended(dir, irc, "soakchannel");
+    GameProcess& game = *running;
+    ASSERT_TRUE(UnattendedModeOn(game, irc, "soakchannel"));
 
     long long sent = 0, wins = 0;
     int drops = 0;
@@ -246,21 +279,15 @@ TEST(SoakTest, HalfAnHourOnASlowDiskWithoutAStutter) {
     LocalIrcServer irc;
     ASSERT_TRUE(irc.Start());
     TempDir dir;
-    const std::filesystem::path script = dir / "afk.txt";
-    std::ofstream(script)
-        << "waitfor Juego/Canvas/MainPanel/AfkButton\nclick Juego/Canvas/MainPanel/AfkButton\n";
     const int port = ClosedPort();
-    GameProcess game(
-        dir,
-        {"--headless", "--data-dir", (dir / "data").string(), "--language", "English", "--privacy-notice",
-         "false", "--script", script.string(), "--connect", "twitch.tv/slowdisk", "--twitch-irc-host",
-         "127.0.0.1", "--twitch-irc-ports", irc.PortEntry(), "--overlay-port", std::to_string(port)},
+    // Frames past the limit log where their time went.
+    const std::unique_ptr<GameProcess> running = LaunchUnattended(
+        dir, irc, "slowdisk", {"--overlay-port", std::to_string(port), "--slow-frame-ms", "16"},
         {std::string("LD_PRELOAD=") + HALVORY_SLOW_FSYNC, "HALVORY_SLOW_FSYNC_MS=20"});
+    GameProcess& game = *running;
     ASSERT_TRUE(game.WaitForLog("overlay for streaming software at http://127.0.0.1:")) << game.ErrSoFar();
     OverlayWatcher overlay(port);
-    ASSERT_TRUE(irc.WaitForJoin("#slowdisk", 30s)) << game.ErrSoFar();
-    ASSERT_TRUE(game.WaitForLog(">>> Level ", 120)) << "the unattended mode did not start\n"
-                                                    << game.ErrSoFar();
+    ASSERT_TRUE(UnattendedModeOn(game, irc, "slowdisk"));
 
     long long sent = 0, answers = 0;
     const auto start = Clock::now();
@@ -306,6 +333,12 @@ TEST(SoakTest, HalfAnHourOnASlowDiskWithoutAStutter) {
               << " received; " << levels << " levels opened; busiest frame " << busiest
               << " ms, longest frame period " << longest << " ms; overlay read " << overlay.Bytes()
               << " bytes\n";
+    for (std::size_t i = 0; i < stats.size(); ++i)
+        std::cout << "  minute " << i + 1 << ": busiest frame " << stats[i].busiestMs
+                  << " ms, longest period " << stats[i].longestMs << " ms\n";
+    for (std::size_t at = log.find("slow frame "); at != std::string::npos;
+         at = log.find("slow frame ", at + 1))
+        std::cout << "  " << log.substr(at, log.find('\n', at) - at) << "\n";
 
     EXPECT_EQ(stats.back().lines, sent);
     EXPECT_GT(overlay.Bytes(), 0) << "the overlay page never heard from the game";

@@ -43,6 +43,10 @@ public:
     // system's steady clock whatever the loop's clock is).
     double LastWorkSeconds() const { return lastWork_; }
 
+    // A frame that works longer than `seconds` logs how long each of its phases took and its
+    // slowest behaviour hook. 0 (the default) reads no extra clock at all.
+    void SetSlowFrameTrace(double seconds);
+
     Scene& scene() { return scene_; }
     IClock& clock() { return clock_; }
     // Differs between any two loops of a run, even one made where another was destroyed.
@@ -56,6 +60,7 @@ private:
     double lastFrame_ = 0.0;
     double nextFrame_ = 0.0;  // the slot the frame cap gives the next frame
     double lastWork_ = 0.0;
+    double slowFrame_ = 0.0;
     bool scheduled_ = false;
     bool first_ = true;
     bool quit_ = false;

@@ -1,8 +1,14 @@
 #include "platform/runtime/Scene.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <exception>
+#include <typeinfo>
 #include <unordered_set>
+#include <utility>
 
 #include "platform/log/Log.h"
 #include "platform/runtime/Guarded.h"
@@ -12,7 +18,37 @@ namespace {
 
 Scene* g_current = nullptr;
 
+std::string TypeName(const std::type_info& type) {
+    int status = 0;
+    char* readable = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && readable ? readable : type.name();
+    std::free(readable);
+    return name;
+}
+
 }  // namespace
+
+template <class Hook>
+void Scene::RunHook(const char* pass, Behaviour* b, Hook&& hook) {
+    if (!timingHooks_) {
+        Guarded(pass, hook);
+        return;
+    }
+    const auto began = std::chrono::steady_clock::now();
+    Guarded(pass, hook);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    if (took <= slowestHook_.seconds)
+        return;
+    slowestHook_.seconds = took;
+    // Nodes are freed only at the frame's end, so a behaviour its hook destroyed is still here.
+    slowestHook_.what = std::string(pass) + " of " + TypeName(typeid(*b));
+    if (b->node())
+        slowestHook_.what += " at " + b->node()->Path();
+}
+
+Scene::SlowestHook Scene::TakeSlowestHook() {
+    return std::exchange(slowestHook_, {});
+}
 
 // Behaviour::IsActiveAndEnabled, without a call per behaviour in the frame's passes.
 bool Scene::Runs(const Behaviour* b) {
@@ -150,7 +186,7 @@ void Scene::RunStarts() {
         if (b->started_ || !b->IsActiveAndEnabled())
             return;
         b->started_ = true;
-        Guarded("Start", [&] { b->Start(); });
+        RunHook("Start", b, [&] { b->Start(); });
     });
 }
 
@@ -162,7 +198,7 @@ void Scene::RunUpdate() {
     updates_.Pass([&](Behaviour* b) {
         if (!b->started_ || !Runs(b))
             return;
-        Guarded("Update", [&] { b->Update(); });
+        RunHook("Update", b, [&] { b->Update(); });
         // The hook may have destroyed it; its slot is empty then.
         updates_.RemoveIfDone(b, &Behaviour::wantsUpdate_);
     });
@@ -176,7 +212,7 @@ void Scene::RunLateUpdate() {
     lateUpdates_.Pass([&](Behaviour* b) {
         if (!b->started_ || !Runs(b))
             return;
-        Guarded("LateUpdate", [&] { b->LateUpdate(); });
+        RunHook("LateUpdate", b, [&] { b->LateUpdate(); });
         lateUpdates_.RemoveIfDone(b, &Behaviour::wantsLateUpdate_);
     });
 }

@@ -48,6 +48,16 @@ public:
     // True between the first phase of a frame and FlushDestroyed.
     bool InFrame() const { return inFrame_; }
 
+    // While on, the Start, Update and LateUpdate passes time every behaviour and keep the
+    // slowest one (a slow frame's trace names it); off, they read no clock.
+    struct SlowestHook {
+        double seconds = 0.0;
+        std::string what;  // "Update of TYPE at PATH"
+    };
+    void SetTimingHooks(bool on) { timingHooks_ = on; }
+    // The slowest hook since the last call, which starts the next count.
+    SlowestHook TakeSlowestHook();
+
     // Single instances: `slot` is cleared when the scene is torn down.
     template <class T>
     void PublishInstance(T*& slot, T* self) {
@@ -100,6 +110,8 @@ private:
     void Disabled(Behaviour* behaviour);
     void ScheduleDestroy(Node* node);
     void DestroyNow(Node* node);
+    template <class Hook>
+    void RunHook(const char* pass, Behaviour* b, Hook&& hook);
 
     std::string name_;
     std::unique_ptr<Node> root_;
@@ -114,6 +126,8 @@ private:
     std::unordered_map<void*, std::function<void()>> instanceResets_;
     bool inFrame_ = false;
     bool tearingDown_ = false;
+    bool timingHooks_ = false;
+    SlowestHook slowestHook_;
 };
 
 // Publishes `self` as the single instance in its scene; RetractInstance clears the slot

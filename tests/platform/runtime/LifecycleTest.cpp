@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "RuntimeFixture.h"
+#include "platform/log/Log.h"
 
 namespace halvory::test {
 namespace {
@@ -248,6 +250,42 @@ TEST(FrameCap, LateWakeUpsDoNotStretchThePeriod) {
     EXPECT_NEAR(clock.now - afterStall, 1.0 / 60 + 0.003, 1e-9);
     loop.Run(59);
     EXPECT_NEAR(clock.now - afterStall, 1.0 + 0.003, 1e-9);
+}
+
+// Works until the steady clock has moved on, so its frame always passes a 1 ns limit.
+class BusyWorker : public Behaviour {
+public:
+    void Update() override {
+        const auto began = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() == began) {
+        }
+    }
+};
+
+TEST_F(LifecycleTest, ASlowFrameLogsItsPhasesAndItsSlowestHookOnlyWhileTracing) {
+    Strings warnings;
+    Subscription onLog(Log::OnMessage(), [&](LogType type, const std::string& message, const std::string&) {
+        if (type == LogType::Warning)
+            warnings.push_back(message);
+    });
+    scene.CreateNode("a")->AddChild("worker")->AddComponent<BusyWorker>();
+    Frames(2);
+    EXPECT_TRUE(warnings.empty());
+
+    loop.SetSlowFrameTrace(1e-9);
+    Frame();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].rfind("slow frame 3: ", 0), 0u) << warnings[0];
+    for (const char* phase : {"(input ", ", update ", ", render ", ", frame end "})
+        EXPECT_NE(warnings[0].find(phase), std::string::npos) << phase << " in " << warnings[0];
+    EXPECT_NE(warnings[0].find(
+                  "slowest hook: Update of halvory::test::(anonymous namespace)::BusyWorker at a/worker "),
+              std::string::npos)
+        << warnings[0];
+
+    loop.SetSlowFrameTrace(0);
+    Frame();
+    EXPECT_EQ(warnings.size(), 1u);
 }
 
 }  // namespace
