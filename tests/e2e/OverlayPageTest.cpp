@@ -70,7 +70,8 @@ TEST(OverlayPageTest, ShowsTheBoardsAsTextAndComesBackAfterARestart) {
     overlay.Broadcast(R"json({"sequence":1,
         "levelBoard":[{"name":"<img src=x onerror=alert(1)>","color":"#FF0000","score":1},
                       {"name":"BOB","color":"red;background:url(x)","score":1}],
-        "sessionBoard":[{"name":"ALICE","color":"#00FF00","score":7}],
+        "sessionBoard":[{"name":"ALICE","color":"#00FF00","score":7,"platform":"Kick","mark":"KI","markColor":"#53FC18"},
+                        {"name":"ALICE","color":"#00FF00","score":2,"platform":"Twitch","mark":"<b>TW","markColor":"x"}],
         "winners":[{"name":"ALICE","color":"#00FF00"}],
         "hintBar":{"active":true,"fill":0.5},
         "connection":{"platform":"Twitch","state":"Connected","channel":"halvorytest"},
@@ -102,6 +103,15 @@ TEST(OverlayPageTest, ShowsTheBoardsAsTextAndComesBackAfterARestart) {
     EXPECT_EQ(browser.Evaluate("document.querySelectorAll('[data-view=level] li .name')[1].style.cssText"),
               "")
         << "a colour that is not #RRGGBB is not used";
+    // Each row's platform mark comes before the name, as text in its colour.
+    EXPECT_EQ(
+        browser.Evaluate("Array.from(document.querySelectorAll('[data-view=session] li')).map((e) => "
+                         "e.querySelector('.mark').textContent + ' ' + "
+                         "e.querySelector('.mark').style.color + ' ' + e.querySelector('.name').textContent)"
+                         ".join('|')"),
+        "KI rgb(83, 252, 24) ALICE|<b>TW  ALICE");
+    EXPECT_EQ(browser.Evaluate("document.querySelectorAll('[data-view=level] li .mark').length"), "0")
+        << "a row without a platform has no mark";
     EXPECT_EQ(browser.Evaluate("document.querySelector('.fill').style.width"), "50%");
     EXPECT_EQ(browser.Evaluate("getComputedStyle(document.body).backgroundColor"), "rgba(0, 0, 0, 0)");
     browser.Screenshot(std::filesystem::path(HALVORY_TEST_BINARY_DIR) / "overlay-page.png");

@@ -164,7 +164,7 @@ std::string StreamChatText::PlatformMark(StreamingPlatform platform) {
     const PlatformTag tag = TagOf(platform);
     std::string out;
     if (!tag.letters.empty()) {
-        out += "<size=65%><b><color=";
+        out += "<size=75%><b><color=";
         out += tag.color;
         out += ">";
         out += tag.letters;

@@ -160,12 +160,20 @@ TEST_F(StreamOverlayTest, BoardsReachThePageAsTheyChangeWithNamesAsTyped) {
 
     judge->globalScores["<b>EVE</b>\"}"] = 3;
     judge->globalScores["ZOE"] = 5;
+    // The same name on Kick is a viewer of its own, marked as Kick's.
+    judge->globalScores[ViewerKey::Make("ZOE", StreamingPlatform::Kick, judge->boardPlatform)] = 4;
     judge->onBoardsChanged.Invoke();
-    ASSERT_TRUE(FramesUntil([&] { return page.States().back()["globalBoard"].size() == 2; }));
+    ASSERT_TRUE(FramesUntil([&] { return page.States().back()["globalBoard"].size() == 3; }));
     const Json board = page.States().back()["globalBoard"];
     EXPECT_EQ(board[0]["name"], "ZOE") << "the highest first";
-    EXPECT_EQ(board[1]["name"], "<b>EVE</b>\"}");
-    EXPECT_EQ(board[1]["score"], 3);
+    EXPECT_EQ(board[0]["platform"], "Twitch");
+    EXPECT_EQ(board[0]["mark"], "TW");
+    EXPECT_EQ(board[1]["name"], "ZOE");
+    EXPECT_EQ(board[1]["platform"], "Kick");
+    EXPECT_EQ(board[1]["mark"], "KI");
+    EXPECT_EQ(board[1]["markColor"], "#53FC18");
+    EXPECT_EQ(board[2]["name"], "<b>EVE</b>\"}");
+    EXPECT_EQ(board[2]["score"], 3);
     EXPECT_EQ(page.States().back()["hintBar"]["active"], false);
 }
 
