@@ -62,7 +62,7 @@ void StreamMerge::OnDisable() {
 void StreamMerge::ReceiveGameInput(StreamingPlatform platform, const std::string& username,
                                    const std::string& displayName, const std::string& message,
                                    const std::string& hexColor, ViewerRank rank, int32_t) {
-    std::string key = ToUpper(Trim(username));
+    std::string key = StreamChatText::UpperTrimmed(username);
     ViewerKey::StripMark(key);
     if (key.empty()) {
         // No key to score under; a connector fault rather than a viewer.
@@ -83,15 +83,21 @@ void StreamMerge::ReceiveGameInput(StreamingPlatform platform, const std::string
     }
     const std::size_t nameSize = key.size();
     ViewerKey::Append(key, platform, boardPlatform);
-    auto it = viewers.find(key);
-    if (it == viewers.end()) {
-        auto viewer = std::make_unique<ViewerInfo>(key.substr(0, nameSize), displayName, platform, key);
-        it = viewers.emplace(std::move(key), std::move(viewer)).first;
+    if (index_.size() != viewers.size()) {
+        // The map was changed behind the index's back.
+        index_.Clear();
+        for (const auto& [known, viewer] : viewers)
+            index_.Add(viewer.get());
     }
-    ViewerInfo& viewer = *it->second;
-    viewer.UpdateNameColor(hexColor);
+    ViewerInfo* viewer = index_.Find(key);
+    if (!viewer) {
+        auto added = std::make_unique<ViewerInfo>(key.substr(0, nameSize), displayName, platform, key);
+        viewer = viewers.emplace(std::move(key), std::move(added)).first->second.get();
+        index_.Add(viewer);
+    }
+    viewer->UpdateNameColor(hexColor);
     const std::string text = StreamChatText::UpperTrimmed(message);
-    callbackOnChatInput.Invoke(viewer, text);
+    callbackOnChatInput.Invoke(*viewer, text);
 }
 
 std::string StreamMerge::RunCommand(StreamChatCommand command, const std::string& who) {

@@ -10,6 +10,7 @@
 #include "platform/runtime/Event.h"
 #include "stream/connectors/StreamTypes.h"
 #include "stream/play/StreamChatControls.h"
+#include "stream/play/ViewerIndex.h"
 #include "stream/play/ViewerInfo.h"
 
 namespace halvory {
@@ -65,6 +66,8 @@ private:
     void SubscribeToHub();
     Subscription onMessage_;
     StreamManager* subscribedHub_ = nullptr;
+    // `viewers` by key, for the lookup of every chat line.
+    ViewerIndex index_;
 };
 
 }  // namespace halvory

@@ -179,5 +179,19 @@ TEST_F(ChatJudging, ClearingTheBoards) {
     EXPECT_EQ(Prefs::GetString(PrefNames::StreamSavedScoreValues, "<absent>"), "");
 }
 
+TEST_F(ChatJudging, TheSessionBoardListsTheHighestFirstAndTiesByName) {
+    for (const char* name : {"ZOE", "CARL", "BOB", "ANNA", "DAN"})
+        Chat(name, "hello");
+    OpenLevel("0:01_MARIO");
+    for (const char* name : {"ZOE", "BOB", "DAN", "ANNA"})
+        Chat(name, "mario");
+    OpenLevel("0:03_DOG");
+    Chat("DAN", "dog");
+    std::vector<std::string> board;
+    for (const ViewerInfo* viewer : judge().GetSessionScores())
+        board.push_back(viewer->username);
+    EXPECT_EQ(board, (std::vector<std::string>{"DAN", "ANNA", "BOB", "ZOE"}));
+}
+
 }  // namespace
 }  // namespace halvory::test
