@@ -495,7 +495,12 @@ struct TextEngine::Impl {
         const int penX = std::max(0, -minx);
         const int baseline = static_cast<int>(f->ascent) + std::max(0, maxy - static_cast<int>(f->ascent));
         StoreInk(rendered, penX, baseline, k, g);
+        DropFontCache(*f, face == Face::Emoji ? kEmojiStrike : px);
     }
+
+    // SDL_ttf keeps each glyph it drew in a cache of its own, per font and size; the atlas has
+    // them already. Setting the size the font has empties that cache and changes nothing else.
+    static void DropFontCache(const SizedFont& f, int px) { TTF_SetFontSize(f.font, px); }
 
     // A shaped run as one block: HarfBuzz (inside SDL_ttf) joins, stacks and, right to left,
     // orders its letters; the pen starts at the block's left edge.
@@ -517,6 +522,7 @@ struct TextEngine::Impl {
             return;
         ++stats.glyphsRasterised;
         StoreInk(rendered, 0, static_cast<int>(f->ascent), 1.0f, g);
+        DropFontCache(*f, px);
     }
 
     // Crops a rendered surface (consumed) to its ink and puts it in the atlas, scaled by `k`.

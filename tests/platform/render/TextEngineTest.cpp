@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "platform/log/Log.h"
@@ -225,6 +226,52 @@ TEST_F(TextEngineTest, UnchangedTextIsNotLaidOutAgain) {
     const auto& again = engine_.Layout("cache me", style_, 400, 100);
     ASSERT_FALSE(again.glyphs.empty());
     EXPECT_NE(TextureStore::Instance().Pixels(again.glyphs[0].texture), nullptr);
+}
+
+TEST_F(TextEngineTest, GlyphsDrawnAgainAfterTheFontsOwnCacheWentAreTheSame) {
+    // The fonts stay open across a store reset, so the second layout draws every glyph again
+    // from fonts whose glyph cache was emptied after each glyph; the first one drew its first
+    // glyphs from freshly opened fonts.
+    style_.fontSize = 61;  // a size no other test opens
+    const std::string text = "Wq\u00E9 7\U0001F600";
+    struct Drawn {
+        std::vector<Vertex> corners;
+        std::vector<std::vector<std::uint8_t>> ink;
+    };
+    const auto draw = [&] {
+        Drawn d;
+        for (const GlyphQuad& g : engine_.Layout(text, style_, 800, 200).glyphs) {
+            if (!g.visible)
+                continue;
+            d.corners.insert(d.corners.end(), g.corners, g.corners + 4);
+            const PixelImage* page = TextureStore::Instance().Pixels(g.texture);
+            EXPECT_NE(page, nullptr);
+            if (!page)
+                continue;
+            std::vector<std::uint8_t> ink;
+            const int x0 = static_cast<int>(std::lround(g.corners[0].u * page->width)),
+                      x1 = static_cast<int>(std::lround(g.corners[2].u * page->width));
+            const int y0 = static_cast<int>(std::lround(g.corners[0].v * page->height)),
+                      y1 = static_cast<int>(std::lround(g.corners[2].v * page->height));
+            for (int y = y0; y < y1; ++y)
+                ink.insert(ink.end(), &page->rgba[(static_cast<std::size_t>(y) * page->width + x0) * 4],
+                           &page->rgba[(static_cast<std::size_t>(y) * page->width + x1) * 4]);
+            d.ink.push_back(std::move(ink));
+        }
+        return d;
+    };
+    const Drawn first = draw();
+    ASSERT_EQ(first.ink.size(), 5u);
+    TextureStore::Instance().Reset();
+    const Drawn again = draw();
+    ASSERT_EQ(again.ink.size(), first.ink.size());
+    for (std::size_t i = 0; i < first.ink.size(); ++i) {
+        EXPECT_EQ(again.ink[i], first.ink[i]) << "glyph " << i;
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(again.corners[i * 4 + k].x, first.corners[i * 4 + k].x) << "glyph " << i;
+            EXPECT_EQ(again.corners[i * 4 + k].y, first.corners[i * 4 + k].y) << "glyph " << i;
+        }
+    }
 }
 
 TEST_F(TextEngineTest, MissingFontLaysOutNothingAndLogsOnce) {
