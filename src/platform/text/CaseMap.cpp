@@ -3,7 +3,9 @@
 #include <utf8proc.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/text/Utf8.h"
 
@@ -133,28 +135,68 @@ namespace {
 
 // ASCII maps byte by byte and a code point of a caseless block is copied as it came; only the
 // rest goes through the tables. Ill-formed bytes become U+FFFD, as DecodeUtf8 reads them.
+// Eight ASCII bytes at once: each byte's high bit after adding the two offsets says whether it
+// is at least the first letter and beyond the last one; no byte carries into the next.
+template <bool kUpper>
+std::uint64_t MapAsciiWord(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    constexpr std::uint64_t first = kUpper ? 'a' : 'A', last = kUpper ? 'z' : 'Z';
+    const std::uint64_t atLeastFirst = word + kOnes * (0x80 - first);
+    const std::uint64_t beyondLast = word + kOnes * (0x80 - last - 1);
+    return word ^ (((atLeastFirst & ~beyondLast) & kHigh) >> 2);
+}
+
+// The UTF-8 form of a mapped code point at `dest`; returns the end.
+char* WriteUtf8(char* dest, char32_t c) {
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        c = kReplacementChar;
+    if (c < 0x80) {
+        *dest++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+        *dest++ = static_cast<char>(0xC0 | (c >> 6));
+        *dest++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        *dest++ = static_cast<char>(0xE0 | (c >> 12));
+        *dest++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *dest++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        *dest++ = static_cast<char>(0xF0 | (c >> 18));
+        *dest++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        *dest++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *dest++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return dest;
+}
+
+// Written into a buffer on the stack and appended a buffer at a time; a step writes at most
+// eight bytes.
 template <bool kUpper>
 void AppendMapped(std::string& out, std::string_view text) {
     constexpr unsigned char first = kUpper ? 'a' : 'A';
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
     out.reserve(out.size() + size);
+    char buffer[256];
+    char* dest = buffer;
     std::size_t i = 0;
     while (i < size) {
-        std::size_t run = i;
-        while (run < size && p[run] < 0x80)
-            ++run;
-        if (run > i) {
-            const std::size_t at = out.size();
-            out.resize(at + (run - i));
-            char* dest = out.data() + at;
-            for (std::size_t k = i; k < run; ++k) {
-                const unsigned char c = p[k];
-                dest[k - i] = static_cast<char>(static_cast<unsigned char>(c - first) < 26 ? c ^ 0x20 : c);
-            }
-            i = run;
-            if (i == size)
-                break;
+        if (dest > buffer + sizeof(buffer) - 8) {
+            out.append(buffer, static_cast<std::size_t>(dest - buffer));
+            dest = buffer;
+        }
+        std::uint64_t word;
+        if (i + 8 <= size && (std::memcpy(&word, p + i, 8), (word & kHigh) == 0)) {
+            word = MapAsciiWord<kUpper>(word);
+            std::memcpy(dest, &word, 8);
+            dest += 8;
+            i += 8;
+            continue;
+        }
+        if (p[i] < 0x80) {
+            const unsigned char c = p[i++];
+            *dest++ = static_cast<char>(static_cast<unsigned char>(c - first) < 26 ? c ^ 0x20 : c);
+            continue;
         }
         const std::size_t start = i;
         char32_t cp;
@@ -171,11 +213,14 @@ void AppendMapped(std::string& out, std::string_view text) {
             cp = DecodeUtf8At(text, i);
         }
         const CaseBlock* block = BlockOf(cp);
-        if (block == &kNoCase)
-            out.append(text.data() + start, i - start);  // well-formed: U+FFFD's block has case
-        else
-            AppendUtf8(out, kUpper ? block->upper[cp & 0xFF] : block->lower[cp & 0xFF]);
+        if (block == &kNoCase) {
+            std::memcpy(dest, p + start, i - start);  // well-formed: U+FFFD's block has case
+            dest += i - start;
+        } else {
+            dest = WriteUtf8(dest, kUpper ? block->upper[cp & 0xFF] : block->lower[cp & 0xFF]);
+        }
     }
+    out.append(buffer, static_cast<std::size_t>(dest - buffer));
 }
 
 }  // namespace
@@ -187,15 +232,43 @@ void AppendLower(std::string& out, std::string_view text) {
     AppendMapped<false>(out, text);
 }
 
-std::string ToUpper(std::string_view text) {
-    std::string out;
-    AppendMapped<true>(out, text);
+namespace {
+
+// Most names and commands are ASCII: copied whole, then mapped in place; only from the first
+// other byte on does the text go through AppendMapped.
+template <bool kUpper>
+std::string Mapped(std::string_view text) {
+    constexpr unsigned char first = kUpper ? 'a' : 'A';
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    std::string out(text);
+    char* const data = out.data();
+    const std::size_t size = out.size();
+    std::size_t k = 0;
+    for (std::uint64_t word; k + 8 <= size; k += 8) {
+        std::memcpy(&word, data + k, 8);
+        if ((word & kHigh) != 0)
+            break;
+        word = MapAsciiWord<kUpper>(word);
+        std::memcpy(data + k, &word, 8);
+    }
+    for (; k < size && static_cast<unsigned char>(data[k]) < 0x80; ++k) {
+        const auto c = static_cast<unsigned char>(data[k]);
+        data[k] = static_cast<char>(static_cast<unsigned char>(c - first) < 26 ? c ^ 0x20 : c);
+    }
+    if (k < size) {
+        out.resize(k);
+        AppendMapped<kUpper>(out, text.substr(k));
+    }
     return out;
 }
+
+}  // namespace
+
+std::string ToUpper(std::string_view text) {
+    return Mapped<true>(text);
+}
 std::string ToLower(std::string_view text) {
-    std::string out;
-    AppendMapped<false>(out, text);
-    return out;
+    return Mapped<false>(text);
 }
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {

@@ -93,33 +93,37 @@ ViewerRank RankOfBadges(std::string_view tag) {
     return sub ? ViewerRank::Sub : ViewerRank::Viewer;
 }
 
+// One of the four tags we read, by its first letter (the caller has looked at it).
 void ReadTag(std::string_view tag, ChatMessage& out) {
-    // Most tags are none of the four: one look at the first letter passes them by.
-    if (tag.empty() || (tag[0] != 'b' && tag[0] != 'c' && tag[0] != 'd'))
-        return;
-    if (tag.starts_with("badges=")) {
-        const ViewerRank rank = RankOfBadges(tag);
-        if (rank != ViewerRank::Viewer)
-            out.viewerRank = rank;
-    } else if (tag.starts_with("color=")) {
-        const std::string_view value = tag.substr(6);
-        // Anything but "#RRGGBB" keeps the colour, so a hostile value never reaches markup.
-        if (IsHexColour(value))
-            out.hexColor = std::string(value);
-    } else if (tag.starts_with("display-name=")) {
-        const std::string_view value = tag.substr(13);
-        if (value.empty())
-            out.displayName.clear();
-        else if (value.find('\\') == std::string_view::npos)
-            out.displayName = ToUpper(TrimAscii(value));
-        else
-            out.displayName = ToUpper(TrimAscii(UnescapeTagValue(value)));
-    } else if (tag.starts_with("bits=")) {
-        const std::string_view value = tag.substr(5);
-        int32_t bits = 0;
-        const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), bits);
-        if (ec == std::errc() && end == value.data() + value.size())
-            out.donation = bits;
+    switch (tag[0]) {
+        case 'b':
+            if (tag.starts_with("badges=")) {
+                const ViewerRank rank = RankOfBadges(tag);
+                if (rank != ViewerRank::Viewer)
+                    out.viewerRank = rank;
+            } else if (tag.starts_with("bits=")) {
+                const std::string_view value = tag.substr(5);
+                int32_t bits = 0;
+                const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), bits);
+                if (ec == std::errc() && end == value.data() + value.size())
+                    out.donation = bits;
+            }
+            break;
+        case 'c':
+            // Anything but "#RRGGBB" keeps the colour, so a hostile value never reaches markup.
+            if (tag.starts_with("color=") && IsHexColour(tag.substr(6)))
+                out.hexColor.assign(tag.substr(6));
+            break;
+        default:
+            if (tag.starts_with("display-name=")) {
+                const std::string_view value = tag.substr(13);
+                if (value.empty())
+                    out.displayName.clear();
+                else if (value.find('\\') == std::string_view::npos)
+                    out.displayName = ToUpper(TrimAscii(value));
+                else
+                    out.displayName = ToUpper(TrimAscii(UnescapeTagValue(value)));
+            }
     }
 }
 
@@ -149,11 +153,30 @@ std::size_t ReadTags(std::string_view line, std::size_t from, ChatMessage& out, 
 #if defined(__SSE2__)
     const __m128i semis = _mm_set1_epi8(';');
     const __m128i spaces = _mm_set1_epi8(' ');
+    // Two blocks a step: a line's tags are thirty blocks or so, and the step costs more than a tag.
+    for (; i + 32 <= size; i += 32) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 16));
+        const std::uint32_t semi = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, semis))) |
+                                   static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, semis)))
+                                       << 16;
+        const std::uint32_t space =
+            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, spaces))) |
+            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, spaces))) << 16;
+        // Tags end at the first space: only the ';' before it count.
+        const std::uint32_t before = space ? (space & (0u - space)) - 1 : 0xFFFFFFFFu;
+        for (std::uint32_t found = semi & before; found; found &= found - 1)
+            tagEndsAt(i + static_cast<std::size_t>(std::countr_zero(found)));
+        if (space) {
+            const std::size_t end = i + static_cast<std::size_t>(std::countr_zero(space));
+            tagEndsAt(end);
+            return end;
+        }
+    }
     for (; i + 16 <= size; i += 16) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
         const unsigned semi = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, semis)));
         const unsigned space = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, spaces)));
-        // Tags end at the first space: only the ';' before it count.
         const unsigned before = space ? (space & (0u - space)) - 1 : 0xFFFFu;
         for (unsigned found = semi & before; found; found &= found - 1)
             tagEndsAt(i + static_cast<std::size_t>(std::countr_zero(found)));
