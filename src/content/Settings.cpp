@@ -198,7 +198,8 @@ const std::vector<SettingSpec>& Settings::GameTable() {
          .type = SettingType::String,
          .defaultValue = "Twitch",
          .doc = "Platform of a bare channel name when no address was used before (\"Twitch\", \"Youtube\", "
-                "\"Kick\", \"Tiktok\")"},
+                "\"Kick\", \"Tiktok\"); likewise, the first time the all-time board is read, the platform "
+                "whose viewers it keeps without a platform mark from then on"},
         {.name = "stream_marker_youtube_watch",
          .type = SettingType::String,
          .defaultValue = "youtube.com/watch?v=",
