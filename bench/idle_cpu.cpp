@@ -129,13 +129,20 @@ BENCHMARK_CAPTURE(IdleGame, headless, std::vector<std::string>{"--headless"})
     ->Unit(benchmark::kSecond);
 
 // The main screen after the whole start-up (its title letters wait for the pointer), and the
-// game screen of a level with the picture's shine turning.
+// game screen of a level with the picture's shine turning: under the first launch's privacy
+// notice, and as a player who has answered it sees it.
 BENCHMARK_CAPTURE(IdleGameAfter, main_screen_letter_toy, 6.0, std::vector<std::string>{})
     ->Arg(5)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(IdleGameAfter, game_screen_shine, 2.0, std::vector<std::string>{"--level", "0:0"})
+    ->Arg(5)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(IdleGameAfter, game_screen_shine_no_notice, 2.0,
+                  std::vector<std::string>{"--level", "0:0", "--privacy-notice", "false"})
     ->Arg(5)
     ->Iterations(1)
     ->UseManualTime()

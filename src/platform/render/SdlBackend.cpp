@@ -155,9 +155,17 @@ struct SdlBackend::Impl {
         std::uint64_t ticket = 0;   // picture files: a decode on its way
         int wantShift = 0;          // the size that decode was asked for
     };
+    // Of a nine-slice texture: for each row, the texels [rowFrom, rowTo) around its middle
+    // that have the middle's colour, and the same for each column. A piece that samples only
+    // such texels may be cut along that axis without any of its pixels changing.
+    struct Flat {
+        int width = 0, height = 0;
+        std::vector<std::uint16_t> rowFrom, rowTo, columnFrom, columnTo;
+    };
     struct Uploaded {
         Copy colour;
         Copy grey;  // CPU-converted copy, made when first drawn greyscale
+        Flat flat;
         std::uint64_t lastFrame = 0;
         std::uint64_t version = 0;  // the store's version last looked at
         bool file = false;
@@ -308,11 +316,14 @@ struct SdlBackend::Impl {
     // Whether a batch draws as it did last frame: the same triangles, and a generated texture
     // still at the version on the renderer.
     bool SameBatch(const DrawBatch& x, const DrawBatch& y) const {
+        return SameSetting(x, y) &&
+               (x.vertices.empty() ||
+                std::memcmp(x.vertices.data(), y.vertices.data(), x.vertices.size() * sizeof(Vertex)) == 0);
+    }
+    // Everything but the vertices' values.
+    bool SameSetting(const DrawBatch& x, const DrawBatch& y) const {
         if (x.texture != y.texture || x.greyscale != y.greyscale || x.clipped != y.clipped ||
             (x.clipped && !(x.clip == y.clip)) || x.vertices.size() != y.vertices.size())
-            return false;
-        if (!x.vertices.empty() &&
-            std::memcmp(x.vertices.data(), y.vertices.data(), x.vertices.size() * sizeof(Vertex)) != 0)
             return false;
         if (x.texture != 0) {
             const auto it = textures.find(x.texture);
@@ -339,9 +350,21 @@ struct SdlBackend::Impl {
         PixelBox damage;
         if (a.size() == b.size()) {
             for (std::size_t i = head; i + tail < a.size(); ++i) {
-                if (!SameBatch(a[i], b[i])) {
+                if (!SameSetting(a[i], b[i])) {
                     damage.Add(Footprint(a[i], vp));
                     damage.Add(Footprint(b[i], vp));
+                    continue;
+                }
+                // The same triangles in the same order but those that moved: only those
+                // change pixels (a text's batch holds texts all over the screen).
+                const PixelBox clip = ClipPixels(a[i], vp);
+                const std::vector<Vertex>& x = a[i].vertices;
+                const std::vector<Vertex>& y = b[i].vertices;
+                for (std::size_t t = 0; t + 2 < x.size(); t += 3) {
+                    if (std::memcmp(&x[t], &y[t], 3 * sizeof(Vertex)) != 0) {
+                        damage.Add(VertexPixels(&x[t], 3, vp).Cut(clip));
+                        damage.Add(VertexPixels(&y[t], 3, vp).Cut(clip));
+                    }
                 }
             }
         } else {
@@ -549,6 +572,7 @@ struct SdlBackend::Impl {
             }
             c.version = u.version;
             c.opaque = PictureDecoder::Opaque(*image);
+            u.flat = FlatBands(*image, store.GetInfo(id).sliceBorder);
             if (!greyscale)
                 store.Release(id);  // a painted texture is painted again if ever needed
         }
@@ -723,6 +747,76 @@ struct SdlBackend::Impl {
         }
     }
 
+    static Flat FlatBands(const PixelImage& image, int border) {
+        Flat f;
+        if (border <= 0 || image.width <= 0 || image.height <= 0 || image.width > 0xffff ||
+            image.height > 0xffff)
+            return f;
+        f.width = image.width;
+        f.height = image.height;
+        const auto at = [&](int x, int y) {
+            std::uint32_t p;
+            std::memcpy(&p, &image.rgba[(static_cast<std::size_t>(y) * image.width + x) * 4], 4);
+            return p;
+        };
+        const auto run = [](int n, int mid, auto same, std::uint16_t& from, std::uint16_t& to) {
+            int a = mid, b = mid + 1;
+            while (a > 0 && same(a - 1))
+                --a;
+            while (b < n && same(b))
+                ++b;
+            from = static_cast<std::uint16_t>(a);
+            to = static_cast<std::uint16_t>(b);
+        };
+        f.rowFrom.resize(f.height);
+        f.rowTo.resize(f.height);
+        for (int y = 0; y < f.height; ++y) {
+            const std::uint32_t mid = at(f.width / 2, y);
+            run(
+                f.width, f.width / 2, [&](int x) { return at(x, y) == mid; }, f.rowFrom[y], f.rowTo[y]);
+        }
+        f.columnFrom.resize(f.width);
+        f.columnTo.resize(f.width);
+        for (int x = 0; x < f.width; ++x) {
+            const std::uint32_t mid = at(x, f.height / 2);
+            run(
+                f.height, f.height / 2, [&](int y) { return at(x, y) == mid; }, f.columnFrom[x],
+                f.columnTo[x]);
+        }
+        return f;
+    }
+
+    // Whether a triangle of a textured batch may be cut by the edges of `only` that cross
+    // `piece` (its pixels) and still give the pixels it gives whole.
+    static bool CutFree(const Flat* flat, const Vertex* v, const PixelBox& piece, const PixelBox& only) {
+        const bool cutX =
+            (only.x0 > piece.x0 && only.x0 < piece.x1) || (only.x1 > piece.x0 && only.x1 < piece.x1);
+        const bool cutY =
+            (only.y0 > piece.y0 && only.y0 < piece.y1) || (only.y1 > piece.y0 && only.y1 < piece.y1);
+        if (!cutX && !cutY)
+            return true;
+        if (!flat || flat->width == 0)
+            return false;
+        // The texels it samples, a texel wider each way for rounding.
+        const int x0 =
+            std::max(0, static_cast<int>(std::floor(std::min({v[0].u, v[1].u, v[2].u}) * flat->width)) - 1);
+        const int x1 = std::min(
+            flat->width, static_cast<int>(std::ceil(std::max({v[0].u, v[1].u, v[2].u}) * flat->width)) + 1);
+        const int y0 =
+            std::max(0, static_cast<int>(std::floor(std::min({v[0].v, v[1].v, v[2].v}) * flat->height)) - 1);
+        const int y1 = std::min(
+            flat->height, static_cast<int>(std::ceil(std::max({v[0].v, v[1].v, v[2].v}) * flat->height)) + 1);
+        if (x1 <= x0 || y1 <= y0)
+            return false;
+        for (int y = y0; cutX && y < y1; ++y)
+            if (flat->rowFrom[y] > x0 || flat->rowTo[y] < x1)
+                return false;
+        for (int x = x0; cutY && x < x1; ++x)
+            if (flat->columnFrom[x] > y0 || flat->columnTo[x] < y1)
+                return false;
+        return true;
+    }
+
     // Copies the target's pixels in `box` aside, for PutBack; false if it cannot.
     bool Keep(const PixelBox& box) {
         const int w = box.x1 - box.x0, h = box.y1 - box.y0;
@@ -765,9 +859,60 @@ struct SdlBackend::Impl {
         }
     }
 
+    // Vertices [first, first + count) of `vertices`.
+    void Geometry(SDL_Texture* texture, int first, int count) {
+        if (count > 0 &&
+            SDL_RenderGeometry(renderer, texture, vertices.data() + first, count, nullptr, 0) != 0) {
+            static bool logged = false;
+            if (!logged)
+                Log::Error(std::string("SdlBackend: cannot draw geometry: ") + SDL_GetError());
+            logged = true;
+        }
+    }
+
+    // A textured batch of a partial frame (`vertices` ready). The software renderer copies a
+    // textured rectangle by scaling the part its clip leaves, which samples the texture unlike
+    // the whole: a piece crossing the edge of `only` is drawn whole, unless where it is cut it
+    // samples one colour, and what it covers beyond the edge is put back. In the batch's order.
+    void DrawCut(const DrawBatch& batch, SDL_Texture* texture, int count, const PixelBox& clipPixels,
+                 const PixelBox& inside, const PixelBox& only) {
+        const auto it = textures.find(batch.texture);
+        const Flat* flat = it != textures.end() && !it->second.file ? &it->second.flat : nullptr;
+        int start = 0;
+        bool spilling = false;
+        PixelBox spill;
+        const auto flush = [&](int end) {
+            if (end == start)
+                return;
+            const PixelBox box = spilling ? spill.Cut(clipPixels) : inside;
+            const bool kept = spilling && Keep(box);
+            const SDL_Rect clip = (kept ? box : inside).Rect();
+            SDL_RenderSetClipRect(renderer, &clip);
+            Geometry(texture, start, end - start);
+            if (kept)
+                PutBack(box, only);
+            start = end;
+            spill = {};
+        };
+        for (int i = 0; i + 2 < count; i += 3) {
+            const Vertex* v = &batch.vertices[static_cast<std::size_t>(i)];
+            const PixelBox piece = VertexPixels(v, 3, viewportDrawn).Cut(clipPixels);
+            const bool whole = only.Meets(piece) && !only.Holds(piece) && !CutFree(flat, v, piece, only);
+            if (whole != spilling) {
+                flush(i);
+                spilling = whole;
+            }
+            if (whole)
+                spill.Add(piece);
+        }
+        flush(count);
+    }
+
     // Draws `list` onto the current target with `vp` mapping canvas units to target pixels;
     // only inside `only` when given (the rest of the target keeps the frame it holds).
+    CanvasViewport viewportDrawn;  // the one Draw uses
     void Draw(const DrawList& list, const CanvasViewport& vp, Color clear, const PixelBox* only = nullptr) {
+        viewportDrawn = vp;
         SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         if (only) {
@@ -843,33 +988,13 @@ struct SdlBackend::Impl {
             const int count = static_cast<int>(vertices.size() / 3 * 3);
             if (softwareRenderer)
                 SnapUprightTriangles(count);
-            // The software renderer copies a textured rectangle by scaling the part its clip
-            // leaves, which samples the picture unlike the whole: a piece crossing the edge of
-            // a partial frame is drawn whole, and what it covers beyond the edge is put back.
-            PixelBox spill;
             if (only && texture) {
-                for (std::size_t i = 0; i + 2 < batch.vertices.size(); i += 3) {
-                    const PixelBox piece = VertexPixels(&batch.vertices[i], 3, vp).Cut(clipPixels);
-                    if (only->Meets(piece) && !only->Holds(piece))
-                        spill.Add(piece);
-                }
-                if (!spill.Empty()) {
-                    spill.Add(pixels);
-                    pixels = spill.Cut(clipPixels);
-                    if (!Keep(pixels))
-                        spill = {};
-                }
+                DrawCut(batch, texture, count, clipPixels, pixels, *only);
+                continue;
             }
             const SDL_Rect clip = pixels.Rect();
             SDL_RenderSetClipRect(renderer, &clip);
-            if (SDL_RenderGeometry(renderer, texture, vertices.data(), count, nullptr, 0) != 0) {
-                static bool logged = false;
-                if (!logged)
-                    Log::Error(std::string("SdlBackend: cannot draw geometry: ") + SDL_GetError());
-                logged = true;
-            }
-            if (!spill.Empty())
-                PutBack(pixels, *only);
+            Geometry(texture, 0, count);
         }
         SDL_RenderSetClipRect(renderer, nullptr);
     }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <variant>
 
 #include <SDL.h>
@@ -450,6 +451,104 @@ TEST_F(SdlBackendTest, AnUnchangedFrameIsNotDrawnAgain) {
     const auto path = dir_ / "idle.png";
     ASSERT_TRUE(backend_.Screenshot(path));
     ExpectNear(test::ReadPng(path).At(250, 50), Solid(255, 0, 0), 0, "skipped frame");
+}
+
+// A frame that changes in a small box is drawn only there, to the pixels a whole frame gives,
+// even where a stretched picture and nine slices cross the box's edge; what the window may
+// have lost draws whole.
+TEST_F(SdlBackendTest, AFrameChangedInABoxIsDrawnThereAsAWholeFrameWouldBe) {
+    PixelImage ramp;  // colours change along both axes, so any resampling shows
+    ramp.width = 37;
+    ramp.height = 23;
+    for (int y = 0; y < ramp.height; ++y)
+        for (int x = 0; x < ramp.width; ++x)
+            ramp.rgba.insert(ramp.rgba.end(),
+                             {static_cast<std::uint8_t>(x * 7), static_cast<std::uint8_t>(y * 11),
+                              static_cast<std::uint8_t>((x * y) % 256), 255});
+    const TextureId picture = TextureStore::Instance().CreateFrom(ramp, "ramp");
+    PixelImage box;  // nine slices: a ring around a plain middle
+    box.width = box.height = 24;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x) {
+            const bool ring = x < 8 || y < 8 || x >= 16 || y >= 16;
+            box.rgba.insert(box.rgba.end(), {static_cast<std::uint8_t>(ring ? x * 10 : 200),
+                                             static_cast<std::uint8_t>(ring ? y * 10 : 90), 60, 255});
+        }
+    const TextureId slices = TextureStore::Instance().CreateFrom(box, "slices");
+    TextureStore::Instance().SetSliceBorder(slices, 8);
+
+    const auto frame = [&](float x, float size) {
+        DrawList list;
+        list.AddQuad(0, false, nullptr, {0, 0, 1080, 1920}, {0, 0, 1, 1}, Solid(30, 40, 50));
+        list.AddQuad(0, false, nullptr, {x, 500, size, size}, {0, 0, 1, 1}, Solid(250, 250, 0));
+        // Over the moving box: a half-transparent picture and nine slices reaching past it.
+        list.AddQuad(picture, false, nullptr, {150, 420, 700, 330}, {0, 0, 1, 1},
+                     Color32{255, 255, 255, 160});
+        const float edges[4] = {0, 8.0f / 24, 16.0f / 24, 1};
+        const float xs[4] = {100, 180, 800, 880}, ys[4] = {300, 380, 900, 980};
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i)
+                list.AddQuad(slices, false, nullptr, {xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]},
+                             {edges[i], edges[j], edges[i + 1] - edges[i], edges[j + 1] - edges[j]},
+                             Color32{255, 255, 255, 128});
+        return list;
+    };
+    const auto step = [&](const DrawList& list) {
+        backend_.Render(list);
+        backend_.Present();
+    };
+    step(frame(400, 60));
+    ASSERT_EQ(backend_.FramesDrawnPartly(), 0u);  // the first frame is whole
+
+    struct Case {
+        const char* what;
+        std::function<void()> before;
+        float x, size;
+        bool partly;
+    } cases[] = {
+        {"the box moved", [] {}, 430, 60, true},
+        {"the box grew", [] {}, 430, 90, true},
+        {"most of the view changed", [] {}, 0, 1080, false},
+        {"back to a small box", [] {}, 430, 90, false},
+        {"again", [] {}, 440, 90, true},
+        {"invalidated", [&] { backend_.Invalidate(); }, 450, 90, false},
+        {"exposed",
+         [&] {
+             SDL_Event e{};
+             e.type = SDL_WINDOWEVENT;
+             e.window.event = SDL_WINDOWEVENT_EXPOSED;
+             SDL_PushEvent(&e);
+             backend_.PumpEvents();
+         },
+         460, 90, false},
+        {"the renderer lost its targets",
+         [&] {
+             SDL_Event e{};
+             e.type = SDL_RENDER_TARGETS_RESET;
+             SDL_PushEvent(&e);
+             backend_.PumpEvents();
+         },
+         470, 90, false},
+        {"another background", [&] { backend_.SetClearColor(Color::From32(Solid(1, 2, 3))); }, 480, 90,
+         false},
+        {"another window size", [&] { backend_.SetResolution(450, 800, false); }, 490, 90, false},
+        {"after the resize", [] {}, 500, 90, true},
+    };
+    PixelImage partly, whole;
+    for (const Case& c : cases) {
+        c.before();
+        const std::uint64_t before = backend_.FramesDrawnPartly();
+        const DrawList list = frame(c.x, c.size);
+        step(list);
+        EXPECT_EQ(backend_.FramesDrawnPartly() - before, c.partly ? 1u : 0u) << c.what;
+        if (!c.partly)
+            continue;
+        ASSERT_TRUE(backend_.ReadShown(partly));
+        backend_.Invalidate();
+        step(list);
+        ASSERT_TRUE(backend_.ReadShown(whole));
+        EXPECT_TRUE(partly.rgba == whole.rgba) << c.what;
+    }
 }
 
 TEST_F(SdlBackendTest, TranslatesEventsIntoCanvasInput) {
