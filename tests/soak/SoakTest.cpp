@@ -79,6 +79,13 @@ std::string CurrentLevel(const std::string& log) {
     return levels.empty() ? std::string() : levels.back().substr(0, levels.back().find(' '));
 }
 
+// The game's slow-frame lines (--slow-frame-ms), so a failed limit says where the time went.
+void PrintSlowFrames(const std::string& log) {
+    constexpr std::string_view mark = "slow frame ";
+    for (std::size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1))
+        std::cout << "  " << log.substr(at, log.find('\n', at) - at) << "\n";
+}
+
 // The game headless on the local chat server's `channel`, its script pressing the main
 // screen's button for the unattended mode. `extraArgs` and `extraEnv` go to the game as given.
 std::unique_ptr<GameProcess> LaunchUnattended(const TempDir& dir, const LocalIrcServer& irc,
@@ -129,7 +136,8 @@ TEST(SoakTest, AnHourOfUnattendedStreamingLosesNothingAndStaysSteady) {
     LocalIrcServer irc;
     ASSERT_TRUE(irc.Start());
     TempDir dir;
-    const std::unique_ptr<GameProcess> running = LaunchUnattended(dir, irc, "soakchannel");
+    const std::unique_ptr<GameProcess> running =
+        LaunchUnattended(dir, irc, "soakchannel", {"--slow-frame-ms", "100"});
     GameProcess& game = *running;
     ASSERT_TRUE(UnattendedModeOn(game, irc, "soakchannel"));
 
@@ -198,9 +206,10 @@ TEST(SoakTest, AnHourOfUnattendedStreamingLosesNothingAndStaysSteady) {
               << " s without a link; "
               << "longest frame " << longest << " ms; resident " << first.residentMb
               << " MB after the first minute, " << last.residentMb << " MB at the end; health lines/min "
-              << steadyMin << ".." << steadyMax << ", reconnects "
-              << (health.empty() ? -1 : health.back().reconnects) << ", dropped "
+              << (steadyMax > 0 ? std::to_string(steadyMin) + ".." + std::to_string(steadyMax) : "-")
+              << ", reconnects " << (health.empty() ? -1 : health.back().reconnects) << ", dropped "
               << (health.empty() ? -1 : health.back().dropped) << "\n";
+    PrintSlowFrames(log);
 
     EXPECT_EQ(last.lines, sent) << "lines lost outside the dropped spells";
     EXPECT_LE(longest, 100) << "a frame over 100 ms";
@@ -269,6 +278,7 @@ private:
 // A stream on a slow disk: the unattended mode at 50 chat lines a second, a right answer every
 // few seconds, the overlay page open, and every durable flush of the process 20 ms late. No
 // frame may work past its 16 ms, nor come more than 33 ms after the one before.
+// HALVORY_STUTTER_SECONDS shortens it; HALVORY_STUTTER_LOG keeps the game's log in that file.
 TEST(SoakTest, HalfAnHourOnASlowDiskWithoutAStutter) {
     const char* given = std::getenv("HALVORY_STUTTER_SECONDS");
     const auto duration = std::chrono::seconds(given ? std::atoi(given) : 1800);
@@ -319,6 +329,8 @@ TEST(SoakTest, HalfAnHourOnASlowDiskWithoutAStutter) {
     ASSERT_TRUE(game.Running()) << game.ErrSoFar().substr(0, 20000);
     const std::string log = game.ErrSoFar();
     game.Kill(SIGKILL);
+    if (const char* keep = std::getenv("HALVORY_STUTTER_LOG"))
+        std::ofstream(keep) << log;
 
     ASSERT_FALSE(stats.empty()) << log.substr(0, 20000);
     long long longest = 0;
@@ -336,9 +348,7 @@ TEST(SoakTest, HalfAnHourOnASlowDiskWithoutAStutter) {
     for (std::size_t i = 0; i < stats.size(); ++i)
         std::cout << "  minute " << i + 1 << ": busiest frame " << stats[i].busiestMs
                   << " ms, longest period " << stats[i].longestMs << " ms\n";
-    for (std::size_t at = log.find("slow frame "); at != std::string::npos;
-         at = log.find("slow frame ", at + 1))
-        std::cout << "  " << log.substr(at, log.find('\n', at) - at) << "\n";
+    PrintSlowFrames(log);
 
     EXPECT_EQ(stats.back().lines, sent);
     EXPECT_GT(overlay.Bytes(), 0) << "the overlay page never heard from the game";
