@@ -1,8 +1,7 @@
 // Stream play under load, on the game scene as `--level` builds it (GameScene::BuildNow, then
 // DirectLevel::Open) with a manual clock and the headless backend:
 // - the cost of one chat line (the hub's clean-up, the viewer registry, the judge) with
-//   100,000 viewers registered, for a wrong guess and for a guess from a viewer who already
-//   answered;
+//   100,000 viewers registered, for a wrong guess in plain ASCII and for one with accents;
 // - the frame time of the game screen while 5,000 chat lines a second are judged.
 //   cmake --build --preset default --target bench_stream_play && build/default/bench/bench_stream_play
 #include <benchmark/benchmark.h>
@@ -110,6 +109,20 @@ void BM_JudgeChatLine(benchmark::State& state) {
     state.counters["viewers"] = static_cast<double>(StreamMerge::instance->viewers.size());
 }
 BENCHMARK(BM_JudgeChatLine)->Unit(benchmark::kNanosecond);
+
+// The same with a line that is not plain ASCII, which takes the full Unicode clean-up.
+void BM_JudgeAccentedChatLine(benchmark::State& state) {
+    StreamGame game(kViewers);
+    if (!game.Ready()) {
+        state.SkipWithError("the stream scene did not come up");
+        return;
+    }
+    std::size_t i = 0;
+    for (auto _ : state)
+        game.Line(game.Name(i++ * 7919), "¿es un ornitorrinco?");
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_JudgeAccentedChatLine)->Unit(benchmark::kNanosecond);
 
 // The game screen's frame with 5,000 lines a second (83 or 84 a frame at 60 frames a
 // second), judged inside the frame as the connectors deliver them.

@@ -8,9 +8,10 @@ namespace {
 
 // Upper case without the given characters; "Ñ" read as "N" when asked. Outside text may come
 // decomposed, and the content is composed, so both meet in NFC first.
-std::u32string Canonical(std::string_view text, std::u32string_view removed, bool plainEnye) {
+std::u32string CanonicalOfComposed(std::u32string_view composed, std::u32string_view removed,
+                                   bool plainEnye) {
     std::u32string out;
-    for (char32_t c : ToUpper(DecodeUtf8(Nfc(text)))) {
+    for (char32_t c : ToUpper(composed)) {
         if (removed.find(c) != std::u32string_view::npos)
             continue;
         if (plainEnye && c == U'\u00D1')
@@ -18,6 +19,10 @@ std::u32string Canonical(std::string_view text, std::u32string_view removed, boo
         out.push_back(c);
     }
     return out;
+}
+
+std::u32string Canonical(std::string_view text, std::u32string_view removed, bool plainEnye) {
+    return CanonicalOfComposed(DecodeUtf8(Nfc(text)), removed, plainEnye);
 }
 
 }  // namespace
@@ -32,6 +37,10 @@ std::u32string SolutionMatch::MatchForm(std::string_view compactedSolution) {
 
 std::u32string SolutionMatch::InputMatchForm(std::string_view userInput) {
     return Canonical(userInput, U" -.", true);
+}
+
+std::u32string SolutionMatch::ComposedInputMatchForm(std::u32string_view composedInput) {
+    return CanonicalOfComposed(composedInput, U" -.", true);
 }
 
 bool SolutionMatch::IsWholeSolution(std::string_view compactedSolution, std::string_view playerInput) {

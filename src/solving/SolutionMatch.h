@@ -15,6 +15,8 @@ public:
     // one solution.
     static std::u32string MatchForm(std::string_view compactedSolution);
     static std::u32string InputMatchForm(std::string_view userInput);
+    // The same for input already composed (NFC) and decoded.
+    static std::u32string ComposedInputMatchForm(std::u32string_view composedInput);
     // Ignores case, blanks, "-", "~" and ".".
     static bool IsWholeSolution(std::string_view compactedSolution, std::string_view playerInput);
 };

@@ -94,8 +94,24 @@ StreamChatText::ChatAnswer::ChatAnswer(std::string_view compactedSolution)
     : solution_(compactedSolution), form_(SolutionMatch::MatchForm(FoldAcuteVowels(compactedSolution))) {}
 
 bool StreamChatText::ChatAnswer::Matches(std::string_view line) const {
-    if (!IsAscii(line))
-        return form_ == SolutionMatch::InputMatchForm(CleanMessage(line));
+    if (!IsAscii(line)) {
+        // Composition leaves alone a text whose code points all lie below U+0300, where the
+        // combining marks begin: such a line, most accented chat, needs neither Nfc pass.
+        const std::u32string upper =
+            DecodeUtf8(ToUpper(Trim(ExtensionMethods::ReplaceTurkishCharacters(line))));
+        for (const char32_t c : upper) {
+            if (c >= U'\u0300')
+                return form_ == SolutionMatch::InputMatchForm(CleanMessage(line));
+        }
+        std::u32string cleaned;
+        cleaned.reserve(upper.size());
+        for (char32_t c : upper) {
+            c = PlainVowel(c);
+            if (kCharactersToIgnoreFromChat.find(c) == std::u32string_view::npos)
+                cleaned.push_back(c);
+        }
+        return form_ == SolutionMatch::ComposedInputMatchForm(cleaned);
+    }
     // On ASCII the clean-up and the match form come down to: trim, upper-case a to z, and
     // leave out the ignored characters (the match form's " -." are among them).
     std::size_t matched = 0;

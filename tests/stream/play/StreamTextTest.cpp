@@ -63,6 +63,13 @@ TEST(StreamChatText, GuessesAreJudgedAfterTheChatCleanUp) {
         {"MARIO", "", false},
         {"Mario", "MARIO", true},
         {"MARIO", "mario\xC2", false},
+        // Accented lines below the combining marks, and ones that reach them once upper-cased.
+        {"ÑANDÚ", "¡ñandú!", true},
+        {"ÑANDU", "ÑANDÚ", true},
+        {"MUNCHEN", "münchen", false},
+        {"\u039CARIO", "\u00B5ario", true},
+        {"MARIO", "\u00B5ario", false},
+        {"ǄA", "ǆa", true},
     };
     // One cache for all, so it is also made ready again whenever the answer changes.
     StreamChatText::ChatAnswer prepared;
@@ -81,6 +88,19 @@ TEST(StreamChatText, CleanUpTouchesOnlyWhatItShould) {
     EXPECT_EQ(StreamChatText::FoldAcuteVowels("ÁÉÍÓÚ áéíóú ÀÜ"), "AEIOU AEIOU ÀÜ");
     for (const std::string text : {"", " \t\r\n", " anna_42 ", "Ärger ", "\u3000straße\u00A0", "ab\xFF"})
         EXPECT_EQ(StreamChatText::UpperTrimmed(text), ToUpper(Trim(text))) << text;
+}
+
+// The prepared answer skips composition for lines below U+0300; no pair there may compose.
+TEST(StreamChatText, TextBelowTheCombiningMarksIsAlreadyComposed) {
+    std::u32string pairs;
+    for (char32_t a = 0x80; a < 0x300; ++a) {
+        for (char32_t b = 0x41; b < 0x300; ++b) {
+            pairs.push_back(a);
+            pairs.push_back(b);
+        }
+    }
+    const std::string text = EncodeUtf8(pairs);
+    EXPECT_TRUE(Nfc(text) == text);
 }
 
 struct NameCase {
