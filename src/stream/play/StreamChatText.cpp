@@ -80,7 +80,7 @@ bool StreamChatText::IsChatAnswer(std::string_view compactedSolution, std::strin
 
 std::string StreamChatText::UpperTrimmed(std::string_view text) {
     if (!IsAscii(text))
-        return ToUpper(Trim(text));
+        return ToUpper(TrimView(text));
     const std::string_view trimmed = TrimmedAscii(text);
     std::string out(trimmed);
     for (char& c : out) {
@@ -97,20 +97,23 @@ bool StreamChatText::ChatAnswer::Matches(std::string_view line) const {
     if (!IsAscii(line)) {
         // Composition leaves alone a text whose code points all lie below U+0300, where the
         // combining marks begin: such a line, most accented chat, needs neither Nfc pass.
-        const std::u32string upper =
-            DecodeUtf8(ToUpper(Trim(ExtensionMethods::ReplaceTurkishCharacters(line))));
-        for (const char32_t c : upper) {
+        std::string folded;
+        std::string_view text = line;
+        // The Turkish capital and dotless I both start with this byte.
+        if (line.find('\xC4') != std::string_view::npos) {
+            folded = ExtensionMethods::ReplaceTurkishCharacters(line);
+            text = folded;
+        }
+        std::u32string chars = DecodeUtf8(ToUpper(TrimView(text)));
+        for (char32_t& c : chars) {
             if (c >= U'\u0300')
                 return form_ == SolutionMatch::InputMatchForm(CleanMessage(line));
-        }
-        std::u32string cleaned;
-        cleaned.reserve(upper.size());
-        for (char32_t c : upper) {
             c = PlainVowel(c);
-            if (kCharactersToIgnoreFromChat.find(c) == std::u32string_view::npos)
-                cleaned.push_back(c);
         }
-        return form_ == SolutionMatch::ComposedInputMatchForm(cleaned);
+        std::erase_if(chars, [](char32_t c) {
+            return kCharactersToIgnoreFromChat.find(c) != std::u32string_view::npos;
+        });
+        return form_ == SolutionMatch::ComposedInputMatchForm(chars);
     }
     // On ASCII the clean-up and the match form come down to: trim, upper-case a to z, and
     // leave out the ignored characters (the match form's " -." are among them).
