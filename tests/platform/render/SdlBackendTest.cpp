@@ -457,6 +457,14 @@ TEST_F(SdlBackendTest, AnUnchangedFrameIsNotDrawnAgain) {
 // even where a stretched picture and nine slices cross the box's edge; what the window may
 // have lost draws whole.
 TEST_F(SdlBackendTest, AFrameChangedInABoxIsDrawnThereAsAWholeFrameWouldBe) {
+    // Only the software renderer's target keeps the last frame (under a display the default
+    // renderer draws every changed frame whole).
+    backend_.Close();
+    SdlBackendOptions options;
+    options.width = 540;
+    options.height = 960;
+    options.software = true;
+    ASSERT_TRUE(backend_.Open(options));
     PixelImage ramp;  // colours change along both axes, so any resampling shows
     ramp.width = 37;
     ramp.height = 23;
