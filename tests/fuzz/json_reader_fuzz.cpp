@@ -28,12 +28,12 @@ void Same(const Json& expected, halvory::JsonValue value, int depth) {
     }
     if (depth > 32 || (!expected.is_object() && !expected.is_array()))
         return;
-    FUZZ_CHECK(value.Size() == expected.size());
     if (expected.is_object()) {
         for (auto it = expected.begin(); it != expected.end(); ++it)
             Same(it.value(), value[it.key()], depth + 1);
         return;
     }
+    FUZZ_CHECK(value.Size() == expected.size());
     std::size_t i = 0;
     for (halvory::JsonValue element : value)
         Same(expected[i++], element, depth + 1);

@@ -321,7 +321,6 @@ bool JsonReader::Parse(std::string_view text) {
             if (!ParseString(pos, escaped))
                 return false;
             add(Type::String, begin, pos - 1, escaped);
-            ++nodes_[open_.back()].count;
             skip();
             if (pos >= text.size() || text[pos] != ':')
                 return false;
@@ -487,7 +486,7 @@ bool JsonValue::StringEquals(std::string_view text) const {
 }
 
 std::size_t JsonValue::Size() const {
-    return IsArray() || IsObject() ? reader_->nodes_[index_].count : 0;
+    return IsArray() ? reader_->nodes_[index_].count : 0;
 }
 
 JsonValue::Iterator JsonValue::begin() const {

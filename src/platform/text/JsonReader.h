@@ -45,7 +45,7 @@ public:
     std::string_view StringView(std::string& scratch) const;
     bool StringEquals(std::string_view text) const;
 
-    // An array's elements in order.
+    // An array's elements in order; 0 and none for anything else.
     class Iterator;
     std::size_t Size() const;
     Iterator begin() const;
@@ -75,7 +75,7 @@ private:
         std::uint32_t begin;  // a string's body, a number's text
         std::uint32_t end;
         std::uint32_t next;   // the node after this value and everything inside it
-        std::uint32_t count;  // an array's elements, an object's members
+        std::uint32_t count;  // an array's elements
         Type type;
         bool escaped;  // a string with a backslash in it
     };
