@@ -18,7 +18,7 @@ namespace halvory::TwitchChatParser {
 namespace {
 
 bool IsAsciiSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+    return c == ' ' || (c >= '\t' && c <= '\r');  // \t \n \v \f \r
 }
 
 std::string_view TrimAscii(std::string_view text) {
@@ -415,7 +415,8 @@ Result ParseChatInput(std::string_view line) {
     rest.remove_prefix(prefixEnd + 1);
     if (!rest.starts_with("PRIVMSG #"))
         return result;
-    const std::size_t textStart = rest.find(" :");
+    // "PRIVMSG #" holds no " :", so the search starts after it.
+    const std::size_t textStart = rest.find(" :", 9);
     if (textStart == std::string_view::npos)
         return result;
     std::string_view text = StripAction(rest.substr(textStart + 2));
