@@ -123,6 +123,8 @@ TEST(TwitchChatParser, EmotesGoByTheirTagAndTypedWordsStay) {
         {"only emotes", "25:0-4", "Kappa", ""},
         {"malformed places", "25:x-4,9-2,3/:1-2/7", "giraffe", "giraffe"},
         {"past the end", "25:8-400", "giraffe Kappa", "giraffe"},
+        {"to the largest place", "25:8-18446744073709551615", "big cat Kappa", "big cat"},
+        {"overlapping and touching", "25:0-2,1-3/9:4-5", "abcdefgh ij", "gh ij"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

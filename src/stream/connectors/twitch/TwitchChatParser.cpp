@@ -245,35 +245,52 @@ std::string RemoveEmotes(std::string_view text, std::string_view emotesTag) {
     }
     if (places.empty())
         return std::string(text);
-    // Each cut leaves one blank; runs of blanks fold to one and a trailing one goes.
+    // The places as runs of code points in order: touching or overlapping places are one cut.
+    std::sort(places.begin(), places.end());
+    std::size_t runs = 0;
+    for (const auto& place : places) {
+        if (runs > 0 && (place.first == 0 || place.first - 1 <= places[runs - 1].second))
+            places[runs - 1].second = std::max(places[runs - 1].second, place.second);
+        else
+            places[runs++] = place;
+    }
+    places.resize(runs);
+    std::size_t i = 0, index = 0;
+    // Moves to code point `target` (or the end), stepping by lead bytes as the chat counts them.
+    auto advanceTo = [&](std::size_t target) {
+        while (index < target && i < text.size()) {
+            const auto lead = static_cast<unsigned char>(text[i]);
+            const std::size_t length = lead < 0x80         ? 1
+                                       : (lead >> 5) == 6  ? 2
+                                       : (lead >> 4) == 14 ? 3
+                                       : (lead >> 3) == 30 ? 4
+                                                           : 1;
+            i += std::min(length, text.size() - i);
+            ++index;
+        }
+    };
+    // Each cut leaves one blank; then runs of blanks fold to one and a trailing one goes.
     std::string out;
     out.reserve(text.size());
-    bool cut = false;
-    std::size_t index = 0;
-    for (std::size_t i = 0; i < text.size(); ++index) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = lead < 0x80         ? 1
-                             : (lead >> 5) == 6  ? 2
-                             : (lead >> 4) == 14 ? 3
-                             : (lead >> 3) == 30 ? 4
-                                                 : 1;
-        length = std::min(length, text.size() - i);
-        const bool inEmote = std::any_of(places.begin(), places.end(), [index](const auto& p) {
-            return index >= p.first && index <= p.second;
-        });
-        if (!inEmote) {
-            for (std::size_t k = i; k < i + length; ++k) {
-                if (text[k] != ' ' || (!out.empty() && out.back() != ' '))
-                    out += text[k];
-            }
-        } else if (!cut && !out.empty() && out.back() != ' ') {
-            out += ' ';
-        }
-        cut = inEmote;
-        i += length;
+    std::size_t kept = 0;
+    for (const auto& [from, to] : places) {
+        advanceTo(from);
+        if (i == text.size())
+            break;
+        out.append(text.substr(kept, i - kept));
+        out += ' ';
+        advanceTo(to == SIZE_MAX ? to : to + 1);
+        kept = i;
     }
-    if (!out.empty() && out.back() == ' ')
-        out.pop_back();
+    out.append(text.substr(kept));
+    std::size_t length = 0;
+    for (const char c : out) {
+        if (c != ' ' || (length > 0 && out[length - 1] != ' '))
+            out[length++] = c;
+    }
+    if (length > 0 && out[length - 1] == ' ')
+        --length;
+    out.resize(length);
     return out;
 }
 
