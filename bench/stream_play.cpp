@@ -96,7 +96,8 @@ private:
     std::vector<std::string> names_;
 };
 
-void BM_JudgeChatLine(benchmark::State& state) {
+// `line` from viewer after viewer, judged one at a time.
+void JudgeLines(benchmark::State& state, const char* line, bool countViewers) {
     StreamGame game(kViewers);
     if (!game.Ready()) {
         state.SkipWithError("the stream scene did not come up");
@@ -104,23 +105,20 @@ void BM_JudgeChatLine(benchmark::State& state) {
     }
     std::size_t i = 0;
     for (auto _ : state)
-        game.Line(game.Name(i++ * 7919), "is it a platypus?");
+        game.Line(game.Name(i++ * 7919), line);
     state.SetItemsProcessed(state.iterations());
-    state.counters["viewers"] = static_cast<double>(StreamMerge::instance->viewers.size());
+    if (countViewers)
+        state.counters["viewers"] = static_cast<double>(StreamMerge::instance->viewers.size());
+}
+
+void BM_JudgeChatLine(benchmark::State& state) {
+    JudgeLines(state, "is it a platypus?", true);
 }
 BENCHMARK(BM_JudgeChatLine)->Unit(benchmark::kNanosecond);
 
 // The same with a line that is not plain ASCII, which takes the full Unicode clean-up.
 void BM_JudgeAccentedChatLine(benchmark::State& state) {
-    StreamGame game(kViewers);
-    if (!game.Ready()) {
-        state.SkipWithError("the stream scene did not come up");
-        return;
-    }
-    std::size_t i = 0;
-    for (auto _ : state)
-        game.Line(game.Name(i++ * 7919), "¿es un ornitorrinco?");
-    state.SetItemsProcessed(state.iterations());
+    JudgeLines(state, "¿es un ornitorrinco?", false);
 }
 BENCHMARK(BM_JudgeAccentedChatLine)->Unit(benchmark::kNanosecond);
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <thread>
 
+#include "ChatStandIns.h"
 #include "GameBinary.h"
 #include "HeadlessBrowser.h"
 #include "support/ClosedPort.h"
@@ -25,21 +26,10 @@ TEST(OverlayGameTest, ThePageShowsTheWinnerAtOnceAndComesBackAfterTheGameRestart
     ASSERT_TRUE(irc.Start());
     TempDir dir;
     const std::string port = std::to_string(ClosedPort());
-    const std::vector<std::string> args = {"--headless",
-                                           "--data-dir",
-                                           (dir / "data").string(),
-                                           "--language",
-                                           "English",
-                                           "--level",
-                                           "0:0",
-                                           "--connect",
-                                           "twitch.tv/halvorytest",
-                                           "--twitch-irc-host",
-                                           "127.0.0.1",
-                                           "--twitch-irc-ports",
-                                           irc.PortEntry(),
-                                           "--overlay-port",
-                                           port};
+    const std::vector<std::string> args = Joined(
+        {{"--headless", "--data-dir", (dir / "data").string(), "--language", "English", "--level", "0:0"},
+         TwitchArgs(irc),
+         {"--overlay-port", port}});
     auto game = std::make_unique<GameProcess>(dir, args);
     ASSERT_TRUE(game->WaitForLog("overlay for streaming software at http://127.0.0.1:" + port))
         << game->ErrSoFar();

@@ -12,10 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "ChatStandIns.h"
 #include "GameBinary.h"
 #include "platform/prefs/PrefsStore.h"
-#include "support/KickStandIn.h"
-#include "support/LocalIrcServer.h"
 #include "support/TempDir.h"
 
 namespace halvory::test {
@@ -24,17 +23,13 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(SeveralPlatformsTest, TwitchAndKickChatArriveTogetherWithTheirEmotesCut) {
-    LocalIrcServer irc;
-    ASSERT_TRUE(irc.Start());
-    KickStandIn site;
-    ASSERT_TRUE(site.Start());
-    site.AddChannel("streamer", "668", 12, 345);
+    TwitchAndKick chats;
+    ASSERT_TRUE(chats.Start());
+    auto& [irc, site] = chats;
     TempDir dir;
-    GameProcess game(
-        dir, {"--headless", "--data-dir", (dir / "data").string(), "--language", "English", "--connect",
-              "twitch.tv/halvorytest", "--connect", "kick.com/streamer", "--stream-log-chat=true",
-              "--twitch-irc-host", "127.0.0.1", "--twitch-irc-ports", irc.PortEntry(),
-              "--kick-origin=" + site.Origin(), "--kick-pusher-url=" + site.PushUrl()});
+    GameProcess game(dir, Joined({{"--headless", "--data-dir", (dir / "data").string(), "--language",
+                                   "English", "--stream-log-chat=true"},
+                                  chats.Args()}));
     ASSERT_TRUE(game.Started());
     ASSERT_TRUE(game.WaitForLog("Twitch CONNECTED to halvorytest")) << game.ErrSoFar();
     ASSERT_TRUE(game.WaitForLog("Kick CONNECTED to streamer")) << game.ErrSoFar();
@@ -92,11 +87,9 @@ void KeepShot(const fs::path& shot) {
 // all-time board, stored as an older game left it (its plain names the Twitch viewers of the
 // channel it streamed to), takes them in and comes back after a restart.
 TEST(SeveralPlatformsTest, TheSameNameOnTwoPlatformsIsTwoViewersAndTheBoardComesBackAfterARestart) {
-    LocalIrcServer irc;
-    ASSERT_TRUE(irc.Start());
-    KickStandIn site;
-    ASSERT_TRUE(site.Start());
-    site.AddChannel("streamer", "668", 12, 345);
+    TwitchAndKick chats;
+    ASSERT_TRUE(chats.Start());
+    auto& [irc, site] = chats;
     TempDir dir;
     const fs::path store = dir / "data" / "prefs.sqlite";
     {
@@ -109,32 +102,10 @@ TEST(SeveralPlatformsTest, TheSameNameOnTwoPlatformsIsTwoViewersAndTheBoardComes
     }
     const std::string boards = "Juego/Canvas/StreamUI/Canvas/ScoresPanel/Boards/";
     const auto args = [&](const fs::path& script) {
-        return std::vector<std::string>{"--data-dir",
-                                        (dir / "data").string(),
-                                        "--language",
-                                        "English",
-                                        "--level",
-                                        "0:0",
-                                        "--connect",
-                                        "twitch.tv/halvorytest",
-                                        "--connect",
-                                        "kick.com/streamer",
-                                        "--twitch-irc-host",
-                                        "127.0.0.1",
-                                        "--twitch-irc-ports",
-                                        irc.PortEntry(),
-                                        "--kick-origin=" + site.Origin(),
-                                        "--kick-pusher-url=" + site.PushUrl(),
-                                        "--stream-extra-answers-ms",
-                                        "600000",
-                                        "--privacy-notice",
-                                        "false",
-                                        "--window-width",
-                                        "1280",
-                                        "--window-height",
-                                        "720",
-                                        "--script",
-                                        script.string()};
+        return Joined({{"--data-dir", (dir / "data").string(), "--language", "English", "--level", "0:0"},
+                       chats.Args(),
+                       {"--stream-extra-answers-ms", "600000", "--privacy-notice", "false", "--window-width",
+                        "1280", "--window-height", "720", "--script", script.string()}});
     };
 
     const fs::path level = dir / "marks-level.png", global = dir / "marks-global.png";

@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
+#include "ChatStandIns.h"
 #include "GameBinary.h"
 #include "support/ClosedPort.h"
-#include "support/KickStandIn.h"
 #include "support/LocalIrcServer.h"
 
 namespace halvory::test {
@@ -56,9 +56,11 @@ TEST(StreamPanelShots, TheLoginPanelInEachState) {
             }
             const std::string ports =
                 std::string(s.state) == "offline" ? std::to_string(ClosedPort()) + "/plain" : irc.PortEntry();
-            GameProcess game(dir, {"--language", language, "--privacy-notice", "false", "--script",
-                                   script.string(), "--twitch-irc-host", "127.0.0.1", "--twitch-irc-ports",
-                                   ports, "--twitch-join-timeout-seconds", "3"});
+            GameProcess game(
+                dir,
+                Joined({{"--language", language, "--privacy-notice", "false", "--script", script.string()},
+                        TwitchServerArgs(ports),
+                        {"--twitch-join-timeout-seconds", "3"}}));
             if (std::string(s.state) == "reconnecting") {
                 ASSERT_TRUE(game.WaitForLog("Twitch CONNECTED")) << game.ErrSoFar();
                 irc.SetGreeting(LocalIrcServer::Greeting::CloseAtOnce);
@@ -93,11 +95,8 @@ TEST(StreamPanelShots, TheLoginPanelWithTwoPlatforms) {
     for (const auto& c : cases) {
         for (const auto& size : sizes) {
             SCOPED_TRACE(std::string(c.name) + " " + size.name);
-            LocalIrcServer irc;
-            ASSERT_TRUE(irc.Start());
-            KickStandIn site;
-            ASSERT_TRUE(site.Start());
-            site.AddChannel("streamer", "668", 12, 345);
+            TwitchAndKick chats;
+            ASSERT_TRUE(chats.Start());
             TempDir dir;
             const fs::path shot =
                 fs::path(out) / (std::string("login-two-") + c.name + "-" + size.name + ".png");
@@ -112,24 +111,11 @@ TEST(StreamPanelShots, TheLoginPanelWithTwoPlatforms) {
                   << "waitfor " << ui << "LoginPanel/Connection1\nwait 1s\nscreenshot " << shot.string()
                   << "\nquit\n";
             }
-            std::vector<std::string> args = {"--language",
-                                             "English",
-                                             "--privacy-notice",
-                                             "false",
-                                             "--script",
-                                             script.string(),
-                                             "--connect",
-                                             "twitch.tv/halvorytest",
-                                             "--connect",
-                                             c.kick,
-                                             "--twitch-irc-host",
-                                             "127.0.0.1",
-                                             "--twitch-irc-ports",
-                                             irc.PortEntry(),
-                                             "--kick-origin=" + site.Origin(),
-                                             "--kick-pusher-url=" + site.PushUrl()};
-            args.insert(args.end(), size.flags.begin(), size.flags.end());
-            GameProcess game(dir, args);
+            GameProcess game(
+                dir,
+                Joined({{"--language", "English", "--privacy-notice", "false", "--script", script.string()},
+                        chats.Args(c.kick),
+                        size.flags}));
             const GameRun run = game.Wait(60);
             EXPECT_EQ(run.code, 0) << run.err;
             EXPECT_TRUE(Picture(shot).Valid());

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "ChatStandIns.h"
 #include "GameBinary.h"
 #include "HeadlessBrowser.h"
 #include "support/ClosedPort.h"
@@ -72,13 +73,13 @@ NamesRun PlayWithViewers(const TempDir& dir, const std::string& tag, bool shapin
             << "screenshot " << shot.string() << "\n"
             << "wait 300s\nquit\n";
     }
-    std::vector<std::string> args = {
-        "--data-dir", (dir / ("data-" + tag)).string(), "--language", "English", "--level", "0:0",
-        "--connect", "twitch.tv/halvorytest", "--twitch-irc-host", "127.0.0.1", "--twitch-irc-ports",
-        irc.PortEntry(), "--stream-extra-answers-ms", "600000",
-        // The first launch's notice would stand over the board.
-        "--privacy-notice", "false", "--window-width", "1280", "--window-height", "720", "--text-shaping",
-        shaping ? "true" : "false", "--script", script.string()};
+    std::vector<std::string> args =
+        Joined({{"--data-dir", (dir / ("data-" + tag)).string(), "--language", "English", "--level", "0:0"},
+                TwitchArgs(irc),
+                {"--stream-extra-answers-ms", "600000",
+                 // The first launch's notice would stand over the board.
+                 "--privacy-notice", "false", "--window-width", "1280", "--window-height", "720",
+                 "--text-shaping", shaping ? "true" : "false", "--script", script.string()}});
     if (!overlayPort.empty()) {
         args.push_back("--overlay-port");
         args.push_back(overlayPort);

@@ -18,6 +18,7 @@
 
 #include <atomic>
 
+#include "ChatStandIns.h"
 #include "GameBinary.h"
 #include "support/ClosedPort.h"
 #include "support/LocalIrcServer.h"
@@ -95,23 +96,13 @@ std::unique_ptr<GameProcess> LaunchUnattended(const TempDir& dir, const LocalIrc
     const std::filesystem::path script = dir / "afk.txt";
     std::ofstream(script)
         << "waitfor Juego/Canvas/MainPanel/AfkButton\nclick Juego/Canvas/MainPanel/AfkButton\n";
-    std::vector<std::string> args = {"--headless",
-                                     "--data-dir",
-                                     (dir / "data").string(),
-                                     "--language",
-                                     "English",
-                                     "--privacy-notice",
-                                     "false",
-                                     "--script",
-                                     script.string(),
-                                     "--connect",
-                                     "twitch.tv/" + channel,
-                                     "--twitch-irc-host",
-                                     "127.0.0.1",
-                                     "--twitch-irc-ports",
-                                     irc.PortEntry()};
-    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
-    return std::make_unique<GameProcess>(dir, std::move(args), extraEnv);
+    return std::make_unique<GameProcess>(
+        dir,
+        Joined({{"--headless", "--data-dir", (dir / "data").string(), "--language", "English",
+                 "--privacy-notice", "false", "--script", script.string()},
+                TwitchArgs(irc, channel),
+                extraArgs}),
+        extraEnv);
 }
 
 // The game has joined `channel` and the unattended mode has opened its first level.

@@ -75,13 +75,19 @@ TextureId TextureStore::CreateFrom(PixelImage image, std::string debugName) {
     return id;
 }
 
-TextureId TextureStore::CreatePainted(int width, int height, std::function<PixelImage()> paint,
-                                      std::string debugName) {
+TextureId TextureStore::AddPainted(int width, int height, std::string debugName) {
     const TextureId id = ++lastId_;
     Entry& e = entries_[id];
     e.name = std::move(debugName);
     e.width = std::clamp(width, 0, kMaxSide);
     e.height = std::clamp(height, 0, kMaxSide);
+    return id;
+}
+
+TextureId TextureStore::CreatePainted(int width, int height, std::function<PixelImage()> paint,
+                                      std::string debugName) {
+    const TextureId id = AddPainted(width, height, std::move(debugName));
+    Entry& e = entries_[id];
     e.paint = std::move(paint);
     ++infoRevision_;
     if (!e.paint || !Paint(e))
@@ -91,11 +97,8 @@ TextureId TextureStore::CreatePainted(int width, int height, std::function<Pixel
 
 TextureId TextureStore::CreateScalable(int width, int height, std::function<PixelImage(int w, int h)> paint,
                                        std::string debugName) {
-    const TextureId id = ++lastId_;
+    const TextureId id = AddPainted(width, height, std::move(debugName));
     Entry& e = entries_[id];
-    e.name = std::move(debugName);
-    e.width = std::clamp(width, 0, kMaxSide);
-    e.height = std::clamp(height, 0, kMaxSide);
     e.failed = !paint;
     e.paint = [paint, w = e.width, h = e.height] { return paint(w, h); };
     e.paintAt = std::move(paint);
@@ -126,11 +129,8 @@ PixelImage TextureStore::PaintHalved(TextureId id, int halvings) {
 
 TextureId TextureStore::CreateStreamed(int width, int height, std::function<PixelImage()> repaint,
                                        std::string debugName) {
-    const TextureId id = ++lastId_;
+    const TextureId id = AddPainted(width, height, std::move(debugName));
     Entry& e = entries_[id];
-    e.name = std::move(debugName);
-    e.width = std::clamp(width, 0, kMaxSide);
-    e.height = std::clamp(height, 0, kMaxSide);
     e.paint = std::move(repaint);
     e.streamed = true;
     e.failed = !e.paint;

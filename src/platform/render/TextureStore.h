@@ -152,6 +152,8 @@ private:
     void Evict(TextureId keep);
     void Forget(Entry& e);
     bool Paint(Entry& e);
+    // A new entry drawn by code, of the size asked (within what a texture may be).
+    TextureId AddPainted(int width, int height, std::string debugName);
     void Stream(Entry& e, int x, int y, int width, int height, const std::uint8_t* rgba);
     void Push(Entry& e, Block b);
 

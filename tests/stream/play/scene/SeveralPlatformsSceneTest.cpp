@@ -20,6 +20,17 @@ namespace {
 
 class SeveralPlatforms : public StreamPlayScene {
 protected:
+    // The local Twitch chat server and the Kick stand-in (channel "streamer"), set as the
+    // game's platforms before the stream is built.
+    bool StartStandIns() {
+        if (!irc.Start() || !site.Start())
+            return false;
+        site.AddChannel("streamer", "668", 12, 345);
+        settings.Set("twitch_irc_ports", irc.PortEntry(), Settings::Source::Flag);
+        settings.Set("kick_origin", site.Origin(), Settings::Source::Flag);
+        settings.Set("kick_pusher_url", site.PushUrl(), Settings::Source::Flag);
+        return true;
+    }
     bool RunUntil(const std::function<bool()>& done) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!done()) {
@@ -56,17 +67,13 @@ protected:
             bottom = box.y + box.h;
         }
     }
+
+    LocalIrcServer irc;
+    KickStandIn site;
 };
 
 TEST_F(SeveralPlatforms, AddAnotherConnectsBesideAndTheBigButtonReplacesAll) {
-    LocalIrcServer irc;
-    ASSERT_TRUE(irc.Start());
-    KickStandIn site;
-    ASSERT_TRUE(site.Start());
-    site.AddChannel("streamer", "668", 12, 345);
-    settings.Set("twitch_irc_ports", irc.PortEntry(), Settings::Source::Flag);
-    settings.Set("kick_origin", site.Origin(), Settings::Source::Flag);
-    settings.Set("kick_pusher_url", site.PushUrl(), Settings::Source::Flag);
+    ASSERT_TRUE(StartStandIns());
     BuildStream();
     TwitchAPI& twitch = *hub->twitchAPI;
     KickAPI& kick = *hub->kickAPI;
@@ -94,14 +101,7 @@ TEST_F(SeveralPlatforms, AddAnotherConnectsBesideAndTheBigButtonReplacesAll) {
 // Twitch stays up while a Kick address fails, then comes and goes beside a connected Kick:
 // every connection keeps its own line, and one can be dropped without the other.
 TEST_F(SeveralPlatforms, ThePanelListsEachConnectionAndDropsOneOrAll) {
-    LocalIrcServer irc;
-    ASSERT_TRUE(irc.Start());
-    KickStandIn site;
-    ASSERT_TRUE(site.Start());
-    site.AddChannel("streamer", "668", 12, 345);
-    settings.Set("twitch_irc_ports", irc.PortEntry(), Settings::Source::Flag);
-    settings.Set("kick_origin", site.Origin(), Settings::Source::Flag);
-    settings.Set("kick_pusher_url", site.PushUrl(), Settings::Source::Flag);
+    ASSERT_TRUE(StartStandIns());
     BuildStream();
     // The overlay's state without its server (no port set).
     screen->root()->AddChild("Overlay")->AddComponent<StreamOverlay>();
