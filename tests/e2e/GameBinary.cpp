@@ -218,6 +218,24 @@ double Drawn(const Picture& a) {
     return static_cast<double>(n) / all;
 }
 
+std::vector<std::pair<int, int>> ScoreRowBands(const Picture& shot) {
+    std::vector<std::pair<int, int>> bands;
+    const int x0 = shot.width() / 2 - 150, x1 = shot.width() / 2 + 150;
+    int start = -1;
+    for (int y = 0; y < shot.height(); ++y) {
+        const int face = shot.Count(x0, y, x1, y + 1, [](Color32 c) { return Near(c, "#313554", 10); });
+        const bool row = face > (x1 - x0) / 4;
+        if (row && start < 0)
+            start = y;
+        if (!row && start >= 0) {
+            if (y - start >= 20)
+                bands.push_back({start, y});
+            start = -1;
+        }
+    }
+    return bands;
+}
+
 std::vector<std::string> LevelsOpened(const std::string& log) {
     std::vector<std::string> levels;
     constexpr std::string_view mark = ">>> Level ";

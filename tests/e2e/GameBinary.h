@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/render/Color.h"
@@ -109,6 +110,10 @@ bool IsSolvedGreen(Color32 c);
 double Differing(const Picture& a, const Picture& b);
 // Of every 8th pixel both ways, the share that is not the screens' background.
 double Drawn(const Picture& a);
+
+// Rows of the score panel in a screenshot: the top and the end of each band of the row colour
+// across the panel.
+std::vector<std::pair<int, int>> ScoreRowBands(const Picture& shot);
 
 // What the run logged of each level it opened, in order: the id, with " (solved)" after a
 // solved one.

@@ -50,27 +50,16 @@ TEST(SeveralPlatformsTest, TwitchAndKickChatArriveTogetherWithTheirEmotesCut) {
     game.Kill(SIGTERM);
 }
 
-// Rows of the score panel in a screenshot (bands of the row colour across the panel), each
-// with the platform its mark names: the mark is two letters in the platform's colour.
+// Rows of the score panel in a screenshot, each with the platform its mark names: the mark is
+// two letters in the platform's colour.
 std::vector<std::string> MarkedRows(const Picture& shot) {
     std::vector<std::string> rows;
-    const int x0 = shot.width() / 2 - 150, x1 = shot.width() / 2 + 150;
-    int start = -1;
-    for (int y = 0; y < shot.height(); ++y) {
-        const int face = shot.Count(x0, y, x1, y + 1, [](Color32 c) { return Near(c, "#313554", 10); });
-        const bool row = face > (x1 - x0) / 4;
-        if (row && start < 0)
-            start = y;
-        if (!row && start >= 0) {
-            if (y - start >= 20) {
-                const int twitch =
-                    shot.Count(0, start, shot.width(), y, [](Color32 c) { return Near(c, "#A970FF", 40); });
-                const int kick =
-                    shot.Count(0, start, shot.width(), y, [](Color32 c) { return Near(c, "#53FC18", 40); });
-                rows.push_back(twitch > 10 && kick <= 10 ? "TW" : kick > 10 && twitch <= 10 ? "KI" : "?");
-            }
-            start = -1;
-        }
+    for (const auto& [top, end] : ScoreRowBands(shot)) {
+        const int twitch =
+            shot.Count(0, top, shot.width(), end, [](Color32 c) { return Near(c, "#A970FF", 40); });
+        const int kick =
+            shot.Count(0, top, shot.width(), end, [](Color32 c) { return Near(c, "#53FC18", 40); });
+        rows.push_back(twitch > 10 && kick <= 10 ? "TW" : kick > 10 && twitch <= 10 ? "KI" : "?");
     }
     return rows;
 }

@@ -31,25 +31,6 @@ const std::vector<std::pair<const char*, const char*>> kViewers = {
     {"Hebrew", "דוד_לוי"}, {"Devanagari", "राहुल"},     {"Thai", "สมชาย"},    {"Latin", "ZOE"},
 };
 
-// Rows of the score panel in a screenshot: bands of the row colour across the panel.
-std::vector<std::pair<int, int>> RowBands(const Picture& shot) {
-    std::vector<std::pair<int, int>> bands;
-    const int x0 = shot.width() / 2 - 150, x1 = shot.width() / 2 + 150;
-    int start = -1;
-    for (int y = 0; y < shot.height(); ++y) {
-        const int face = shot.Count(x0, y, x1, y + 1, [](Color32 c) { return Near(c, "#313554", 10); });
-        const bool row = face > (x1 - x0) / 4;
-        if (row && start < 0)
-            start = y;
-        if (!row && start >= 0) {
-            if (y - start >= 20)
-                bands.push_back({start, y});
-            start = -1;
-        }
-    }
-    return bands;
-}
-
 struct NamesRun {
     fs::path shot;
     std::string log;
@@ -144,7 +125,7 @@ TEST(ViewerNamesE2E, EveryScriptIsDrawnInItsPlaceOnTheBoardAndTheOverlayShowsThe
     const Picture a(shaped.shot), b(plain.shot);
     ASSERT_EQ(a.width(), 1280);
     ASSERT_EQ(a.height(), 720);
-    const auto rowsA = RowBands(a), rowsB = RowBands(b);
+    const auto rowsA = ScoreRowBands(a), rowsB = ScoreRowBands(b);
     // The level's own row (under its cover) is of another colour: one band per viewer.
     ASSERT_EQ(rowsA.size(), kViewers.size());
     ASSERT_EQ(rowsB.size(), rowsA.size());
