@@ -1,4 +1,5 @@
 #include "platform/net/TcpLineClient.h"
+#include "platform/net/TlsContexts.h"
 
 #include <openssl/err.h>
 #include <openssl/ssl.h>
@@ -36,7 +37,7 @@ struct TcpLineClient::Impl : std::enable_shared_from_this<Impl> {
     tcp::resolver resolver;
     asio::steady_timer timer;
     tcp::socket plain;
-    std::unique_ptr<ssl::context> tlsContext;
+    std::shared_ptr<ssl::context> tlsContext;
     std::unique_ptr<ssl::stream<tcp::socket&>> tls;
 
     State state = State::Idle;
@@ -107,15 +108,13 @@ struct TcpLineClient::Impl : std::enable_shared_from_this<Impl> {
 
     bool PrepareTls(std::string& why) {
         try {
-            tlsContext = std::make_unique<ssl::context>(ssl::context::tls_client);
-            tlsContext->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 |
-                                    ssl::context::no_sslv3 | ssl::context::no_tlsv1 |
-                                    ssl::context::no_tlsv1_1);
-            if (options.caFile.empty())
-                tlsContext->set_default_verify_paths();
-            else
-                tlsContext->load_verify_file(options.caFile);
-            tlsContext->set_verify_mode(ssl::verify_peer);
+            std::string unreadable;
+            tlsContext = TlsClientContext(options.caFile, unreadable);
+            if (!tlsContext) {
+                why = "TLS could not be prepared: " + unreadable;
+                failure = Failure::Certificate;  // an unreadable authorities file
+                return false;
+            }
             tls = std::make_unique<ssl::stream<tcp::socket&>>(plain, *tlsContext);
             tls->set_verify_callback(ssl::host_name_verification(host));
             // The server's name for virtual hosting (SNI).

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "platform/net/AsioLoop.h"
+#include "platform/net/TlsContexts.h"
 #include "platform/text/Ascii.h"
 
 namespace halvory {
@@ -354,16 +355,11 @@ void WebSocketClient::Open(const std::string& url) {
     }
     if (address->secure) {
         if (!tls_) {
-            tls_ = std::make_shared<asio::ssl::context>(asio::ssl::context::tls_client);
-            beast::error_code ec;
-            if (caFile_.empty())
-                tls_->set_default_verify_paths(ec);
-            else
-                tls_->load_verify_file(caFile_, ec);
-            if (ec) {
-                tls_.reset();
+            std::string unreadable;
+            tls_ = TlsClientContext(caFile_, unreadable);
+            if (!tls_) {
                 asio::post(loop_.context(), [this, alive = alive_, serial,
-                                             why = "TLS: no certificate authorities: " + ec.message()] {
+                                             why = "TLS: no certificate authorities: " + unreadable] {
                     if (*alive)
                         Fail(serial, false, why);
                 });
