@@ -277,6 +277,8 @@ struct TextEngine::Impl {
     std::unordered_map<std::uint64_t, Glyph> glyphs;
     std::unordered_map<std::string, Glyph> shapedRuns;  // face, px, script, then the run's UTF-8
     GlyphAtlas atlas;
+    int atlasPageLimit = kMaxAtlasPages;
+    std::uint64_t glyphGeneration = 0;
     std::uint64_t storeGeneration = 0;
     std::unordered_map<std::string, std::u32string> sprites;
 
@@ -452,6 +454,7 @@ struct TextEngine::Impl {
         glyphs.clear();
         shapedRuns.clear();
         atlas.Forget();
+        ++glyphGeneration;
         DropLayouts();
     }
 
@@ -1055,11 +1058,12 @@ struct TextEngine::Impl {
             lru.splice(lru.begin(), lru, it->second);
             return it->second->result;
         }
-        if (atlas.PageCount() > kMaxAtlasPages) {
+        if (atlas.PageCount() > atlasPageLimit) {
             Log::Warning("TextEngine: glyph atlas full, starting it over");
             glyphs.clear();
             shapedRuns.clear();
             atlas.Clear();
+            ++glyphGeneration;
             DropLayouts();
         } else if (shapedRuns.size() >= kMaxShapedRuns) {
             shapedRuns.clear();
@@ -1117,6 +1121,7 @@ void TextEngine::SetFontFiles(const FontFiles& files) {
     impl_->glyphs.clear();
     impl_->shapedRuns.clear();
     impl_->atlas.Clear();
+    ++impl_->glyphGeneration;
     impl_->DropLayouts();
 }
 
@@ -1138,6 +1143,15 @@ bool TextEngine::Shaping() const {
 
 void TextEngine::ClearCache() {
     impl_->DropLayouts();
+}
+
+std::uint64_t TextEngine::GlyphGeneration() {
+    impl_->SyncWithStore();
+    return impl_->glyphGeneration;
+}
+
+void TextEngine::SetAtlasPageLimit(int pages) {
+    impl_->atlasPageLimit = pages < 0 ? kMaxAtlasPages : pages;
 }
 
 TextEngine::Stats TextEngine::GetStats() const {

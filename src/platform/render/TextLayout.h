@@ -97,6 +97,11 @@ public:
     // An inline sprite drawn from emoji code points, e.g. ("TI_Heart", U"\u2764").
     void RegisterSprite(std::string name, std::u32string emoji);
     void ClearCache();
+    // Bumped each time the glyph atlas starts over (full, new fonts, a texture store reset):
+    // glyph quads laid out before then point at pages that hold other glyphs now.
+    std::uint64_t GlyphGeneration();
+    // Tests: the atlas starts over once it holds more pages than this (< 0: the usual limit).
+    void SetAtlasPageLimit(int pages);
 
     struct Stats {
         std::uint64_t layouts = 0;    // layouts computed (auto-size trials included)

@@ -64,6 +64,8 @@ bool Canvas::LayoutInputsChanged() {
     FrameState& s = layoutState_;
     s.Begin();
     s.Put(size);
+    // A glyph atlas started over leaves every text's quads pointing at other glyphs.
+    s.Put(TextEngine::Instance().GlyphGeneration());
     for (const Node* n : laidOut_)
         s.Put(n->rect());
     for (const ContentSizeFitter* f : fitters_) {
@@ -187,8 +189,7 @@ void Canvas::BuildDrawList(DrawList& out) {
     // The revision tells that `out` still holds the list built last (or a copy of it).
     if (!changed && !drawDirty_ && builtRevision_ != 0 && out.revision() == builtRevision_)
         return;
-    out.Clear();
-    DrawNode(*node(), out, 1.0f, nullptr);
+    DrawAll(out);
     drawDirty_ = false;
     builtRevision_ = out.revision();
     ++drawListsBuilt_;
@@ -196,8 +197,19 @@ void Canvas::BuildDrawList(DrawList& out) {
 
 void Canvas::BuildDrawListAnew(DrawList& out) {
     Layout();
+    DrawAll(out);
+}
+
+void Canvas::DrawAll(DrawList& out) {
+    const std::uint64_t glyphs = TextEngine::Instance().GlyphGeneration();
     out.Clear();
     DrawNode(*node(), out, 1.0f, nullptr);
+    // A text laid out while drawing started the glyph atlas over under the texts drawn before it.
+    if (TextEngine::Instance().GlyphGeneration() != glyphs) {
+        Layout();
+        out.Clear();
+        DrawNode(*node(), out, 1.0f, nullptr);
+    }
 }
 
 void Canvas::DrawNode(Node& node, DrawList& out, float alpha, const RectF* clip) {

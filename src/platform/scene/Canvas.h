@@ -74,6 +74,8 @@ private:
     void Watch(const LayoutCache& cache);
     void LayoutNode(Node& node, const LayoutCache& parent);
     void LayoutChildren(Node& node, LayoutCache& cache);
+    // The whole tree into `out`, again when drawing it started the glyph atlas over.
+    void DrawAll(DrawList& out);
     void DrawNode(Node& node, DrawList& out, float alpha, const RectF* clip);
     Node* RaycastNode(Node& node, Vec2 p) const;
 

@@ -98,8 +98,9 @@ Vec2 Text::PreferredSize(float maxWidth) {
 
 void Text::Refresh(float width, float height) {
     const float scale = followsUiScale ? uiScale : 1.0f;
-    if (laidOut_ && width == laidWidth_ && height == laidHeight_ && laidText_ == text_ &&
-        SameTextStyle(laidStyle_, style) && laidScale_ == scale) {
+    const std::uint64_t glyphs = TextEngine::Instance().GlyphGeneration();
+    if (laidOut_ && glyphs == laidGlyphs_ && width == laidWidth_ && height == laidHeight_ &&
+        laidText_ == text_ && SameTextStyle(laidStyle_, style) && laidScale_ == scale) {
         return;
     }
     // The engine's result lives only until its next call: keep our own copy.
@@ -113,6 +114,7 @@ void Text::Refresh(float width, float height) {
     laidWidth_ = width;
     laidHeight_ = height;
     laidScale_ = scale;
+    laidGlyphs_ = TextEngine::Instance().GlyphGeneration();
     laidOut_ = true;
     ++layoutCount_;
     frameGlyphsFrame_ = -1;
@@ -152,7 +154,8 @@ std::vector<GlyphQuad>& Text::MutableGlyphs() {
 }
 
 void Text::Draw(const DrawContext& ctx) {
-    if (!laidOut_)
+    // The atlas may have started over since this text was laid out (another text filled it).
+    if (!laidOut_ || laidGlyphs_ != TextEngine::Instance().GlyphGeneration())
         Refresh(ctx.rect.w, ctx.rect.h);
     const std::vector<GlyphQuad>& glyphs =
         frameGlyphsFrame_ == Time::frameCount ? frameGlyphs_ : layout_.glyphs;

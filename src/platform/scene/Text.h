@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,7 @@ private:
     float laidWidth_ = -1, laidHeight_ = -1;
     float laidScale_ = 1, prefScale_ = 1;  // the ui scale each was made with
     bool laidOut_ = false;
+    std::uint64_t laidGlyphs_ = 0;  // the engine's glyph generation the layout was made in
     TextLayoutResult layout_;
     int layoutCount_ = 0;
 

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "SceneTestUtil.h"
+#include "platform/render/TextureStore.h"
 #include "platform/scene/ContentSizeFitter.h"
 #include "platform/scene/ScreenTree.h"
 #include "platform/scene/Text.h"
@@ -52,6 +56,37 @@ protected:
         return screen.backend().drawList().TriangleCount() / 2;
     }
 
+    // Each drawn quad's place and the atlas pixels it shows.
+    struct DrawnGlyph {
+        float x, y;
+        std::vector<std::uint8_t> ink;
+        bool operator==(const DrawnGlyph&) const = default;
+    };
+    std::vector<DrawnGlyph> Drawn() {
+        screen.Step();
+        std::vector<DrawnGlyph> out;
+        for (const auto& b : screen.backend().drawList().batches()) {
+            const PixelImage* page = TextureStore::Instance().Pixels(b.texture);
+            for (std::size_t q = 0; q + 6 <= b.vertices.size(); q += 6) {
+                const Vertex& tl = b.vertices[q];
+                const Vertex& br = b.vertices[q + 2];
+                DrawnGlyph g{tl.x, tl.y, {}};
+                if (page) {
+                    const int x0 = static_cast<int>(tl.u * page->width + 0.5f),
+                              x1 = static_cast<int>(br.u * page->width + 0.5f);
+                    const int y0 = static_cast<int>(tl.v * page->height + 0.5f),
+                              y1 = static_cast<int>(br.v * page->height + 0.5f);
+                    for (int y = y0; y < y1; ++y)
+                        g.ink.insert(g.ink.end(),
+                                     &page->rgba[(static_cast<std::size_t>(y) * page->width + x0) * 4],
+                                     &page->rgba[(static_cast<std::size_t>(y) * page->width + x1) * 4]);
+                }
+                out.push_back(std::move(g));
+            }
+        }
+        return out;
+    }
+
     TestScreen screen;
     Text* label = nullptr;
 };
@@ -90,6 +125,34 @@ TEST_F(TextTest, GlyphsAreDrawnInsideTheNode) {
     label->maxVisibleCharacters = -1;
     label->SetText("He llo");  // the blank has a place but no quad
     EXPECT_EQ(DrawnQuads(), 5u);
+}
+
+// Whatever empties the glyph atlas, a text already on screen is laid out again before it is
+// next drawn, rather than showing the glyphs that took its places in the pages.
+TEST_F(TextTest, ATextOnScreenSurvivesTheGlyphAtlasStartingOver) {
+    TextEngine& engine = TextEngine::Instance();
+    struct Case {
+        const char* what;
+        std::function<void()> startOver;
+    } cases[] = {
+        {"full", [&] { engine.SetAtlasPageLimit(0); }},
+        {"fonts replaced", [&] { engine.SetFontFiles({}); }},
+        {"store reset", [] { TextureStore::Instance().Reset(); }},
+    };
+    const std::vector<DrawnGlyph> before = Drawn();
+    ASSERT_EQ(before.size(), 5u);
+    ASSERT_FALSE(before[0].ink.empty());
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.startOver();
+        // Other glyphs, laid out first, take the places the label's had.
+        TextStyle other;
+        other.fontSize = 71;
+        engine.Layout("WXYZ wxyz " + std::to_string(n++), other, 0, 0);
+        engine.SetAtlasPageLimit(-1);
+        EXPECT_EQ(Drawn(), before);
+    }
 }
 
 TEST_F(TextTest, EffectsMoveCharactersForOneFrame) {
