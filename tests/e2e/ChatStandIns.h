@@ -32,10 +32,15 @@ inline std::vector<std::string> TwitchArgs(const LocalIrcServer& irc,
     return Joined({{"--connect", "twitch.tv/" + channel}, TwitchServerArgs(irc.PortEntry())});
 }
 
+// Kick's site and chat push read from the Kick stand-in instead of Kick's own.
+inline std::vector<std::string> KickServerArgs(const KickStandIn& site) {
+    return {"--kick-origin=" + site.Origin(), "--kick-pusher-url=" + site.PushUrl()};
+}
+
 // Connected to the Kick `address` on the Kick stand-in.
 inline std::vector<std::string> KickArgs(const KickStandIn& site,
                                          const std::string& address = "kick.com/streamer") {
-    return {"--connect", address, "--kick-origin=" + site.Origin(), "--kick-pusher-url=" + site.PushUrl()};
+    return Joined({{"--connect", address}, KickServerArgs(site)});
 }
 
 // A stream sent to Twitch and Kick at once: the local chat server and the Kick stand-in with

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "ChatStandIns.h"
 #include "GameBinary.h"
 #include "support/KickStandIn.h"
 #include "support/LocalEventBridge.h"
@@ -49,8 +50,7 @@ TEST(ConnectStandInsTest, AKickChannelAddress) {
                       .color = "#00FF00",
                       .badges = {}});
     TempDir dir;
-    GameProcess game(dir, Args("https://kick.com/Streamer?ref=x",
-                               {"--kick-origin=" + site.Origin(), "--kick-pusher-url=" + site.PushUrl()}));
+    GameProcess game(dir, Args("https://kick.com/Streamer?ref=x", KickServerArgs(site)));
     ASSERT_TRUE(game.Started());
     ASSERT_TRUE(game.WaitForLog("Kick CONNECTED to streamer")) << game.ErrSoFar();
     site.Post("668", {.id = "n",

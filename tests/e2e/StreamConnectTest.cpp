@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "ChatStandIns.h"
 #include "GameBinary.h"
 #include "support/LocalIrcServer.h"
 
@@ -20,9 +21,9 @@ TEST(StreamConnectTest, TheConnectFlagJoinsTheChannelAndALostLinkComesBack) {
     LocalIrcServer irc;
     ASSERT_TRUE(irc.Start());
     TempDir dir;
-    GameProcess game(dir, {"--headless", "--data-dir", (dir / "data").string(), "--connect",
-                           "https://www.twitch.tv/SomeStreamer/videos", "--twitch-irc-host", "127.0.0.1",
-                           "--twitch-irc-ports", irc.PortEntry()});
+    GameProcess game(dir, Joined({{"--headless", "--data-dir", (dir / "data").string(), "--connect",
+                                   "https://www.twitch.tv/SomeStreamer/videos"},
+                                  TwitchServerArgs(irc.PortEntry())}));
     ASSERT_TRUE(game.Started());
     ASSERT_TRUE(game.WaitForLog("Twitch CONNECTING to somestreamer...")) << game.ErrSoFar();
     ASSERT_TRUE(game.WaitForLog("Twitch CONNECTED to somestreamer")) << game.ErrSoFar();
@@ -79,11 +80,12 @@ TEST(StreamConnectTest, TheConnectFlagActsAsTypedWhetherTheChannelAnswersAtOnceO
             at(panels + "ScoresPanel/CloseButton");
             out << "quit\n";
         }
-        const GameRun run = RunGame(
-            dir,
-            {"--headless", "--connect", "  \"https://www.twitch.tv/SomeStreamer/videos\" ", "--script",
-             script.string(), "--twitch-irc-host", "127.0.0.1", "--twitch-irc-ports", irc.PortEntry()},
-            {}, 120);
+        const GameRun run =
+            RunGame(dir,
+                    Joined({{"--headless", "--connect", "  \"https://www.twitch.tv/SomeStreamer/videos\" ",
+                             "--script", script.string()},
+                            TwitchServerArgs(irc.PortEntry())}),
+                    {}, 120);
         EXPECT_EQ(run.code, 0) << run.err;
         EXPECT_NE(run.err.find("Twitch CONNECTED to somestreamer"), std::string::npos) << run.err;
         EXPECT_EQ(StoredString(dir / "data" / "halvory" / "prefs.sqlite", "LastLoggedStreamUsername"),

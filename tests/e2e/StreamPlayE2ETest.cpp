@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/ChatStandIns.h"
 #include "e2e/GameBinary.h"
 #include "support/LocalIrcServer.h"
 #include "support/TempDir.h"
@@ -23,10 +24,8 @@ using namespace std::chrono_literals;
 constexpr const char* kPanels = "Juego/Canvas/StreamUI/Canvas/";
 
 // The game beside a local chat server, its Twitch connector pointed there.
-std::vector<std::string> ChatArgs(const LocalIrcServer& irc, std::vector<std::string> more) {
-    std::vector<std::string> args = {"--twitch-irc-host", "127.0.0.1", "--twitch-irc-ports", irc.PortEntry()};
-    args.insert(args.end(), more.begin(), more.end());
-    return args;
+std::vector<std::string> ChatArgs(const LocalIrcServer& irc, const std::vector<std::string>& more) {
+    return Joined({TwitchServerArgs(irc.PortEntry()), more});
 }
 
 // A script's screenshot, once it is written whole.

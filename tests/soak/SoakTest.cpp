@@ -391,9 +391,9 @@ TEST(SoakTest, HalfAnHourOfFaultsEveryLineSentWhileUpArrivesOnce) {
     }
     ASSERT_NE(port, 0);
     TempDir dir;
-    GameProcess game(dir, {"--headless", "--data-dir", (dir / "data").string(), "--language", "English",
-                           "--connect", "twitch.tv/faultsoak", "--stream-log-chat=true", "--twitch-irc-host",
-                           "127.0.0.1", "--twitch-irc-ports", irc->PortEntry()});
+    GameProcess game(dir, Joined({{"--headless", "--data-dir", (dir / "data").string(), "--language",
+                                   "English", "--stream-log-chat=true"},
+                                  TwitchArgs(*irc, "faultsoak")}));
     ASSERT_TRUE(irc->WaitForJoin(channel, 30s)) << game.ErrSoFar();
 
     enum Fault { Reset, Freeze, Reconnect, Refuse, Restart, kFaults };

@@ -26,11 +26,15 @@ namespace halvory {
 
 namespace {
 
-// The run keeps viewers by key; a slot shows the name with its platform's mark.
-std::string ShownName(const std::string& key) {
+// The run keeps viewers by key; a slot shows the name with its platform's mark, in the
+// viewer's colour, and the promotion line in its own colour.
+std::string ShownName(const std::string& key, bool viewerColor = true) {
     if (const StreamMerge* merge = StreamMerge::instance) {
         if (const ViewerInfo* viewer = merge->FindViewerByKey(key))
-            return StreamChatText::MarkedName(viewer->platform, viewer->username, viewer->hexColor);
+            return viewerColor
+                       ? StreamChatText::MarkedName(viewer->platform, viewer->username, viewer->hexColor)
+                       : StreamChatText::PlatformMark(viewer->platform) +
+                             StreamChatText::EscapeMarkup(viewer->username);
     }
     // Unknown to the registry: the name alone.
     return StreamChatText::EscapeMarkup(ViewerKey::Read(key, StreamingPlatform::None).name);
@@ -189,8 +193,7 @@ void StreamAutoplayController::OnChatAutosolve(const std::string& winnerName) {
     DisplayTop4Players(winner);
     BounceLastDisplayedPlayer(winnerName);
     if (promotionText)
-        promotionText->SetText(
-            Format(promotionWinner, winner.score, ViewerKey::Read(winnerName, StreamingPlatform::None).name));
+        promotionText->SetText(Format(promotionWinner, winner.score, ShownName(winnerName, false)));
     StartChangingPromotionText(kPromotionAfterWin);
     onWinnersChanged.Invoke();
 }
@@ -308,7 +311,8 @@ void StreamAutoplayController::AccumulateChatOrLikes(const ViewerInfo& viewer, i
     if (!panel->justSolved && streamHintBar)
         streamHintBar->ReceiveCommentAndLikeToRevealHint(commentAmount, likeAmount);
     if (receivedCommentText) {
-        const std::string name = ToUpper(viewer.username);
+        const std::string name = StreamChatText::PlatformMark(viewer.platform) +
+                                 StreamChatText::EscapeMarkup(ToUpper(viewer.username));
         if (commentAmount > 0) {
             receivedCommentText->SetText(Format(commentReceivedTemplate, commentAmount, name));
         } else if (likeAmount > 0) {

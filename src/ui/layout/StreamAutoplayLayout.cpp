@@ -81,7 +81,9 @@ StreamAutoplayController* StreamAutoplayLayout::Build(Node* screenRoot, Node* ga
 
     Node* promotion =
         K::Box(panel, "Promotion", {0.5f, 0}, {0.5f, 0}, {0, 100}, {Theme::kCanvasWidth - 80, 80});
+    // The latest winner's name goes in marked, as in the slots.
     afk->promotionText = Plain(promotion, "", 46, Theme::kGold);
+    afk->promotionText->style.richText = true;
 
     // Four slots, two by two; the latest winner's carries its label.
     Node* slots = K::Box(panel, "Slots", {0.5f, 0}, {0.5f, 0}, {0, 200}, {Theme::kCanvasWidth - 60, 250});
@@ -112,6 +114,7 @@ StreamAutoplayController* StreamAutoplayLayout::Build(Node* screenRoot, Node* ga
 
     Node* comment = K::Box(panel, "Comment", {0.5f, 0}, {0.5f, 0}, {0, 480}, {Theme::kCanvasWidth - 80, 80});
     afk->receivedCommentText = Plain(comment, "", 46, Theme::kTextMuted, false);
+    afk->receivedCommentText->style.richText = true;
     afk->receivedCommentCanvasGroup = comment->AddComponent<CanvasGroup>();
 
     // Over the hint bar and the promotion line, for the three seconds it waits for a second Escape.

@@ -40,7 +40,7 @@ TEST_F(Unattended, ARightAnswerWinsTheLevelAndTheNextFollowsFiveSecondsLater) {
     EXPECT_TRUE(GamePanelManager::instance->justSolved);
     Chat("BOB", CurrentAnswer());
     EXPECT_EQ(Score("BOB"), 0) << "only the first answer scores in this mode";
-    EXPECT_EQ(afk().promotionText->text(), "win 1 of ANNA");
+    EXPECT_EQ(Visible(afk().promotionText->text()), "win 1 of TW ANNA");
     screen->Wait(4.8);
     EXPECT_EQ(data->GetLevel()->id, first);
     screen->Wait(0.3);
@@ -70,6 +70,22 @@ TEST_F(Unattended, TheLeadingWinnersFillTheSlotsAndTheLatestIsMarked) {
     EXPECT_EQ(afk().ShownSlots(),
               (std::vector<std::string>{"3 wins TW A", "2 wins TW B", "2 wins TW C", "1 wins TW E"}));
     EXPECT_EQ(afk().MarkedSlot(), 3);
+
+    // The latest chatter and the promotion line carry the same mark, and a name shows as typed.
+    struct Line {
+        StreamingPlatform platform;
+        std::string name, chatter, promotion;
+    };
+    for (const Line& l :
+         {Line{StreamingPlatform::Twitch, "E", "+1 TW E", "win 2 of TW E"},
+          Line{StreamingPlatform::Kick, "<b>e</b>", "+1 KI <B>E</B>", "win 1 of KI <B>E</B>"}}) {
+        Chat(l.name, "a line", "#00FF00", l.platform);
+        EXPECT_EQ(Visible(afk().receivedCommentText->text()), l.chatter);
+        Chat(l.name, CurrentAnswer(), "#00FF00", l.platform);
+        EXPECT_EQ(Visible(afk().promotionText->text()), l.promotion);
+        EXPECT_NE(afk().promotionText->text().find(Mark(l.platform)), std::string::npos) << l.name;
+        screen->Wait(StreamAutoplayController::kNextLevelDelay + 0.1);
+    }
 
     // Entering again starts a new run.
     Enter();
