@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/input/Input.h"
@@ -135,7 +137,24 @@ bool SoftwareDriver() {
     return renderer && SDL_strcasecmp(renderer, "software") == 0;
 }
 
+// The GL renderer's own name for what draws (GL_RENDERER), "" when it cannot be asked.
+std::string GlRendererName() {
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+    return name ? reinterpret_cast<const char*>(name) : "";
+}
+
 }  // namespace
+
+bool IsCpuRasteriser(std::string_view glRenderer) {
+    for (std::string_view cpu : {"llvmpipe", "softpipe", "swrast", "SWR", "Software Rasterizer"}) {
+        if (glRenderer.find(cpu) != std::string_view::npos)
+            return true;
+    }
+    return false;
+}
 
 struct SdlBackend::Impl {
     SDL_Window* window = nullptr;
@@ -1072,6 +1091,21 @@ bool SdlBackend::Open(const SdlBackendOptions& options) {
     if (!impl_->renderer && !software)
         impl_->renderer =
             SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    // A GL driver that rasterises on the CPU (no GPU, or a virtual display) draws these 2D frames
+    // no better than SDL's own software renderer, at about 45 MB more memory and without the
+    // partial redraw. A renderer the player named (SDL_RENDER_DRIVER) is kept.
+    SDL_RendererInfo first;
+    if (impl_->renderer && !software && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) &&
+        SDL_GetRendererInfo(impl_->renderer, &first) == 0 && std::strncmp(first.name, "opengl", 6) == 0) {
+        if (const std::string gl = GlRendererName(); IsCpuRasteriser(gl)) {
+            Log::Info("SdlBackend: OpenGL draws on the CPU here (" + gl + "): the software renderer instead");
+            // Closed whole, so the GL driver is unloaded with the window that loaded it.
+            Close();
+            SdlBackendOptions instead = options;
+            instead.software = true;
+            return Open(instead);
+        }
+    }
     if (!impl_->renderer) {
         Log::Error(std::string("SdlBackend: cannot create a renderer: ") + SDL_GetError());
         Close();

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/render/CanvasViewport.h"
@@ -29,6 +30,9 @@ struct SdlBackendOptions {
     // A PNG for the window's icon (task bars, window switchers); none when empty or unreadable.
     std::string iconFile = {};
 };
+
+// Whether a GL_RENDERER name is a driver that rasterises on the CPU (Mesa's llvmpipe, softpipe).
+bool IsCpuRasteriser(std::string_view glRenderer);
 
 struct DisplayResolution {
     int width = 0, height = 0, refreshRate = 0;

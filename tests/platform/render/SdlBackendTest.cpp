@@ -626,5 +626,21 @@ TEST_F(SdlBackendTest, WindowControls) {
     EXPECT_NEAR(backend_.PixelWidth(), mode.h * 0.8 * 9 / 16, 1);
 }
 
+TEST(SdlBackendRenderer, OnlyAGlDriverThatDrawsOnTheCpuGivesWayToTheSoftwareRenderer) {
+    const struct {
+        const char* glRenderer;
+        bool cpu;
+    } cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"AMD Radeon RX 6600 (navy_flounder, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", false},
+        {"NVIDIA GeForce RTX 3060/PCIe/SSE2", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsCpuRasteriser(c.glRenderer), c.cpu) << c.glRenderer;
+}
+
 }  // namespace
 }  // namespace halvory
