@@ -16,6 +16,9 @@
 #include <thread>
 #include <vector>
 
+#include "connectors/kick/KickAPI.h"
+#include "connectors/tiktok/TiktokAPI.h"
+#include "connectors/youtube/YoutubeAPI.h"
 #include "content/Settings.h"
 #include "platform/log/Log.h"
 #include "platform/net/TiktokLiveClient.h"
@@ -24,9 +27,6 @@
 #include "platform/runtime/FrameLoop.h"
 #include "platform/runtime/Node.h"
 #include "platform/runtime/Scene.h"
-#include "stream/connectors/kick/KickAPI.h"
-#include "stream/connectors/tiktok/TiktokAPI.h"
-#include "stream/connectors/youtube/YoutubeAPI.h"
 #include "support/KickStandIn.h"
 #include "support/LocalEventBridge.h"
 #include "support/YoutubeStandIn.h"

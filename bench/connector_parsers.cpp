@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "connectors/kick/KickChatParser.h"
+#include "connectors/youtube/YoutubeChatParser.h"
 #include "platform/net/LiveEventParser.h"
-#include "stream/connectors/kick/KickChatParser.h"
-#include "stream/connectors/youtube/YoutubeChatParser.h"
 
 namespace {
 

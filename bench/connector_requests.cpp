@@ -12,6 +12,9 @@
 #include <string>
 #include <thread>
 
+#include "connectors/kick/KickAPI.h"
+#include "connectors/tiktok/TiktokAPI.h"
+#include "connectors/youtube/YoutubeAPI.h"
 #include "content/Settings.h"
 #include "platform/log/Log.h"
 #include "platform/net/TiktokLiveClient.h"
@@ -21,9 +24,6 @@
 #include "platform/runtime/Node.h"
 #include "platform/runtime/Scene.h"
 #include "platform/runtime/Time.h"
-#include "stream/connectors/kick/KickAPI.h"
-#include "stream/connectors/tiktok/TiktokAPI.h"
-#include "stream/connectors/youtube/YoutubeAPI.h"
 #include "support/KickStandIn.h"
 #include "support/LocalEventBridge.h"
 #include "support/YoutubeStandIn.h"

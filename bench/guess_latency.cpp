@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "app/GameScene.h"
+#include "connectors/StreamManager.h"
+#include "connectors/twitch/TwitchAPI.h"
 #include "content/GameData.h"
 #include "content/Level.h"
 #include "content/ProjectConfig.h"
@@ -32,8 +34,6 @@
 #include "platform/scene/HeadlessBackend.h"
 #include "platform/scene/Text.h"
 #include "platform/tween/TweenRunner.h"
-#include "stream/connectors/StreamManager.h"
-#include "stream/connectors/twitch/TwitchAPI.h"
 #include "stream/play/StreamUI.h"
 #include "stream/play/StreamWidgets.h"
 #include "support/LocalIrcServer.h"

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "app/GameScene.h"
+#include "connectors/StreamManager.h"
+#include "connectors/StreamTypes.h"
 #include "content/GameData.h"
 #include "content/Level.h"
 #include "content/ProjectConfig.h"
@@ -32,8 +34,6 @@
 #include "platform/scene/HeadlessBackend.h"
 #include "platform/text/Utf8.h"
 #include "platform/tween/TweenRunner.h"
-#include "stream/connectors/StreamManager.h"
-#include "stream/connectors/StreamTypes.h"
 #include "ui/DirectLevel.h"
 #include "ui/lang/LanguageManager.h"
 

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "app/GameScene.h"
+#include "connectors/StreamManager.h"
+#include "connectors/twitch/TwitchAPI.h"
 #include "content/ProjectConfig.h"
 #include "content/Settings.h"
 #include "platform/device/DeviceInfo.h"
@@ -31,8 +33,6 @@
 #include "platform/runtime/Scene.h"
 #include "platform/scene/HeadlessBackend.h"
 #include "platform/tween/TweenRunner.h"
-#include "stream/connectors/StreamManager.h"
-#include "stream/connectors/twitch/TwitchAPI.h"
 #include "support/LocalIrcServer.h"
 #include "ui/DirectLevel.h"
 #include "ui/UIManager.h"

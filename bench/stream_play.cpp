@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/GameScene.h"
+#include "connectors/StreamManager.h"
 #include "content/ProjectConfig.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/device/FixedDeviceInfo.h"
@@ -24,7 +25,6 @@
 #include "platform/runtime/Scene.h"
 #include "platform/scene/HeadlessBackend.h"
 #include "platform/tween/TweenRunner.h"
-#include "stream/connectors/StreamManager.h"
 #include "stream/play/StreamMerge.h"
 #include "ui/DirectLevel.h"
 #include "ui/UIManager.h"

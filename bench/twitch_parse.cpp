@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "../tools/ChatCapture.h"
+#include "connectors/twitch/TwitchChatParser.h"
 #include "platform/log/Log.h"
-#include "stream/connectors/twitch/TwitchChatParser.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "online/DDBBAnalytics.h"
 
+#include "connectors/StreamManager.h"
 #include "content/GameData.h"
 #include "content/PrefNames.h"
 #include "content/ProjectConfig.h"
@@ -14,7 +15,6 @@
 #include "platform/log/Log.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/runtime/Time.h"
-#include "stream/connectors/StreamManager.h"
 
 namespace halvory {
 namespace {

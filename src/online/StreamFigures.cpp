@@ -1,6 +1,6 @@
 #include "online/StreamFigures.h"
 
-#include "stream/connectors/StreamManager.h"
+#include "connectors/StreamManager.h"
 
 namespace halvory {
 

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "connectors/tiktok/TiktokReader.h"
+#include "connectors/twitch/TwitchController.h"
 #include "content/GameData.h"
 #include "device/AdsManager.h"
 #include "device/AudioManager.h"
@@ -14,8 +16,6 @@
 #include "platform/text/CaseMap.h"
 #include "platform/text/Numbers.h"
 #include "platform/text/Utf8.h"
-#include "stream/connectors/tiktok/TiktokReader.h"
-#include "stream/connectors/twitch/TwitchController.h"
 #include "stream/play/StreamGameManager.h"
 #include "stream/play/StreamMerge.h"
 #include "ui/Screens.h"

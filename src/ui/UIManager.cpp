@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "connectors/tiktok/TiktokReader.h"
 #include "content/GameData.h"
 #include "content/PrefNames.h"
 #include "content/ProjectConfig.h"
@@ -26,7 +27,6 @@
 #include "platform/text/Format.h"
 #include "platform/tween/Animator.h"
 #include "solving/GamePanelManager.h"
-#include "stream/connectors/tiktok/TiktokReader.h"
 #include "stream/play/StreamAutoplayController.h"
 #include "stream/play/StreamUI.h"
 #include "ui/LevelButton.h"

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "FuzzInput.h"
+#include "connectors/kick/KickChatParser.h"
+#include "connectors/kick/KickMessageFilter.h"
 #include "platform/text/Utf8.h"
-#include "stream/connectors/kick/KickChatParser.h"
-#include "stream/connectors/kick/KickMessageFilter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace halvory;

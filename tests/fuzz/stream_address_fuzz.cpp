@@ -4,11 +4,11 @@
 #include <string>
 
 #include "FuzzInput.h"
+#include "connectors/ChatText.h"
+#include "connectors/StreamAddress.h"
+#include "connectors/StreamManager.h"
 #include "platform/text/CaseMap.h"
 #include "platform/text/Utf8.h"
-#include "stream/connectors/ChatText.h"
-#include "stream/connectors/StreamAddress.h"
-#include "stream/connectors/StreamManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace halvory;

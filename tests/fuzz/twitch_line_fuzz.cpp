@@ -5,8 +5,8 @@
 #include <string>
 
 #include "FuzzInput.h"
+#include "connectors/twitch/TwitchChatParser.h"
 #include "platform/text/Utf8.h"
-#include "stream/connectors/twitch/TwitchChatParser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace halvory;

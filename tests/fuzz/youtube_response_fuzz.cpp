@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "FuzzInput.h"
+#include "connectors/youtube/YoutubeChatParser.h"
 #include "platform/text/Utf8.h"
-#include "stream/connectors/youtube/YoutubeChatParser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace halvory;

@@ -19,12 +19,12 @@
 #include <vector>
 
 #include "ConnectorFixture.h"
+#include "connectors/kick/KickAPI.h"
+#include "connectors/tiktok/TiktokAPI.h"
+#include "connectors/youtube/YoutubeAPI.h"
 #include "content/PrefNames.h"
 #include "platform/net/TiktokLiveClient.h"
 #include "platform/prefs/Prefs.h"
-#include "stream/connectors/kick/KickAPI.h"
-#include "stream/connectors/tiktok/TiktokAPI.h"
-#include "stream/connectors/youtube/YoutubeAPI.h"
 #include "support/KickStandIn.h"
 #include "support/LocalEventBridge.h"
 #include "support/YoutubeStandIn.h"

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "stream/connectors/StreamTypes.h"
+#include "connectors/StreamTypes.h"
 
 namespace halvory {
 

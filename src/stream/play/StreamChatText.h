@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "stream/connectors/StreamTypes.h"
+#include "connectors/StreamTypes.h"
 
 namespace halvory {
 

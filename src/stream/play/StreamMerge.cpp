@@ -1,5 +1,6 @@
 #include "stream/play/StreamMerge.h"
 
+#include "connectors/StreamManager.h"
 #include "content/Settings.h"
 #include "platform/log/Log.h"
 #include "platform/runtime/Node.h"
@@ -7,7 +8,6 @@
 #include "platform/runtime/Time.h"
 #include "platform/text/CaseMap.h"
 #include "platform/text/Utf8.h"
-#include "stream/connectors/StreamManager.h"
 #include "stream/play/StreamAutoplayController.h"
 #include "stream/play/StreamChatText.h"
 #include "stream/play/StreamGameManager.h"

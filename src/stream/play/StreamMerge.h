@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "connectors/StreamTypes.h"
 #include "platform/runtime/Behaviour.h"
 #include "platform/runtime/Event.h"
-#include "stream/connectors/StreamTypes.h"
 #include "stream/play/StreamChatControls.h"
 #include "stream/play/ViewerIndex.h"
 #include "stream/play/ViewerInfo.h"

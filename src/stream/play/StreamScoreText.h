@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "stream/connectors/StreamTypes.h"
+#include "connectors/StreamTypes.h"
 
 namespace halvory {
 

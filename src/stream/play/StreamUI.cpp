@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "connectors/StreamManager.h"
 #include "content/ExtensionMethods.h"
 #include "content/GameData.h"
 #include "content/Level.h"
@@ -22,7 +23,6 @@
 #include "platform/text/CaseMap.h"
 #include "platform/text/Format.h"
 #include "platform/text/Utf8.h"
-#include "stream/connectors/StreamManager.h"
 #include "stream/play/StreamChatText.h"
 #include "stream/play/StreamGameManager.h"
 #include "stream/play/StreamMerge.h"

@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "connectors/StreamManager.h"
+#include "connectors/StreamTypes.h"
 #include "platform/runtime/Behaviour.h"
 #include "platform/runtime/Event.h"
-#include "stream/connectors/StreamManager.h"
-#include "stream/connectors/StreamTypes.h"
 
 namespace halvory {
 

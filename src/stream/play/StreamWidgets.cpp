@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "connectors/StreamManager.h"
 #include "device/AudioManager.h"
 #include "platform/runtime/Node.h"
 #include "platform/runtime/Time.h"
@@ -10,7 +11,6 @@
 #include "platform/scene/Text.h"
 #include "platform/text/Format.h"
 #include "platform/tween/Animator.h"
-#include "stream/connectors/StreamManager.h"
 #include "stream/play/StreamChatText.h"
 #include "stream/play/StreamUI.h"
 #include "stream/play/ViewerInfo.h"

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "connectors/StreamTypes.h"
 #include "platform/render/DrawList.h"
 #include "platform/runtime/Behaviour.h"
 #include "platform/runtime/Event.h"
-#include "stream/connectors/StreamTypes.h"
 
 namespace halvory {
 

@@ -2,12 +2,12 @@
 
 #include <limits>
 
+#include "connectors/StreamAddress.h"
+#include "connectors/StreamManager.h"
 #include "content/PrefNames.h"
 #include "content/Settings.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/Prefs.h"
-#include "stream/connectors/StreamAddress.h"
-#include "stream/connectors/StreamManager.h"
 
 namespace halvory {
 

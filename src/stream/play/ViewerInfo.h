@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "stream/connectors/StreamTypes.h"
+#include "connectors/StreamTypes.h"
 
 namespace halvory {
 

@@ -2,12 +2,12 @@
 
 #include <utility>
 
+#include "connectors/tiktok/TiktokReader.h"
+#include "connectors/twitch/TwitchController.h"
 #include "content/GameData.h"
 #include "content/ProjectConfig.h"
 #include "platform/runtime/Node.h"
 #include "platform/scene/Text.h"
-#include "stream/connectors/tiktok/TiktokReader.h"
-#include "stream/connectors/twitch/TwitchController.h"
 #include "ui/lang/LanguageManager.h"
 
 namespace halvory {

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "connectors/StreamManager.h"
+#include "connectors/twitch/TwitchChatParser.h"
 #include "content/ContentLoader.h"
 #include "content/Level.h"
 #include "platform/text/CaseMap.h"
 #include "platform/text/Utf8.h"
 #include "solving/AnswerLayout.h"
-#include "stream/connectors/StreamManager.h"
-#include "stream/connectors/twitch/TwitchChatParser.h"
 #include "stream/play/StreamChatText.h"
 #include "support/LocalIrcServer.h"
 

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "LangFixture.h"
+#include "connectors/tiktok/TiktokReader.h"
+#include "connectors/twitch/TwitchController.h"
 #include "content/GameData.h"
 #include "content/ProjectConfig.h"
 #include "platform/scene/Text.h"
-#include "stream/connectors/tiktok/TiktokReader.h"
-#include "stream/connectors/twitch/TwitchController.h"
 #include "ui/lang/AutosetStaticLang.h"
 #include "ui/lang/SetAsStartButtonText.h"
 

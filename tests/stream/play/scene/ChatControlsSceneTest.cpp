@@ -1,5 +1,5 @@
+#include "overlay/StreamHealthLine.h"
 #include "platform/runtime/Time.h"
-#include "stream/overlay/StreamHealthLine.h"
 #include "stream/play/StreamChatControls.h"
 #include "stream/play/scene/StreamPlayFixture.h"
 

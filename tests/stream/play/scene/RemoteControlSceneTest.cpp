@@ -1,7 +1,7 @@
 #include <nlohmann/json.hpp>
 
-#include "stream/connectors/StreamConnector.h"
-#include "stream/overlay/StreamRemoteControl.h"
+#include "connectors/StreamConnector.h"
+#include "overlay/StreamRemoteControl.h"
 #include "stream/play/scene/StreamPlayFixture.h"
 
 namespace halvory::test {

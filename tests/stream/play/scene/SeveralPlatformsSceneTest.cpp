@@ -4,13 +4,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "connectors/kick/KickAPI.h"
+#include "connectors/twitch/TwitchAPI.h"
+#include "overlay/StreamHealthLine.h"
+#include "overlay/StreamOverlay.h"
 #include "platform/runtime/Time.h"
 #include "platform/scene/InputField.h"
 #include "platform/scene/ScreenTree.h"
-#include "stream/connectors/kick/KickAPI.h"
-#include "stream/connectors/twitch/TwitchAPI.h"
-#include "stream/overlay/StreamHealthLine.h"
-#include "stream/overlay/StreamOverlay.h"
 #include "stream/play/scene/StreamPlayFixture.h"
 #include "support/KickStandIn.h"
 #include "support/LocalIrcServer.h"

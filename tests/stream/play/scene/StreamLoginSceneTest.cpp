@@ -3,9 +3,9 @@
 #include <string>
 #include <thread>
 
+#include "connectors/twitch/TwitchAPI.h"
 #include "platform/runtime/Time.h"
 #include "platform/scene/InputField.h"
-#include "stream/connectors/twitch/TwitchAPI.h"
 #include "stream/play/scene/StreamPlayFixture.h"
 #include "support/LocalIrcServer.h"
 

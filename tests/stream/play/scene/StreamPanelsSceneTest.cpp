@@ -2,13 +2,13 @@
 #include <thread>
 #include "platform/scene/Image.h"
 
+#include "connectors/twitch/TwitchAPI.h"
 #include "content/PopUpPanels.h"
+#include "overlay/StreamHealthLine.h"
 #include "platform/render/CanvasViewport.h"
 #include "platform/scene/InputField.h"
 #include "platform/text/RichText.h"
 #include "platform/text/Utf8.h"
-#include "stream/connectors/twitch/TwitchAPI.h"
-#include "stream/overlay/StreamHealthLine.h"
 #include "stream/play/scene/StreamPlayFixture.h"
 
 namespace halvory::test {

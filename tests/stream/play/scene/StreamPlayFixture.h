@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "connectors/StreamManager.h"
+#include "connectors/StreamTypes.h"
 #include "content/PrefNames.h"
 #include "content/Settings.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/scene/Text.h"
 #include "platform/text/RichText.h"
 #include "platform/text/Utf8.h"
-#include "stream/connectors/StreamManager.h"
-#include "stream/connectors/StreamTypes.h"
 #include "stream/play/StreamAutoplayController.h"
 #include "stream/play/StreamChatText.h"
 #include "stream/play/StreamGameManager.h"

@@ -6,10 +6,10 @@
 #include <set>
 #include <sstream>
 
+#include "connectors/kick/KickAPI.h"
+#include "connectors/twitch/TwitchAPI.h"
+#include "overlay/StreamHealthLine.h"
 #include "platform/scene/ScreenTree.h"
-#include "stream/connectors/kick/KickAPI.h"
-#include "stream/connectors/twitch/TwitchAPI.h"
-#include "stream/overlay/StreamHealthLine.h"
 #include "stream/play/scene/StreamPlayFixture.h"
 #include "ui/lang/LanguageManager.h"
 #include "ui/popups/HowToPlayPopUp.h"

@@ -1,7 +1,7 @@
 #include <cmath>
 
+#include "connectors/tiktok/TiktokReader.h"
 #include "platform/runtime/RectTransform.h"
-#include "stream/connectors/tiktok/TiktokReader.h"
 #include "stream/play/scene/StreamPlayFixture.h"
 #include "ui/popups/HowToPlayPopUp.h"
 
