@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 #include "connectors/StreamAddress.h"
 #include "connectors/StreamManager.h"
 #include "content/GameData.h"
@@ -72,6 +74,28 @@ OverlayServer::ControlReply Connect(const std::string& body, bool beside) {
     return Answer(202, "connecting to " + std::string(Name(target.platform)) + " " + target.channel);
 }
 
+// Nothing named: every connection ends, as the panel's Disconnect does; a platform's name: that one.
+OverlayServer::ControlReply Disconnect(const std::string& body) {
+    StreamManager* hub = StreamManager::instance;
+    if (!hub)
+        return Answer(409, "no stream hub");
+    if (Trim(body).empty()) {
+        hub->DisconnectFromAll();
+        return Answer(200, "disconnected");
+    }
+    const StreamingPlatform platform = StreamAddress::PlatformNamed(body);
+    if (platform == StreamingPlatform::None)
+        return Answer(400, "name a platform (twitch, youtube, kick, tiktok), or send nothing for all");
+    const auto listed = hub->Connections();
+    const bool connected =
+        std::any_of(listed.begin(), listed.end(),
+                    [&](const StreamManager::ConnectionView& c) { return c.platform == platform; });
+    if (!connected)
+        return Answer(409, std::string(Name(platform)) + " is not connected");
+    hub->DisconnectFrom(platform);
+    return Answer(200, std::string(Name(platform)) + " disconnected");
+}
+
 }  // namespace
 
 OverlayServer::ControlReply RunRemoteControl(const std::string& action, const std::string& body) {
@@ -85,12 +109,8 @@ OverlayServer::ControlReply RunRemoteControl(const std::string& action, const st
         return Connect(body, false);
     if (action == "add")
         return Connect(body, true);
-    if (action == "disconnect") {
-        if (!StreamManager::instance)
-            return Answer(409, "no stream hub");
-        StreamManager::instance->DisconnectFromAll();
-        return Answer(200, "disconnected");
-    }
+    if (action == "disconnect")
+        return Disconnect(body);
     return Answer(404, "unknown action (next, hint, unattended, connect, add, disconnect)", false);
 }
 

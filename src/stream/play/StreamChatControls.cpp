@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "connectors/StreamAddress.h"
 #include "platform/text/CaseMap.h"
 #include "platform/text/Utf8.h"
 #include "stream/play/StreamChatText.h"
@@ -30,16 +31,6 @@ std::vector<std::string> Words(std::string_view text) {
     return words;
 }
 
-StreamingPlatform PlatformNamed(std::string_view name) {
-    const std::string upper = ToUpper(name);
-    for (const StreamingPlatform p : {StreamingPlatform::Twitch, StreamingPlatform::Youtube,
-                                      StreamingPlatform::Kick, StreamingPlatform::Tiktok}) {
-        if (ToUpper(Name(p)) == upper)
-            return p;
-    }
-    return StreamingPlatform::None;
-}
-
 }  // namespace
 
 StreamIgnoreList StreamIgnoreList::Parse(std::string_view text) {
@@ -47,7 +38,8 @@ StreamIgnoreList StreamIgnoreList::Parse(std::string_view text) {
     for (const std::string& word : Words(text)) {
         const std::size_t colon = word.find(':');
         if (colon != std::string::npos && colon + 1 < word.size()) {
-            const StreamingPlatform platform = PlatformNamed(std::string_view(word).substr(0, colon));
+            const StreamingPlatform platform =
+                StreamAddress::PlatformNamed(std::string_view(word).substr(0, colon));
             if (platform != StreamingPlatform::None) {
                 list.onPlatform_.emplace(platform, ToUpper(word.substr(colon + 1)));
                 continue;

@@ -66,6 +66,21 @@ TEST_F(RemoteControl, ConnectsAndDisconnectsAsTheStreamPanelDoes) {
     EXPECT_NE(TwitchState(), ConnectionState::Disconnected);
     EXPECT_EQ(Run("add", "twitch.tv/other"),
               (std::pair<int, std::string>{202, "connecting to Twitch other"}));
+
+    // One platform by its name; the others stay.
+    const struct {
+        std::string body;
+        std::pair<int, std::string> answer;
+    } one[] = {{"mixer", {400, "name a platform (twitch, youtube, kick, tiktok), or send nothing for all"}},
+               {"kick", {409, "Kick is not connected"}},
+               {" Twitch\n", {200, "Twitch disconnected"}}};
+    for (const auto& c : one) {
+        EXPECT_NE(TwitchState(), ConnectionState::Disconnected) << c.body;
+        EXPECT_EQ(Run("disconnect", c.body), c.answer) << c.body;
+    }
+    EXPECT_EQ(TwitchState(), ConnectionState::Disconnected);
+
+    EXPECT_EQ(Run("connect", "twitch.tv/AnnaStreams").first, 202);
     EXPECT_EQ(Run("disconnect"), (std::pair<int, std::string>{200, "disconnected"}));
     EXPECT_EQ(TwitchState(), ConnectionState::Disconnected);
 }
