@@ -3,21 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/text/Ascii.h"
+
 namespace halvory {
 namespace {
 
 std::uint8_t ToByte(float v) {
     return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 }  // namespace
@@ -33,7 +25,7 @@ std::optional<Color> ParseHexColor(std::string_view text) {
         return std::nullopt;
     std::uint8_t bytes[4] = {0, 0, 0, 255};
     for (std::size_t i = 0; i < text.size(); i += 2) {
-        const int hi = HexDigit(text[i]), lo = HexDigit(text[i + 1]);
+        const int hi = HexValue(text[i]), lo = HexValue(text[i + 1]);
         if (hi < 0 || lo < 0)
             return std::nullopt;
         bytes[i / 2] = static_cast<std::uint8_t>(hi * 16 + lo);

@@ -18,6 +18,17 @@ inline std::string AsciiLower(std::string_view text) {
     return out;
 }
 
+// The value of a hexadecimal digit, -1 for anything else (a char above 0x7F among them).
+constexpr int HexValue(char32_t c) {
+    if (c >= '0' && c <= '9')
+        return static_cast<int>(c - '0');
+    if (c >= 'a' && c <= 'f')
+        return static_cast<int>(c - 'a' + 10);
+    if (c >= 'A' && c <= 'F')
+        return static_cast<int>(c - 'A' + 10);
+    return -1;
+}
+
 constexpr bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;

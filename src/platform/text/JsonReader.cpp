@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/text/Ascii.h"
 #include "platform/text/Utf8.h"
 
 namespace halvory {
@@ -16,16 +17,6 @@ namespace {
 
 bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // The four hex digits of "\uXXXX" at `at` (just after the "u"); -1 when they are not.

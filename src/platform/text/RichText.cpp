@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/text/Ascii.h"
 #include "platform/text/Utf8.h"
 
 namespace halvory {
@@ -29,15 +30,6 @@ bool EqualsAscii(std::u32string_view a, std::string_view b) {
         if (AsciiLower(a[i]) != static_cast<char32_t>(b[i]))
             return false;
     return true;
-}
-
-int HexDigit(char32_t c) {
-    if (c >= '0' && c <= '9')
-        return static_cast<int>(c - '0');
-    c = AsciiLower(c);
-    if (c >= 'a' && c <= 'f')
-        return static_cast<int>(c - 'a' + 10);
-    return -1;
 }
 
 std::u32string_view Unquote(std::u32string_view v) {
@@ -68,7 +60,7 @@ std::optional<float> ParsePercent(std::u32string_view v) {
 std::optional<std::uint8_t> ParseAlpha(std::u32string_view v) {
     if (v.size() != 3 || v[0] != '#')
         return std::nullopt;
-    const int hi = HexDigit(v[1]), lo = HexDigit(v[2]);
+    const int hi = HexValue(v[1]), lo = HexValue(v[2]);
     if (hi < 0 || lo < 0)
         return std::nullopt;
     return static_cast<std::uint8_t>(hi * 16 + lo);
@@ -305,7 +297,7 @@ std::optional<RichColor> RichText::ParseColor(std::u32string_view value) {
     if (value.size() != 3 && value.size() != 4 && value.size() != 6 && value.size() != 8)
         return std::nullopt;
     for (std::size_t i = 0; i < value.size(); ++i) {
-        digits[i] = HexDigit(value[i]);
+        digits[i] = HexValue(value[i]);
         if (digits[i] < 0)
             return std::nullopt;
     }

@@ -1,6 +1,7 @@
 #include "stream/play/StreamChatText.h"
 
 #include "content/ExtensionMethods.h"
+#include "platform/text/Ascii.h"
 #include "platform/text/CaseMap.h"
 #include "platform/text/Utf8.h"
 #include "solving/SolutionMatch.h"
@@ -45,10 +46,6 @@ std::string_view TrimmedAscii(std::string_view text) {
     while (last > first && IsWhiteSpace(static_cast<unsigned char>(text[last - 1])))
         --last;
     return text.substr(first, last - first);
-}
-
-bool IsHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
 }  // namespace
@@ -153,7 +150,7 @@ std::string StreamChatText::SafeColor(std::string_view hexColor) {
     if (hexColor.size() == 7 && hexColor[0] == '#') {
         bool hex = true;
         for (std::size_t i = 1; i < 7; ++i)
-            hex = hex && IsHexDigit(hexColor[i]);
+            hex = hex && HexValue(hexColor[i]) >= 0;
         if (hex)
             return std::string(hexColor);
     }
