@@ -74,6 +74,9 @@ TEST_F(TwitchTest, FiguresComeEveryFiveMinutesAndAnOfflineChannelHasNoViewers) {
     Set("twitch_api_host", api.http.Url(""));
     Set("twitch_client_id", "appid0123456789");
     Set("twitch_client_secret", "shh-client-secret");
+    // Five minutes of this clock pass in moments of real time, so on a loaded machine a PING's answer
+    // could come "late" and the link start again, with a first round of its own: no PING here.
+    Set("stream_ping_after_seconds", "3600");
     LogCapture log;
     Start();
     int downloads = 0;
