@@ -4,6 +4,8 @@
 
 namespace halvory {
 
-void Verifications::Start() { Log::Info(kReminder); }
+void Verifications::Start() {
+    Log::Info(kReminder);
+}
 
 }  // namespace halvory

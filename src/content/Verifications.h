@@ -8,7 +8,8 @@ namespace halvory {
 class Verifications : public Behaviour {
 public:
     static constexpr const char* kReminder =
-        "Comprobar cosas como cantidad de niveles o letras de cada nivel que nunca sean más de 9 por palabra y "
+        "Comprobar cosas como cantidad de niveles o letras de cada nivel que nunca sean más de 9 por palabra "
+        "y "
         "entren todas las letras";
 
 protected:

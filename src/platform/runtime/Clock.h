@@ -25,7 +25,8 @@ class ManualClock final : public IClock {
 public:
     double Now() override { return now_; }
     void SleepUntil(double seconds) override {
-        if (seconds > now_) now_ = seconds;
+        if (seconds > now_)
+            now_ = seconds;
     }
     void Advance(double seconds) { now_ += seconds; }
     void Set(double seconds) { now_ = seconds; }

@@ -17,7 +17,7 @@ enum class WaitKind { None, NextFrame, EndOfFrame, ScaledTime, RealTime, Predica
 
 struct WaitState {
     WaitKind kind = WaitKind::None;
-    int frame = 0;             // Time::frameCount when the wait began
+    int frame = 0;              // Time::frameCount when the wait began
     bool fromEndPhase = false;  // began during the end-of-frame phase
     double until = 0.0;
     std::function<bool()> predicate;
@@ -75,7 +75,8 @@ public:
 
 private:
     void Reset() {
-        if (handle_) handle_.destroy();
+        if (handle_)
+            handle_.destroy();
         handle_ = {};
     }
     Handle handle_{};

@@ -7,10 +7,13 @@
 
 namespace halvory {
 
-RoutineRunner::~RoutineRunner() { Clear(); }
+RoutineRunner::~RoutineRunner() {
+    Clear();
+}
 
 RoutineHandle RoutineRunner::Start(const void* owner, Routine routine) {
-    if (!routine.Valid() || routine.Done()) return {};
+    if (!routine.Valid() || routine.Done())
+        return {};
     auto task = std::make_unique<RoutineTask>();
     task->id = ++lastId_;
     task->owner = owner;
@@ -29,27 +32,29 @@ RoutineHandle RoutineRunner::Start(const void* owner, Routine routine) {
 
 void RoutineRunner::Stop(RoutineHandle handle) {
     for (auto& task : tasks_) {
-        if (task->id == handle.id) task->stopped = true;
+        if (task->id == handle.id)
+            task->stopped = true;
     }
     Sweep();
 }
 
 void RoutineRunner::StopAll(const void* owner) {
     for (auto& task : tasks_) {
-        if (task->owner == owner) task->stopped = true;
+        if (task->owner == owner)
+            task->stopped = true;
     }
     Sweep();
 }
 
 void RoutineRunner::Clear() {
-    for (auto& task : tasks_) task->stopped = true;
+    for (auto& task : tasks_)
+        task->stopped = true;
     Sweep();
 }
 
 bool RoutineRunner::IsRunning(RoutineHandle handle) const {
-    return std::any_of(tasks_.begin(), tasks_.end(), [&](const auto& t) {
-        return t->id == handle.id && !t->stopped && !t->finished;
-    });
+    return std::any_of(tasks_.begin(), tasks_.end(),
+                       [&](const auto& t) { return t->id == handle.id && !t->stopped && !t->finished; });
 }
 
 std::size_t RoutineRunner::Count() const {
@@ -62,12 +67,16 @@ bool RoutineRunner::Ready(RoutineTask& task, bool endPhase) {
     if (w.kind == WaitKind::EndOfFrame) {
         return endPhase && (w.frame < Time::frameCount || !w.fromEndPhase);
     }
-    if (endPhase || w.frame >= Time::frameCount) return false;
+    if (endPhase || w.frame >= Time::frameCount)
+        return false;
     switch (w.kind) {
         case WaitKind::None:
-        case WaitKind::NextFrame: return true;
-        case WaitKind::ScaledTime: return Time::timeAsDouble >= w.until;
-        case WaitKind::RealTime: return Time::realtimeAsDouble >= w.until;
+        case WaitKind::NextFrame:
+            return true;
+        case WaitKind::ScaledTime:
+            return Time::timeAsDouble >= w.until;
+        case WaitKind::RealTime:
+            return Time::realtimeAsDouble >= w.until;
         case WaitKind::Predicate:
             try {
                 return !w.predicate || w.predicate();
@@ -76,7 +85,8 @@ bool RoutineRunner::Ready(RoutineTask& task, bool endPhase) {
                 task.stopped = true;
                 return false;
             }
-        case WaitKind::EndOfFrame: break;
+        case WaitKind::EndOfFrame:
+            break;
     }
     return false;
 }
@@ -95,8 +105,10 @@ void RoutineRunner::ResumeFrame() {
     const std::size_t count = tasks_.size();
     for (std::size_t i = 0; i < count && i < tasks_.size(); ++i) {
         RoutineTask& task = *tasks_[i];
-        if (task.stopped || task.finished || task.running) continue;
-        if (Ready(task, false)) Resume(task);
+        if (task.stopped || task.finished || task.running)
+            continue;
+        if (Ready(task, false))
+            Resume(task);
     }
     Sweep();
 }
@@ -106,8 +118,10 @@ void RoutineRunner::ResumeEndOfFrame() {
     const std::size_t count = tasks_.size();
     for (std::size_t i = 0; i < count && i < tasks_.size(); ++i) {
         RoutineTask& task = *tasks_[i];
-        if (task.stopped || task.finished || task.running) continue;
-        if (Ready(task, true)) Resume(task);
+        if (task.stopped || task.finished || task.running)
+            continue;
+        if (Ready(task, true))
+            Resume(task);
     }
     inEndPhase_ = false;
     Sweep();
@@ -116,11 +130,13 @@ void RoutineRunner::ResumeEndOfFrame() {
 void RoutineRunner::Sweep() {
     // A routine frame must not be destroyed while any routine is executing: the one being
     // destroyed could be on the stack.
-    if (depth_ > 0) return;
+    if (depth_ > 0)
+        return;
     // Destroying a frame can run destructors that stop other routines; collect first.
     std::vector<std::unique_ptr<RoutineTask>> dead;
     for (auto& task : tasks_) {
-        if ((task->stopped || task->finished) && !task->running) dead.push_back(std::move(task));
+        if ((task->stopped || task->finished) && !task->running)
+            dead.push_back(std::move(task));
     }
     std::erase_if(tasks_, [](const auto& t) { return t == nullptr; });
     dead.clear();

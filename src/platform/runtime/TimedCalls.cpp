@@ -9,8 +9,8 @@
 namespace halvory {
 
 void TimedCalls::Invoke(const void* owner, std::string name, double delay, std::function<void()> fn) {
-    entries_.push_back({++lastId_, owner, std::move(name), Time::timeAsDouble + std::max(0.0, delay), -1.0,
-                        std::move(fn)});
+    entries_.push_back(
+        {++lastId_, owner, std::move(name), Time::timeAsDouble + std::max(0.0, delay), -1.0, std::move(fn)});
 }
 
 void TimedCalls::InvokeRepeating(const void* owner, std::string name, double delay, double period,
@@ -19,8 +19,8 @@ void TimedCalls::InvokeRepeating(const void* owner, std::string name, double del
         Log::Warning("InvokeRepeating '" + name + "': the period must be above zero; repeating every frame");
         period = 0.0;
     }
-    entries_.push_back(
-        {++lastId_, owner, std::move(name), Time::timeAsDouble + std::max(0.0, delay), period, std::move(fn)});
+    entries_.push_back({++lastId_, owner, std::move(name), Time::timeAsDouble + std::max(0.0, delay), period,
+                        std::move(fn)});
 }
 
 bool TimedCalls::IsInvoking(const void* owner, std::string_view name) const {
@@ -35,20 +35,23 @@ bool TimedCalls::IsInvoking(const void* owner) const {
 
 void TimedCalls::Cancel(const void* owner, std::string_view name) {
     for (auto& e : entries_) {
-        if (e.owner == owner && e.name == name) e.id = 0;
+        if (e.owner == owner && e.name == name)
+            e.id = 0;
     }
     Compact();
 }
 
 void TimedCalls::CancelAll(const void* owner) {
     for (auto& e : entries_) {
-        if (e.owner == owner) e.id = 0;
+        if (e.owner == owner)
+            e.id = 0;
     }
     Compact();
 }
 
 void TimedCalls::Clear() {
-    for (auto& e : entries_) e.id = 0;
+    for (auto& e : entries_)
+        e.id = 0;
     Compact();
 }
 
@@ -64,16 +67,18 @@ void TimedCalls::Run() {
     };
     std::vector<Due> due;
     for (const auto& e : entries_) {
-        if (e.id && e.due <= now) due.push_back({e.due, e.id});
+        if (e.id && e.due <= now)
+            due.push_back({e.due, e.id});
     }
-    std::sort(due.begin(), due.end(), [](const Due& a, const Due& b) {
-        return a.due != b.due ? a.due < b.due : a.id < b.id;
-    });
+    std::sort(due.begin(), due.end(),
+              [](const Due& a, const Due& b) { return a.due != b.due ? a.due < b.due : a.id < b.id; });
 
     running_ = true;
     for (const Due& d : due) {
-        auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.id == d.id; });
-        if (it == entries_.end()) continue;  // cancelled by an earlier call of this pass
+        auto it =
+            std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.id == d.id; });
+        if (it == entries_.end())
+            continue;  // cancelled by an earlier call of this pass
         std::function<void()> fn = it->fn;
         std::string name = it->name;
         if (it->period < 0.0) {
@@ -81,7 +86,8 @@ void TimedCalls::Run() {
         } else {
             // After a stall the call runs once and keeps its period from now: no catching up.
             double next = it->due + it->period;
-            if (next <= now) next = now + (it->period > 0.0 ? it->period : 1e-9);
+            if (next <= now)
+                next = now + (it->period > 0.0 ? it->period : 1e-9);
             it->due = next;
         }
         try {
@@ -95,7 +101,8 @@ void TimedCalls::Run() {
 }
 
 void TimedCalls::Compact() {
-    if (running_) return;
+    if (running_)
+        return;
     std::erase_if(entries_, [](const Entry& e) { return e.id == 0; });
 }
 

@@ -21,7 +21,8 @@ protected:
         loop.Step();
     }
     void Frames(int n, double dt = 0.1) {
-        for (int i = 0; i < n; ++i) Frame(dt);
+        for (int i = 0; i < n; ++i)
+            Frame(dt);
     }
 
     std::vector<std::string> log;  // first: hooks write to it while the scene is torn down
@@ -33,15 +34,18 @@ protected:
 // Records its hooks into a shared log.
 class Recorder : public Behaviour {
 public:
-    explicit Recorder(std::vector<std::string>* out, std::string tag = "") : out_(out), tag_(std::move(tag)) {}
+    explicit Recorder(std::vector<std::string>* out, std::string tag = "")
+        : out_(out), tag_(std::move(tag)) {}
     void Awake() override { Add("Awake"); }
     void OnEnable() override { Add("OnEnable"); }
     void Start() override { Add("Start"); }
     void Update() override {
-        if (recordUpdates) Add("Update");
+        if (recordUpdates)
+            Add("Update");
     }
     void LateUpdate() override {
-        if (recordUpdates) Add("LateUpdate");
+        if (recordUpdates)
+            Add("LateUpdate");
     }
     void OnDisable() override { Add("OnDisable"); }
     void OnDestroy() override { Add("OnDestroy"); }

@@ -41,7 +41,8 @@ TEST_F(TimedCallsTest, RepeatingKeepsItsPeriodAndIsPendingBetweenRuns) {
         int runs;
     };
     for (Case c : {Case{0.45, 0}, Case{0.55, 1}, Case{1.45, 1}, Case{1.55, 2}, Case{3.55, 4}}) {
-        while (Time::timeAsDouble < c.until - 1e-9) Frame(0.05);
+        while (Time::timeAsDouble < c.until - 1e-9)
+            Frame(0.05);
         EXPECT_EQ(a, c.runs) << "at t=" << c.until;
         EXPECT_TRUE(owner->IsInvoking("R"));
     }
